@@ -1,0 +1,68 @@
+// Command, resource and timer IDs of TALVERN, defined once. The numbers are
+// the program's own from 200 up and the framework's standard commands from
+// 57344 up, so that every table in res/ speaks of the same commands.
+#pragma once
+
+namespace res {
+
+enum ResourceId : int {
+    IDD_ABOUTBOX = 100,
+    IDR_MAINFRAME = 128,
+    IDR_TALVERNTYPE = 130,
+};
+
+enum CommandId : int {
+    ID_VIEW_APPLOOK_WIN_2000 = 205,
+    ID_VIEW_APPLOOK_OFF_XP = 206,
+    ID_VIEW_APPLOOK_WIN_XP = 207,
+    ID_VIEW_APPLOOK_OFF_2003 = 208,
+    ID_VIEW_APPLOOK_VS_2005 = 209,
+    ID_VIEW_APPLOOK_VS_2008 = 210,
+    ID_VIEW_APPLOOK_OFF_2007_FIRST = 211,
+    ID_VIEW_APPLOOK_OFF_2007_LAST_UNUSED = 214,
+    ID_VIEW_APPLOOK_OFF_2007_BLUE = 215,
+    ID_VIEW_APPLOOK_OFF_2007_BLACK = 216,
+    ID_VIEW_APPLOOK_OFF_2007_SILVER = 217,
+    ID_VIEW_APPLOOK_OFF_2007_AQUA = 218,
+    ID_VIEW_APPLOOK_WINDOWS_7 = 219,
+
+    ID_NAV_HOME = 220,
+    ID_NAV_BACK = 221,
+    ID_NAV_FORWARD = 222,
+
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_WINDOW_NEW = 57648,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+enum StringId : int {
+    IDP_OLE_INIT_FAILED = 100,
+    IDS_MAINFRAME_TITLE = 128,
+    IDS_DOCUMENT_STRING = 130,
+    AFX_IDS_APP_TITLE = 57344,
+    AFX_IDS_IDLEMESSAGE = 57345,
+    ID_INDICATOR_CAPS = 59137,
+    ID_INDICATOR_NUM = 59138,
+    ID_INDICATOR_SCRL = 59139,
+};
+
+enum TimerId : int {
+    IDT_OPEN_US_VIEW = 100,
+    IDT_ENABLE_MIRRORING = 101,
+};
+
+} // namespace res

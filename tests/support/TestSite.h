@@ -1,0 +1,41 @@
+// The project's own two-edition test site, served over HTTPS on loopback by a
+// child process for as long as this object lives.
+#pragma once
+
+#include "site/SiteTable.h"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct SiteRequest {
+    std::string host; // the Host header, "127.0.0.2:PORT"
+    std::string path; // path and query, "/ko-kr/game/?q=1"
+    int status = 0;
+};
+
+class TestSite {
+public:
+    TestSite();  // starts the server and waits until it answers; throws on failure
+    ~TestSite(); // stops it
+
+    TestSite(const TestSite&) = delete;
+    TestSite& operator=(const TestSite&) = delete;
+
+    const site::SiteHosts& Hosts() const { return m_hosts; }
+    // The PEM certificate the server presents, to be trusted for its two hosts.
+    const std::string& CertificatePath() const { return m_certificatePath; }
+    // Every request answered so far, in the order the server saw them.
+    std::vector<SiteRequest> Requests() const;
+    void ClearRequests();
+
+private:
+    site::SiteHosts m_hosts;
+    std::string m_directory;
+    std::string m_certificatePath;
+    std::string m_logPath;
+    int m_pid = -1;
+};
+
+} // namespace testing_support
