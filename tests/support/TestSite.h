@@ -4,6 +4,7 @@
 
 #include "site/SiteTable.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,14 @@ public:
     void ClearRequests();
 
 private:
+    void Start();
+    void Stop() noexcept;
+
     site::SiteHosts m_hosts;
     std::string m_directory;
     std::string m_certificatePath;
     std::string m_logPath;
+    std::size_t m_logOffset = 0; // where the requests not yet cleared begin
     int m_pid = -1;
 };
 

@@ -1,0 +1,301 @@
+#include "tests/support/TestSite.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kReadyTimeout = std::chrono::seconds(15);
+constexpr auto kStopTimeout = std::chrono::seconds(5);
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string MakeTemporaryDirectory()
+{
+    std::string pattern = (fs::temp_directory_path() / "talvern-site-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("TestSite: cannot create a temporary directory from " + pattern);
+    return pattern;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Reads the flat JSON objects the server writes: string and integer values,
+// each kept as its text.
+class FlatJsonReader {
+public:
+    explicit FlatJsonReader(std::string_view text) : m_text(text) {}
+
+    std::map<std::string, std::string> Object()
+    {
+        std::map<std::string, std::string> fields;
+        Expect('{');
+        if (Peek() == '}') {
+            ++m_pos;
+            return fields;
+        }
+        for (;;) {
+            std::string key = String();
+            Expect(':');
+            fields[std::move(key)] = Peek() == '"' ? String() : Number();
+            if (Peek() == '}')
+                break;
+            Expect(',');
+        }
+        ++m_pos;
+        return fields;
+    }
+
+private:
+    char Peek()
+    {
+        while (m_pos < m_text.size() && m_text[m_pos] == ' ')
+            ++m_pos;
+        if (m_pos == m_text.size())
+            Fail("unexpected end");
+        return m_text[m_pos];
+    }
+
+    void Expect(char c)
+    {
+        if (Peek() != c)
+            Fail(std::string("expected '") + c + "'");
+        ++m_pos;
+    }
+
+    std::string Number()
+    {
+        const std::size_t start = m_pos;
+        while (m_pos < m_text.size() && std::string_view("-+.eE0123456789").find(m_text[m_pos]) != std::string_view::npos)
+            ++m_pos;
+        if (start == m_pos)
+            Fail("expected a string or a number");
+        return std::string(m_text.substr(start, m_pos - start));
+    }
+
+    std::string String()
+    {
+        Expect('"');
+        std::string out;
+        while (m_pos < m_text.size() && m_text[m_pos] != '"') {
+            const char c = m_text[m_pos++];
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (m_pos == m_text.size())
+                Fail("unfinished escape");
+            switch (const char e = m_text[m_pos++]) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'u': AppendUtf8(out, CodePoint()); break;
+            default: out += e; break;
+            }
+        }
+        Expect('"');
+        return out;
+    }
+
+    char32_t CodePoint()
+    {
+        const char32_t unit = Hex4();
+        if (unit < 0xD800 || unit > 0xDBFF)
+            return unit;
+        // A character outside the BMP comes as a surrogate pair.
+        if (m_text.substr(m_pos, 2) != "\\u")
+            Fail("lone surrogate");
+        m_pos += 2;
+        const char32_t low = Hex4();
+        return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+
+    char32_t Hex4()
+    {
+        if (m_pos + 4 > m_text.size())
+            Fail("short \\u escape");
+        const std::string digits(m_text.substr(m_pos, 4));
+        m_pos += 4;
+        return static_cast<char32_t>(std::stoul(digits, nullptr, 16));
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw std::runtime_error("TestSite: bad JSON line from the server (" + what + "): " + std::string(m_text));
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+// True once the child has exited (and is reaped); its status goes to `status`.
+bool HasExited(int pid, int& status)
+{
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+std::string DescribeExit(int status)
+{
+    if (WIFEXITED(status))
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "was killed by signal " + std::to_string(WTERMSIG(status));
+    return "stopped";
+}
+
+int Spawn(const std::vector<std::string>& arguments, const std::string& outputPath)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("TestSite: cannot start " + arguments[0] + ": " + std::strerror(error));
+    return pid;
+}
+
+} // namespace
+
+TestSite::TestSite() : m_directory(MakeTemporaryDirectory())
+{
+    try {
+        Start();
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+TestSite::~TestSite()
+{
+    Stop();
+}
+
+void TestSite::Start()
+{
+    const fs::path directory(m_directory);
+    const std::string readyPath = (directory / "ready.json").string();
+    const std::string outputPath = (directory / "server.out").string();
+    m_logPath = (directory / "requests.log").string();
+
+    m_pid = Spawn({TALVERN_PYTHON3, TALVERN_TEST_SITE_SERVER, m_directory, "--log", m_logPath, "--ready-file",
+                   readyPath, "--parent", std::to_string(getpid())},
+                  outputPath);
+
+    const auto deadline = Clock::now() + kReadyTimeout;
+    while (!fs::exists(readyPath)) {
+        int status = 0;
+        if (HasExited(m_pid, status)) {
+            m_pid = -1;
+            throw std::runtime_error("TestSite: the server " + DescribeExit(status) + " before it was ready:\n" +
+                                     ReadFile(outputPath));
+        }
+        if (Clock::now() > deadline)
+            throw std::runtime_error("TestSite: the server was not ready within 15 s:\n" + ReadFile(outputPath));
+        std::this_thread::sleep_for(kPollInterval);
+    }
+
+    auto ready = FlatJsonReader(ReadFile(readyPath)).Object();
+    m_hosts = {ready["kr"], ready["us"]};
+    m_certificatePath = ready["cert"];
+    if (m_hosts.kr.empty() || m_hosts.us.empty() || m_certificatePath.empty())
+        throw std::runtime_error("TestSite: the ready line lacks hosts or certificate: " + ReadFile(readyPath));
+}
+
+void TestSite::Stop() noexcept
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        const auto deadline = Clock::now() + kStopTimeout;
+        while (!HasExited(m_pid, status)) {
+            if (Clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        m_pid = -1;
+    }
+    std::error_code ignored;
+    fs::remove_all(m_directory, ignored);
+}
+
+std::vector<SiteRequest> TestSite::Requests() const
+{
+    const std::string log = ReadFile(m_logPath);
+    std::vector<SiteRequest> requests;
+    // A line without its newline is still being written: it is not an answer yet.
+    for (std::size_t begin = m_logOffset, end; (end = log.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        auto fields = FlatJsonReader(std::string_view(log).substr(begin, end - begin)).Object();
+        requests.push_back({fields["host"], fields["path"], std::atoi(fields["status"].c_str())});
+    }
+    return requests;
+}
+
+void TestSite::ClearRequests()
+{
+    const std::string log = ReadFile(m_logPath);
+    const std::size_t lastNewline = log.rfind('\n');
+    m_logOffset = lastNewline == std::string::npos ? 0 : lastNewline + 1;
+}
+
+} // namespace testing_support
