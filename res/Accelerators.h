@@ -1,0 +1,43 @@
+// Accelerator table IDR_MAINFRAME: one row per key, matched by one loop.
+// Letters are upper case key codes, as wxKeyEvent::GetKeyCode() gives them.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include <wx/accel.h>
+#include <wx/defs.h>
+
+#include "res/CommandIds.h"
+
+namespace res {
+
+struct Accelerator {
+    int flags; // wxACCEL_* modifiers
+    int keyCode; // wx key code
+    int command;
+};
+
+inline constexpr std::array<Accelerator, 14> kAccelerators{{
+    {wxACCEL_NORMAL, 'H', ID_NAV_HOME},
+    {wxACCEL_NORMAL, 'B', ID_NAV_BACK},
+    {wxACCEL_NORMAL, 'F', ID_NAV_FORWARD},
+    {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
+    {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
+    {wxACCEL_CTRL, 'X', ID_EDIT_CUT},
+    {wxACCEL_CTRL, 'C', ID_EDIT_COPY},
+    {wxACCEL_CTRL, 'V', ID_EDIT_PASTE},
+    {wxACCEL_ALT, WXK_BACK, ID_EDIT_UNDO},
+    {wxACCEL_SHIFT, WXK_DELETE, ID_EDIT_CUT},
+    {wxACCEL_CTRL, WXK_INSERT, ID_EDIT_COPY},
+    {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+    {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
+    {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+}};
+
+// The command of a key with exactly these modifiers, or nothing.
+std::optional<int> AcceleratorCommand(int flags, int keyCode);
+
+wxAcceleratorTable BuildAcceleratorTable();
+
+} // namespace res

@@ -1,0 +1,17 @@
+// The resource files built into the executable (XRC and PNG), each named by
+// its path under res/, e.g. "xrc/menus.xrc"; generated at build time.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace res {
+
+struct EmbeddedFile {
+    std::string_view name;
+    std::span<const unsigned char> bytes;
+};
+
+std::span<const EmbeddedFile> EmbeddedFiles();
+
+} // namespace res

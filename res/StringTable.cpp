@@ -1,0 +1,74 @@
+#include "res/StringTable.h"
+
+#include <algorithm>
+#include <array>
+
+#include "res/CommandIds.h"
+
+namespace res {
+namespace {
+
+constexpr std::array<StringEntry, 18> kStrings{{
+    {IDP_OLE_INIT_FAILED, L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
+    {IDS_MAINFRAME_TITLE, L"TALVERN"},
+    {IDS_DOCUMENT_STRING, L"\nTALVERN\nTALVERN\n\n\nTALVERN.Document\nTALVERN.Document"},
+    {AFX_IDS_APP_TITLE, L"TALVERN"},
+    {AFX_IDS_IDLEMESSAGE, L"준비"},
+    {ID_FILE_NEW, L"새 문서를 만듭니다.\n새로 만들기"},
+    {ID_FILE_OPEN, L"기존 문서를 엽니다.\n열기"},
+    {ID_FILE_CLOSE, L"활성 문서를 닫습니다.\n닫기"},
+    {ID_FILE_PRINT_SETUP, L"프린터 및 인쇄 옵션을 변경합니다.\n인쇄 설정"},
+    {ID_FILE_PRINT, L"활성 문서를 인쇄합니다.\n인쇄"},
+    {ID_WINDOW_NEW, L"활성 문서에 대해 다른 창을 엽니다.\n새 창"},
+    {ID_APP_ABOUT, L"프로그램 정보, 버전 번호 및 저작권을 표시합니다.\n정보"},
+    {ID_APP_EXIT, L"문서를 저장할지를 묻고 응용 프로그램을 끝냅니다.\n끝내기"},
+    {ID_INDICATOR_CAPS, L"CAP"},
+    {ID_INDICATOR_NUM, L"NUM"},
+    {ID_INDICATOR_SCRL, L"SCRL"},
+    {ID_VIEW_TOOLBAR, L"도구 모음을 표시하거나 숨깁니다.\n도구 모음 설정/해제"},
+    {ID_VIEW_STATUS_BAR, L"상태 표시줄을 표시하거나 숨깁니다.\n상태 표시줄 설정/해제"},
+}};
+
+wxString ToWx(std::wstring_view text)
+{
+    return wxString(text.data(), text.size());
+}
+
+std::wstring_view PromptPart(int commandId, bool toolTip)
+{
+    const auto entry = std::ranges::find(kStrings, commandId, &StringEntry::id);
+    if (entry == kStrings.end())
+        return {};
+    const std::wstring_view text = entry->text;
+    const auto lineFeed = text.find(L'\n');
+    if (lineFeed == std::wstring_view::npos)
+        return toolTip ? std::wstring_view{} : text;
+    return toolTip ? text.substr(lineFeed + 1) : text.substr(0, lineFeed);
+}
+
+} // namespace
+
+std::span<const StringEntry> StringTable()
+{
+    return kStrings;
+}
+
+std::optional<wxString> LoadString(int id)
+{
+    const auto entry = std::ranges::find(kStrings, id, &StringEntry::id);
+    if (entry == kStrings.end())
+        return std::nullopt;
+    return ToWx(entry->text);
+}
+
+wxString PromptFor(int commandId)
+{
+    return ToWx(PromptPart(commandId, false));
+}
+
+wxString ToolTipFor(int commandId)
+{
+    return ToWx(PromptPart(commandId, true));
+}
+
+} // namespace res
