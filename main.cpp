@@ -1,5 +1,12 @@
-// TALVERN starts here: the application object in shell/TALVERNApp.h brings up
-// the main frame, the two editions and their mirroring.
+// TALVERN starts here: shell/TALVERNApp.cpp brings up the main frame, opens
+// the Korean and then the US edition, and mirrors their navigations.
 #include "shell/TALVERNApp.h"
 
-wxIMPLEMENT_APP(CTALVERNApp);
+#include <cstdlib>
+
+wxIMPLEMENT_APP_NO_MAIN(CTALVERNApp);
+
+int main(int argc, char** argv)
+{
+    return wxEntry(argc, argv) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}

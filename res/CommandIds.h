@@ -1,9 +1,16 @@
-// Command, resource and timer IDs of TALVERN, defined once. The numbers are
-// the program's own from 200 up and the framework's standard commands from
-// 57344 up, so that every table in res/ speaks of the same commands.
+// Command, resource and timer IDs of TALVERN, defined once, so that every
+// table in res/ speaks of the same commands. The program's own commands are
+// numbered from 200 up; the framework's standard commands and strings keep
+// their classic numbers from 57344 up, less 0x8000, because wxWidgets takes
+// IDs up to 32767 only.
 #pragma once
 
 namespace res {
+
+constexpr int Standard(int classicId)
+{
+    return classicId - 0x8000;
+}
 
 enum ResourceId : int {
     IDD_ABOUTBOX = 100,
@@ -30,34 +37,34 @@ enum CommandId : int {
     ID_NAV_BACK = 221,
     ID_NAV_FORWARD = 222,
 
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_PRINT_SETUP = 57606,
-    ID_FILE_PRINT = 57607,
-    ID_FILE_MRU_FILE1 = 57616,
-    ID_EDIT_COPY = 57634,
-    ID_EDIT_CUT = 57635,
-    ID_EDIT_PASTE = 57637,
-    ID_EDIT_UNDO = 57643,
-    ID_WINDOW_NEW = 57648,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_NEXT_PANE = 57680,
-    ID_PREV_PANE = 57681,
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
+    ID_FILE_NEW = Standard(57600),
+    ID_FILE_OPEN = Standard(57601),
+    ID_FILE_CLOSE = Standard(57602),
+    ID_FILE_PRINT_SETUP = Standard(57606),
+    ID_FILE_PRINT = Standard(57607),
+    ID_FILE_MRU_FILE1 = Standard(57616),
+    ID_EDIT_COPY = Standard(57634),
+    ID_EDIT_CUT = Standard(57635),
+    ID_EDIT_PASTE = Standard(57637),
+    ID_EDIT_UNDO = Standard(57643),
+    ID_WINDOW_NEW = Standard(57648),
+    ID_APP_ABOUT = Standard(57664),
+    ID_APP_EXIT = Standard(57665),
+    ID_NEXT_PANE = Standard(57680),
+    ID_PREV_PANE = Standard(57681),
+    ID_VIEW_TOOLBAR = Standard(59392),
+    ID_VIEW_STATUS_BAR = Standard(59393),
 };
 
 enum StringId : int {
     IDP_OLE_INIT_FAILED = 100,
     IDS_MAINFRAME_TITLE = 128,
     IDS_DOCUMENT_STRING = 130,
-    AFX_IDS_APP_TITLE = 57344,
-    AFX_IDS_IDLEMESSAGE = 57345,
-    ID_INDICATOR_CAPS = 59137,
-    ID_INDICATOR_NUM = 59138,
-    ID_INDICATOR_SCRL = 59139,
+    AFX_IDS_APP_TITLE = Standard(57344),
+    AFX_IDS_IDLEMESSAGE = Standard(57345),
+    ID_INDICATOR_CAPS = Standard(59137),
+    ID_INDICATOR_NUM = Standard(59138),
+    ID_INDICATOR_SCRL = Standard(59139),
 };
 
 enum TimerId : int {

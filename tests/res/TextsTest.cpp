@@ -164,6 +164,12 @@ TEST(Texts, EveryTextIsPresentAndExact)
     }
 }
 
+// The classic number of a command, as the outlines below are written.
+int ClassicId(int id)
+{
+    return id >= Standard(57344) ? id + 0x8000 : id;
+}
+
 // One line per popup: command IDs in order, "-" a separator, "c" a check item,
 // "r" a radio item, [ ] a nested popup.
 std::string Outline(const wxMenu& menu)
@@ -177,7 +183,7 @@ std::string Outline(const wxMenu& menu)
         else if (item->IsSeparator())
             line += '-';
         else
-            line += std::to_string(item->GetId()) + (item->IsCheck() ? "c" : item->IsRadio() ? "r" : "");
+            line += std::to_string(ClassicId(item->GetId())) + (item->IsCheck() ? "c" : item->IsRadio() ? "r" : "");
     }
     return line;
 }
@@ -197,7 +203,7 @@ TEST(Menus, BarsHaveTheirItemsInOrder)
     ASSERT_TRUE(main && document);
     EXPECT_EQ(Outline(*main), (std::vector<std::string>{
         "57600 57601 57602 - 57606 - 57665",
-        "59392c 59393c [205r 206r 207r 208r 209r 210r [215r 216r 217r 218r]]",
+        "59392c 59393c [205c 206c 207c 208c 209c 210c [215c 216c 217c 218c]]",
         "57664",
     }));
     EXPECT_EQ(Outline(*document), (std::vector<std::string>{"57665", "", "", "", "57648", "57664"}));

@@ -1,0 +1,198 @@
+#include "browser/TALVERNView.h"
+
+#include "browser/ViewHost.h"
+#include "platform/MessageBox.h"
+#include "res/CommandIds.h"
+
+#include <wx/frame.h>
+
+using platform::ComRef;
+using platform::HResult;
+
+namespace {
+
+const wxString kCompositionFailed = "Attempting to create WebView using DComp Visual is not supported.\r\n"
+                                    "DComp device creation failed.\r\n"
+                                    "Current OS may not support DComp.\r\n"
+                                    "Create with Windowless DComp Visual Failed";
+const wxString kEnvironmentFailed = "Failed to create webview environment";
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTALVERNView, wxView);
+
+wxBEGIN_EVENT_TABLE(CTALVERNView, wxView)
+    EVT_MENU(res::ID_NAV_HOME, CTALVERNView::OnCommand)
+    EVT_MENU(res::ID_NAV_BACK, CTALVERNView::OnCommand)
+    EVT_MENU(res::ID_NAV_FORWARD, CTALVERNView::OnCommand)
+wxEND_EVENT_TABLE()
+
+template <class... Args>
+auto CTALVERNView::WhileAlive(HResult (CTALVERNView::*handler)(Args...))
+{
+    return platform::MakeCallback<Args...>([self = std::weak_ptr(m_self), handler](Args... args) {
+        const auto view = self.lock();
+        return view ? ((*view)->*handler)(args...) : HResult::Ok;
+    });
+}
+
+bool CTALVERNView::OnCreate(wxDocument* document, long flags)
+{
+    if (!wxView::OnCreate(document, flags))
+        return false;
+    wxFrame* frame = ViewHost::Get().CreateChildFrame(document, this);
+    if (!frame)
+        return false;
+    SetFrame(frame);
+    m_window = new wxWindow(frame, wxID_ANY);
+    m_window->Bind(wxEVT_SIZE, &CTALVERNView::OnSize, this);
+    frame->Show();
+    CallAfter(&CTALVERNView::OnInitialUpdate);
+    return true;
+}
+
+bool CTALVERNView::OnClose(bool deleteWindow)
+{
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+    Activate(false);
+    if (deleteWindow && GetFrame()) {
+        GetFrame()->Destroy();
+        SetFrame(nullptr);
+    }
+    return true;
+}
+
+void CTALVERNView::OnInitialUpdate()
+{
+    site::PairingState& pairing = ViewHost::Get().Pairing();
+    wxString title;
+    if (pairing.m_bFirstView) {
+        pairing.m_bFirstView = false;
+        m_nRegion = site::RegionKr;
+        title = L"탈버른";
+    } else {
+        m_nRegion = site::RegionUs;
+        title = "Talvern";
+    }
+    // Every frame of the document shows the new title, and it stays: the
+    // framework's own naming of a new document has already run.
+    GetDocument()->SetTitle(title);
+    GetDocument()->OnChangeFilename(true);
+    StartBrowser();
+}
+
+void CTALVERNView::StartBrowser()
+{
+    if (m_pController) {
+        m_pController->Close();
+        m_pController.Reset();
+        m_pWebView.Reset();
+    }
+    m_pEnvironment.Reset();
+    m_pCompositionDevice.Reset();
+
+    const platform::DCompositionCreateDevice2Fn createDevice = platform::FindDCompositionCreateDevice2();
+    if (!createDevice || platform::Failed(createDevice(nullptr, &m_pCompositionDevice))) {
+        platform::ShowMessageBox(kCompositionFailed);
+        return;
+    }
+
+    auto options = platform::MakeRef<platform::ICoreWebView2EnvironmentOptions>();
+    options->put_TargetCompatibleBrowserVersion(u"97.0.1072.54");
+    options->put_AllowSingleSignOnUsingOSPrimaryAccount(false);
+    const HResult result = platform::CreateCoreWebView2EnvironmentWithOptions(
+        nullptr, nullptr, options.Get(), WhileAlive(&CTALVERNView::OnEnvironmentCreated));
+    if (platform::Failed(result) && result != HResult::FileNotFound)
+        platform::ShowMessageBox(kEnvironmentFailed);
+}
+
+HResult CTALVERNView::OnEnvironmentCreated(HResult, platform::ICoreWebView2Environment* environment)
+{
+    // A failed creation that brings no environment ends the chain here.
+    if (!environment)
+        return HResult::Ok;
+    m_pEnvironment = ComRef(environment);
+
+    // A controller that arrives after this view is gone is closed at once.
+    auto onController = platform::MakeCallback<HResult, platform::ICoreWebView2Controller*>(
+        [self = std::weak_ptr(m_self)](HResult result, platform::ICoreWebView2Controller* controller) {
+            if (const auto view = self.lock())
+                return (*view)->OnControllerCreated(result, controller);
+            if (controller)
+                controller->Close();
+            return HResult::Ok;
+        });
+    return m_pEnvironment->CreateCoreWebView2Controller(m_window, std::move(onController));
+}
+
+HResult CTALVERNView::OnControllerCreated(HResult result, platform::ICoreWebView2Controller* controller)
+{
+    if (result != HResult::Ok || !controller)
+        return HResult::Ok;
+    m_pController = ComRef(controller);
+    m_pController->get_CoreWebView2(&m_pWebView);
+    if (!m_pWebView)
+        return HResult::Ok;
+    m_components.push_back(std::make_unique<ViewComponent>(*this, m_pCompositionDevice));
+    m_pWebView->Navigate(ViewHost::Get().Site().HomeUrlFor(m_nRegion));
+    platform::EventRegistrationToken token;
+    m_pWebView->add_NavigationCompleted(WhileAlive(&CTALVERNView::OnNavigationCompleted), &token);
+    ResizeBrowser();
+    return HResult::Ok;
+}
+
+HResult CTALVERNView::OnNavigationCompleted(platform::ICoreWebView2* sender,
+                                            platform::ICoreWebView2NavigationCompletedEventArgs* args)
+{
+    ViewHost::Get().MirrorNavigation(*this, sender, args);
+    return HResult::Ok;
+}
+
+void CTALVERNView::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    ResizeBrowser();
+}
+
+void CTALVERNView::ResizeBrowser()
+{
+    const wxSize client = m_window->GetClientSize();
+    for (const auto& component : m_components) {
+        if (auto* viewComponent = dynamic_cast<ViewComponent*>(component.get())) {
+            viewComponent->m_bounds = {0, 0, client.x, client.y};
+            viewComponent->ApplyBounds();
+            return;
+        }
+    }
+}
+
+void CTALVERNView::OnGoHome()
+{
+    if (m_pWebView)
+        m_pWebView->Navigate(ViewHost::Get().Site().HomeUrlFor(m_nRegion));
+}
+
+void CTALVERNView::OnGoBack()
+{
+    if (m_pWebView)
+        m_pWebView->GoBack();
+}
+
+void CTALVERNView::OnGoForward()
+{
+    if (m_pWebView)
+        m_pWebView->GoForward();
+}
+
+void CTALVERNView::OnCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case res::ID_NAV_HOME:
+        return OnGoHome();
+    case res::ID_NAV_BACK:
+        return OnGoBack();
+    case res::ID_NAV_FORWARD:
+        return OnGoForward();
+    }
+}

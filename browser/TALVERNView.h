@@ -1,0 +1,64 @@
+// The view of one document: a window in the document's child frame, filled
+// by one embedded browser showing the Korean or the US edition.
+#pragma once
+
+#include "browser/ViewComponent.h"
+#include "platform/WebView2.h"
+#include "site/NavigationMirror.h"
+
+#include <wx/docview.h>
+
+#include <memory>
+#include <vector>
+
+class CTALVERNView final : public wxView, public site::MirrorView {
+public:
+    CTALVERNView() = default;
+    // Members go in reverse order of declaration: the components first, then
+    // the composition device, the browser, the controller and the environment.
+    ~CTALVERNView() override = default;
+
+    bool OnCreate(wxDocument* document, long flags) override;
+    bool OnClose(bool deleteWindow) override;
+    void OnDraw(wxDC*) override {}
+
+    // Runs once, from the message loop, after the view is attached and its
+    // window exists.
+    void OnInitialUpdate();
+    void StartBrowser();
+    platform::HResult OnEnvironmentCreated(platform::HResult result, platform::ICoreWebView2Environment* environment);
+    platform::HResult OnControllerCreated(platform::HResult result, platform::ICoreWebView2Controller* controller);
+    platform::HResult OnNavigationCompleted(platform::ICoreWebView2* sender,
+                                            platform::ICoreWebView2NavigationCompletedEventArgs* args);
+    void ResizeBrowser();
+
+    void OnGoHome();
+    void OnGoBack();
+    void OnGoForward();
+
+    site::SiteRegion Region() const override { return m_nRegion; }
+    platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
+    wxWindow* GetWindow() const { return m_window; }
+
+    site::SiteRegion m_nRegion = site::RegionKr;
+    platform::ComRef<platform::ICoreWebView2Environment> m_pEnvironment;
+    platform::ComRef<platform::ICoreWebView2Controller> m_pController;
+    platform::ComRef<platform::ICoreWebView2> m_pWebView;
+    platform::ComRef<platform::IDCompositionDevice> m_pCompositionDevice;
+    std::vector<std::unique_ptr<ComponentBase>> m_components;
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    // Wraps a completion so that it does nothing once this view is gone.
+    template <class... Args>
+    auto WhileAlive(platform::HResult (CTALVERNView::*handler)(Args...));
+
+    wxWindow* m_window = nullptr; // owned by the child frame
+    // Handlers of the browser layer hold a weak reference to this, so a late
+    // completion never reaches a deleted view.
+    std::shared_ptr<CTALVERNView*> m_self = std::make_shared<CTALVERNView*>(this);
+
+    wxDECLARE_DYNAMIC_CLASS(CTALVERNView);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,98 @@
+#include "platform/Framework.h"
+
+#include <gtk/gtk.h>
+#include <wx/menu.h>
+#include <wx/window.h>
+
+#include <memory>
+
+namespace platform {
+
+void InitCommonControls() {}
+void InitComApartment() {}
+bool InitOle() { return true; }
+void EnableControlContainer() {}
+void ExitOle() {}
+void EnableTaskbarInteraction() {}
+void SetRestartFlags(unsigned) {}
+
+void SetApplicationId(const char* id)
+{
+    gdk_set_program_class(id);
+}
+
+bool IsLockKeyOn(LockKey key)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkKeymap* keymap = display ? gdk_keymap_get_for_display(display) : nullptr;
+    if (!keymap)
+        return false;
+    switch (key) {
+    case LockKey::Caps:
+        return gdk_keymap_get_caps_lock_state(keymap);
+    case LockKey::Num:
+        return gdk_keymap_get_num_lock_state(keymap);
+    case LockKey::Scroll:
+        return gdk_keymap_get_scroll_lock_state(keymap);
+    }
+    return false;
+}
+
+namespace {
+
+struct TopLevelCommand {
+    int commandId;
+    wxWindow* target;
+};
+
+void OnTopLevelCommandActivated(GtkMenuItem*, gpointer data)
+{
+    const auto& command = *static_cast<const TopLevelCommand*>(data);
+    // Posted, so that the menu bar has let go of the pointer before the
+    // command runs.
+    command.target->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, command.commandId));
+}
+
+} // namespace
+
+void MakeTopLevelCommand(wxMenuBar& menuBar, int position, int commandId, wxWindow& target)
+{
+    wxMenu* menu = menuBar.GetMenu(position);
+    if (!menu || !menu->m_owner)
+        return;
+    // Without a submenu, GTK activates the bar item itself instead of opening
+    // an empty popup.
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(menu->m_owner), nullptr);
+    g_signal_connect_data(menu->m_owner, "activate", G_CALLBACK(OnTopLevelCommandActivated),
+                          new TopLevelCommand{commandId, &target},
+                          [](gpointer data, GClosure*) { delete static_cast<TopLevelCommand*>(data); },
+                          GConnectFlags{});
+}
+
+namespace {
+
+gboolean OnBrowserFocusIn(GtkWidget*, GdkEvent*, gpointer data)
+{
+    (*static_cast<std::function<void()>*>(data))();
+    return FALSE;
+}
+
+void WatchChildFocus(GtkWidget* widget, gpointer data)
+{
+    g_signal_connect_data(widget, "focus-in-event", G_CALLBACK(OnBrowserFocusIn),
+                          new std::function<void()>(*static_cast<std::function<void()>*>(data)),
+                          [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+                          GConnectFlags{});
+}
+
+} // namespace
+
+void WatchBrowserFocus(wxWindow& browserParent, std::function<void()> onFocus)
+{
+    for (wxWindow* child : browserParent.GetChildren()) {
+        if (GtkWidget* widget = child->GetHandle())
+            WatchChildFocus(widget, &onFocus);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#include "shell/Settings.h"
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/stdpaths.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace settings {
+
+namespace {
+
+std::optional<std::string> StoreEntry(const wxConfigBase& store, const char* key)
+{
+    wxString value;
+    if (!store.Read(key, &value))
+        return std::nullopt;
+    return std::string(value.utf8_str());
+}
+
+std::optional<std::string> EnvironmentEntry(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+} // namespace
+
+void InstallStore()
+{
+    wxTheApp->SetVendorName(wxString::FromUTF8(kVendorName));
+    wxTheApp->SetAppName(kApplicationName);
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    delete wxConfigBase::Set(new wxFileConfig(wxTheApp->GetAppName(), wxTheApp->GetVendorName()));
+}
+
+std::variant<site::SiteHosts, std::string> ReadSiteHosts(const wxConfigBase& store)
+{
+    return site::ResolveHosts(site::DefaultHosts(), {
+                                                        .storeKr = StoreEntry(store, "Site/KrHost"),
+                                                        .storeUs = StoreEntry(store, "Site/UsHost"),
+                                                        .envKr = EnvironmentEntry("TALVERN_KR_HOST"),
+                                                        .envUs = EnvironmentEntry("TALVERN_US_HOST"),
+                                                    });
+}
+
+} // namespace settings

@@ -1,0 +1,25 @@
+// The settings store the framework keeps its state in (recent files, window
+// placement) and the two site hosts read from it.
+#pragma once
+
+#include "site/HostSettings.h"
+
+#include <string>
+#include <variant>
+
+class wxConfigBase;
+
+namespace settings {
+
+inline constexpr const char* kVendorName = "로컬 응용 프로그램 마법사에서 생성된 응용 프로그램";
+inline constexpr const char* kApplicationName = "TALVERN";
+
+// Makes the store for this vendor and application the framework's own: the
+// registry key on Windows, an XDG configuration file elsewhere.
+void InstallStore();
+
+// The hosts for this run from the built-in defaults, the store's Site/KrHost
+// and Site/UsHost, and the environment; or why they are refused.
+std::variant<site::SiteHosts, std::string> ReadSiteHosts(const wxConfigBase& store);
+
+} // namespace settings
