@@ -1,10 +1,13 @@
 #include "browser/TALVERNView.h"
 
 #include "browser/ViewHost.h"
+#include "platform/Framework.h"
 #include "platform/MessageBox.h"
 #include "res/CommandIds.h"
 
 #include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/print.h>
 
 using platform::ComRef;
 using platform::HResult;
@@ -17,6 +20,15 @@ const wxString kCompositionFailed = "Attempting to create WebView using DComp Vi
                                     "Create with Windowless DComp Visual Failed";
 const wxString kEnvironmentFailed = "Failed to create webview environment";
 
+struct ViewKey {
+    int keyCode;
+    int command;
+};
+constexpr ViewKey kViewKeys[] = {
+    {'H', res::ID_NAV_HOME},     {WXK_NUMPAD8, res::ID_NAV_HOME},    {WXK_NUMPAD2, res::ID_NAV_BACK},
+    {'F', res::ID_NAV_FORWARD}, {WXK_NUMPAD6, res::ID_NAV_FORWARD},
+};
+
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTALVERNView, wxView);
@@ -25,6 +37,7 @@ wxBEGIN_EVENT_TABLE(CTALVERNView, wxView)
     EVT_MENU(res::ID_NAV_HOME, CTALVERNView::OnCommand)
     EVT_MENU(res::ID_NAV_BACK, CTALVERNView::OnCommand)
     EVT_MENU(res::ID_NAV_FORWARD, CTALVERNView::OnCommand)
+    EVT_MENU(res::ID_FILE_PRINT, CTALVERNView::OnFilePrint)
 wxEND_EVENT_TABLE()
 
 template <class... Args>
@@ -139,7 +152,26 @@ HResult CTALVERNView::OnControllerCreated(HResult result, platform::ICoreWebView
     platform::EventRegistrationToken token;
     m_pWebView->add_NavigationCompleted(WhileAlive(&CTALVERNView::OnNavigationCompleted), &token);
     ResizeBrowser();
+    platform::WatchBrowserFocus(*m_window, [self = std::weak_ptr(m_self)] {
+        if (const auto view = self.lock())
+            (*view)->OnBrowserFocus();
+    });
     return HResult::Ok;
+}
+
+// In a split layout a click into the other group's page does not reach the
+// framework: make this view's document the active one, and leave the focus
+// in the page so that typing goes on.
+void CTALVERNView::OnBrowserFocus()
+{
+    auto* frame = wxDynamicCast(GetFrame(), wxFrame);
+    if (!frame || GetDocumentManager()->GetCurrentView() == this)
+        return;
+    wxWindow* focus = wxWindow::FindFocus();
+    frame->Raise();
+    Activate(true);
+    if (focus && Contains(focus))
+        focus->SetFocus();
 }
 
 HResult CTALVERNView::OnNavigationCompleted(platform::ICoreWebView2* sender,
@@ -183,6 +215,36 @@ void CTALVERNView::OnGoForward()
 {
     if (m_pWebView)
         m_pWebView->GoForward();
+}
+
+bool CTALVERNView::PreTranslateKeyDown(const wxKeyEvent& key)
+{
+    for (const ViewKey& viewKey : kViewKeys) {
+        if (viewKey.keyCode == key.GetKeyCode()) {
+            wxCommandEvent command(wxEVT_MENU, viewKey.command);
+            OnCommand(command);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTALVERNView::Contains(const wxWindow* window) const
+{
+    for (; window; window = window->GetParent()) {
+        if (window == m_window)
+            return true;
+    }
+    return false;
+}
+
+// The framework's print path without a print dialog; the view draws nothing.
+void CTALVERNView::OnFilePrint(wxCommandEvent&)
+{
+    const std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+    wxPrinter printer;
+    if (!printer.Print(GetFrame(), printout.get(), false) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
+        printer.ReportError(GetFrame(), printout.get(), _("There was a problem printing.\nPerhaps your current printer is not set correctly?"));
 }
 
 void CTALVERNView::OnCommand(wxCommandEvent& event)

@@ -35,6 +35,11 @@ public:
     void OnGoHome();
     void OnGoBack();
     void OnGoForward();
+    // The view's own keys, seen before the frame's accelerators: H, F and the
+    // keypad's 8, 2 and 6, whatever the modifiers. True when the key was used.
+    bool PreTranslateKeyDown(const wxKeyEvent& key);
+    // Whether `window` is this view's window or lies inside it.
+    bool Contains(const wxWindow* window) const;
 
     site::SiteRegion Region() const override { return m_nRegion; }
     platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
@@ -50,6 +55,8 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     void OnCommand(wxCommandEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnBrowserFocus();
     // Wraps a completion so that it does nothing once this view is gone.
     template <class... Args>
     auto WhileAlive(platform::HResult (CTALVERNView::*handler)(Args...));

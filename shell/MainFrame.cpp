@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "browser/TALVERNView.h"
 #include "platform/Framework.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
@@ -7,6 +8,7 @@
 #include "shell/VisualStyle.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/textentry.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -53,6 +55,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, CMainFrameBase)
     EVT_UPDATE_UI(res::ID_VIEW_TOOLBAR, CMainFrame::OnUpdateToggleBar)
     EVT_UPDATE_UI(res::ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateToggleBar)
     EVT_MENU(res::ID_APP_EXIT, CMainFrame::OnExit)
+    EVT_CHAR_HOOK(CMainFrame::OnCharHook)
 wxEND_EVENT_TABLE()
 
 bool CMainFrame::LoadFrame(wxDocManager* manager)
@@ -154,10 +157,9 @@ void CMainFrame::OnTimer(wxTimerEvent& event)
 void CMainFrame::OnVisualStyle(wxCommandEvent& event)
 {
     CTALVERNApp& app = wxGetApp();
-    wxBusyCursor wait;
     app.m_nVisualStyle = static_cast<unsigned>(event.GetId());
-    shell::ApplyVisualStyle(*this, shell::VisualStyleFor(event.GetId(), m_office2007Id));
     m_office2007Id = shell::NextOffice2007Id(event.GetId(), m_office2007Id);
+    shell::ApplyVisualStyle(*this, shell::VisualStyleFor(event.GetId(), m_office2007Id));
 }
 
 void CMainFrame::OnUpdateVisualStyle(wxUpdateUIEvent& event)
@@ -181,4 +183,26 @@ void CMainFrame::OnUpdateToggleBar(wxUpdateUIEvent& event)
 void CMainFrame::OnExit(wxCommandEvent&)
 {
     Close();
+}
+
+// Key-downs of the main window's own message loop: the active view's key
+// test first, then the accelerator table. Keys typed into the page itself
+// never arrive here; text fields of the frame keep their keys.
+void CMainFrame::OnCharHook(wxKeyEvent& event)
+{
+    auto* focus = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (dynamic_cast<wxTextEntry*>(focus)) {
+        event.Skip();
+        return;
+    }
+    auto* view = dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView());
+    if (view && view->Contains(focus) && view->PreTranslateKeyDown(event))
+        return;
+    if (const auto command = res::AcceleratorCommand(event.GetModifiers(), event.GetKeyCode())) {
+        wxCommandEvent accelerated(wxEVT_MENU, *command);
+        accelerated.SetEventObject(this);
+        ProcessWindowEvent(accelerated);
+        return;
+    }
+    event.Skip();
 }

@@ -31,6 +31,7 @@ private:
     void OnToggleBar(wxCommandEvent& event);
     void OnUpdateToggleBar(wxUpdateUIEvent& event);
     void OnExit(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     wxToolBar* m_wndToolBar = nullptr;
     wxStatusBar* m_wndStatusBar = nullptr;
