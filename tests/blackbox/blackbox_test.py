@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""Runs the built program as a user would and judges it only from outside.
+
+Usage: blackbox_test.py TALVERN SERVER_PY   (DISPLAY names a running X server)
+
+Starts the test site and the program with a fresh home, drives the program with
+the mouse and keyboard through XTEST (xdotool), and checks which pages the site
+serves on which host in which order, and the main window's caption. The last
+screen is kept as blackbox-final.png in the working directory.
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+CAPTION_US_ACTIVE = "Talvern - TALVERN"
+QUIET_PERIOD = 2.0  # no request for this long means the program has settled
+REQUEST_TIMEOUT = 30.0
+# Mirroring is switched on 3 s after start; this leaves half a second over.
+MIRRORING_ON_AFTER = 3.5
+# Anywhere on the heading, the first element of every page of the test site;
+# Tab then walks the page's links in document order.
+HEADING = (800, 140)
+# Tab stops on the home page of tests/site/server.py: "Section below", News 1-3,
+# then the site links to-home, to-news, ... to-slow, to-form.
+TABS_HOME_TO_NEWS_1 = 2
+TABS_HOME_TO_FORM = 12
+
+
+class Failure(Exception):
+    pass
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
+
+
+class RequestLog:
+    """The site's JSON-lines log, read from where the last look stopped."""
+
+    def __init__(self, path, hosts):
+        self._path = path
+        self._names = {hosts["kr"]: "kr", hosts["us"]: "us"}
+        self._seen = 0
+
+    def all(self):
+        try:
+            with open(self._path, encoding="utf-8") as log:
+                entries = [json.loads(line) for line in log if line.strip()]
+        except FileNotFoundError:
+            return []
+        # Not a navigation: whatever the engine fetches on its own for the tab icon.
+        return [e for e in entries if e["path"] != "/favicon.ico"]
+
+    def new(self):
+        entries = self.all()
+        fresh, self._seen = entries[self._seen:], len(entries)
+        return fresh
+
+    def name(self, entry):
+        return self._names.get(entry["host"], entry["host"])
+
+    def describe(self, entries, limit=10):
+        if not entries:
+            return "nothing"
+        shown = ", ".join(f"{self.name(e)} {e['path']} ({e['status']})" for e in entries[:limit])
+        return shown + (f" and {len(entries) - limit} more" if len(entries) > limit else "")
+
+    def settle(self, at_least=0, timeout=REQUEST_TIMEOUT):
+        """New requests once at least `at_least` came and none followed for QUIET_PERIOD."""
+        start = self._seen
+        deadline = time.monotonic() + timeout
+        last_count, last_change = start, time.monotonic()
+        while True:
+            count = len(self.all())
+            now = time.monotonic()
+            if count != last_count:
+                last_count, last_change = count, now
+            if count - start >= at_least and now - last_change >= QUIET_PERIOD:
+                return self.new()
+            if now > deadline:
+                raise Failure(f"waited {timeout:.0f} s for {at_least} request(s), saw "
+                              f"{self.describe(self.all()[start:])}")
+            time.sleep(0.1)
+
+    def expect(self, step, expected, at_least=None):
+        got = self.settle(len(expected) if at_least is None else at_least)
+        actual = [(self.name(e), e["path"]) for e in got]
+        if actual != expected:
+            raise Failure(f"{step}: expected requests {expected or 'none'}, the site saw {self.describe(got)}")
+        print(f"ok: {step}: {expected or 'no request'}", flush=True)
+
+
+def start_site(server, directory):
+    ready = os.path.join(directory, "ready.json")
+    process = subprocess.Popen(
+        [sys.executable, server, os.path.join(directory, "site"), "--ready-file", ready, "--parent", str(os.getpid())],
+        stdout=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30
+    while not os.path.exists(ready):
+        if process.poll() is not None or time.monotonic() > deadline:
+            raise Failure("the test site did not start")
+        time.sleep(0.05)
+    with open(ready, encoding="utf-8") as line:
+        return process, json.load(line)
+
+
+def start_program(talvern, directory, site):
+    home = os.path.join(directory, "home")
+    config = os.path.join(home, ".config")
+    os.makedirs(config)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, TALVERN_KR_HOST=site["kr"],
+               TALVERN_US_HOST=site["us"], TALVERN_EXTRA_CERTIFICATE=site["cert"])
+    env.setdefault("WEBKIT_DISABLE_COMPOSITING_MODE", "1")
+    env.setdefault("NO_AT_BRIDGE", "1")
+    output = open(os.path.join(directory, "talvern.log"), "w", encoding="utf-8")
+    return subprocess.Popen([talvern], env=env, cwd=directory, stdout=output, stderr=subprocess.STDOUT)
+
+
+def main_window(program):
+    deadline = time.monotonic() + REQUEST_TIMEOUT
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            raise Failure(f"the program ended with status {program.returncode}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", "TALVERN"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    raise Failure("no window of the program showed up")
+
+
+def expect_caption(window, step):
+    caption = xdotool("getwindowname", window).strip()
+    if caption != CAPTION_US_ACTIVE:
+        raise Failure(f"{step}: caption is {caption!r}, expected {CAPTION_US_ACTIVE!r}")
+    print(f"ok: {step}: caption {caption!r}", flush=True)
+
+
+def grab(window):
+    """Width, height and RGB bytes of the window as it is on screen."""
+    data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    magic, width, height, maximum, pixels = data.split(maxsplit=4)
+    if magic != b"P6" or maximum != b"255":
+        raise Failure("unexpected screenshot format")
+    return int(width), int(height), pixels
+
+
+def toolbar_buttons(window):
+    """Centres of Home, Back and Forward: the first row of coloured icons below the grey menu bar."""
+    width, height, pixels = grab(window)
+
+    def coloured(x, y):
+        r, g, b = pixels[3 * (y * width + x):3 * (y * width + x) + 3]
+        return max(r, g, b) - min(r, g, b) > 60
+
+    left = range(min(width, 200))
+    band = []
+    for y in range(min(height, 160)):
+        if any(coloured(x, y) for x in left):
+            band.append(y)
+        elif band:
+            break
+    columns = [x for x in left if any(coloured(x, y) for y in band)]
+    icons = []
+    for x in columns:
+        if icons and x - icons[-1][1] <= 4:
+            icons[-1][1] = x
+        else:
+            icons.append([x, x])
+    if len(icons) != 3:
+        raise Failure(f"expected three toolbar icons, found {len(icons)} coloured groups")
+    middle = (band[0] + band[-1]) // 2
+    return [((first + last) // 2, middle) for first, last in icons]
+
+
+def click(window, position):
+    xdotool("mousemove", "--window", window, *position, "click", "1")
+
+
+def follow_link(window, tabs):
+    """Keyboard focus onto the page, Tab to the link, Enter."""
+    click(window, HEADING)
+    time.sleep(0.3)
+    xdotool("key", "--delay", "60", *["Tab"] * tabs)
+    time.sleep(0.3)
+    xdotool("key", "Return")
+
+
+def check_startup(log, started):
+    time.sleep(max(0.0, started + MIRRORING_ON_AFTER - time.time()))
+    requests = log.settle(at_least=2)
+    first, second = requests[0], requests[1]
+    actual = [(log.name(e), e["path"]) for e in requests[:2]]
+    if actual != [("kr", "/ko-kr/game/"), ("us", "/en-us/game/")]:
+        raise Failure(f"start-up: expected the Korean home, then the US home; the site saw {log.describe(requests)}")
+    # The US edition opens on a 500 ms timer: not together with the Korean
+    # one, and not many seconds later either.
+    gap = second["time"] - first["time"]
+    if not 0.1 <= gap <= 5.0:
+        raise Failure(f"start-up: the US home came {gap:.3f} s after the Korean one")
+    print(f"ok: start-up: Korean home, then US home {gap:.3f} s later "
+          f"(first request {first['time'] - started:.3f} s after start)", flush=True)
+    # A US home that completes after mirroring is on sends the Korean view home again.
+    extra = [(log.name(e), e["path"]) for e in requests[2:]]
+    if extra not in ([], [("kr", "/ko-kr/game/")]):
+        raise Failure(f"start-up: unexpected requests {log.describe(requests[2:])}")
+
+
+def run(talvern, server, directory):
+    site_process, site = start_site(server, directory)
+    log = RequestLog(site["log"], site)
+    started = time.time()
+    program = start_program(talvern, directory, site)
+    window = None
+    try:
+        window = main_window(program)
+        check_startup(log, started)
+        expect_caption(window, "after start-up")
+
+        follow_link(window, TABS_HOME_TO_NEWS_1)
+        log.expect("link in the US tab", [("us", "/en-us/game/news/1?tab=a"), ("kr", "/ko-kr/game/news/1?tab=a")])
+
+        home, back, forward = toolbar_buttons(window)
+        click(window, home)
+        log.expect("toolbar Home", [("us", "/en-us/game/"), ("kr", "/ko-kr/game/")])
+        click(window, back)
+        log.expect("toolbar Back", [("us", "/en-us/game/news/1?tab=a"), ("kr", "/ko-kr/game/news/1?tab=a")])
+        click(window, forward)
+        log.expect("toolbar Forward", [("us", "/en-us/game/"), ("kr", "/ko-kr/game/")])
+
+        follow_link(window, TABS_HOME_TO_FORM)
+        log.expect("form link in the US tab", [("us", "/en-us/game/form/"), ("kr", "/ko-kr/game/form/")])
+        # The field has the focus (autofocus); H, B and F are text here, not commands.
+        xdotool("type", "--delay", "120", "hbf")
+        log.expect("typing hbf into the form field", [], at_least=0)
+        expect_caption(window, "at the end")
+        if program.poll() is not None:
+            raise Failure(f"the program ended with status {program.returncode}")
+    finally:
+        screenshot = os.path.abspath("blackbox-final.png")
+        subprocess.run(["import", "-window", window or "root", screenshot], check=False)
+        print(f"screenshot: {screenshot}", flush=True)
+        if program.poll() is None:
+            program.send_signal(signal.SIGTERM)
+            try:
+                program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        site_process.terminate()
+        site_process.wait(timeout=10)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    if not os.environ.get("DISPLAY"):
+        sys.exit("blackbox_test.py: DISPLAY is not set; run it under Xvfb")
+    talvern, server = map(os.path.abspath, sys.argv[1:])
+    with tempfile.TemporaryDirectory(prefix="talvern-blackbox-") as directory:
+        try:
+            run(talvern, server, directory)
+        except Failure as failure:
+            output = os.path.join(directory, "talvern.log")
+            if os.path.exists(output):
+                with open(output, encoding="utf-8", errors="replace") as text:
+                    sys.stderr.write(f"program output:\n{text.read()}")
+            sys.exit(f"FAILED: {failure}")
+    print("PASSED", flush=True)
+
+
+if __name__ == "__main__":
+    main()
