@@ -1,0 +1,78 @@
+#include "tests/support/GuiTestSupport.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/timer.h>
+
+namespace testing_support {
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wxWidgets assertion in " << function.utf8_str() << ": "
+                                           << condition.utf8_str() << " " << message.utf8_str();
+}
+
+} // namespace
+
+GuiEnvironment::GuiEnvironment(int argc, char** argv, std::function<wxApp*()> makeApp)
+    : m_argc(argc), m_argv(argv), m_makeApp(std::move(makeApp))
+{
+}
+
+void GuiEnvironment::SetUp()
+{
+    wxApp::SetInstance(m_makeApp ? m_makeApp() : new TestApp);
+    wxSetAssertHandler(&FailOnAssert);
+    ASSERT_TRUE(wxEntryStart(m_argc, m_argv)) << "wxWidgets did not start; is DISPLAY set?";
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    ASSERT_TRUE(wxTheApp->CallOnInit()) << "the application did not initialise";
+}
+
+void GuiEnvironment::TearDown()
+{
+    if (wxTheApp)
+        wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+int RunGuiTests(int argc, char** argv, std::function<wxApp*()> makeApp)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // GoogleTest owns the environment.
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment(argc, argv, std::move(makeApp)));
+    return RUN_ALL_TESTS();
+}
+
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    if (done())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done() || std::chrono::steady_clock::now() >= deadline)
+            loop.Exit();
+    });
+    timer.Start(10);
+    loop.Run();
+    return done();
+}
+
+void RunFor(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    RunUntil([end] { return std::chrono::steady_clock::now() >= end; }, duration);
+}
+
+} // namespace testing_support
