@@ -24,6 +24,7 @@ enum class HResult : std::uint32_t {
     Abort = 0x80004004,
     Fail = 0x80004005,
     FileNotFound = 0x80070002,
+    InvalidArg = 0x80070057,
     InvalidState = 0x8007139F,
 };
 

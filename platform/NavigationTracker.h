@@ -1,0 +1,61 @@
+// Turns WebKit's load events into one completion per top-level navigation.
+//
+// WebKit runs one load at a time: started, then finished, with a failure
+// reported just before the finish when it fails. A load replaced before it
+// started reports nothing; a running one that is replaced reports a
+// cancellation and a finish, both before the next load starts. Loads the layer
+// makes itself (the blank first page, error pages) are no navigations:
+// requests made meanwhile wait until they are done, so that their events are
+// never taken for the request's.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+class NavigationTracker {
+public:
+    using Completion = std::function<void(bool isSuccess)>;
+
+    explicit NavigationTracker(Completion complete);
+
+    // The layer starts a load of its own.
+    void OwnLoadRequested();
+    // A navigation asked for through the layer; `start` hands it to the
+    // engine, at once or when the layer's own load is done.
+    void Requested(std::function<void()> start);
+
+    void Started();
+    // Returns true when the failure ended a navigation and the user should be
+    // shown why; `quiet` failures (cancellations) never show a page.
+    bool Failed(bool quiet);
+    // `httpStatus` is the main resource's response status, 0 when it has none.
+    void Finished(int httpStatus);
+    // The engine is no longer loading anything.
+    void Idle();
+    void ProcessTerminated();
+
+private:
+    void Supersede();
+
+    struct Navigation {
+        bool started = false;
+    };
+    enum class OwnLoad { None, Requested, Running };
+
+    Completion m_complete;
+    // The navigation whose completion is still owed.
+    std::optional<Navigation> m_navigation;
+    OwnLoad m_ownLoad = OwnLoad::None;
+    // Loads already accounted for whose finish is still to come.
+    int m_staleLoads = 0;
+    std::function<void()> m_held;
+};
+
+// Whether navigating from `current` to `target` only moves to another part of
+// the same page (a different fragment), which loads nothing.
+bool IsMoveWithinPage(std::string_view current, std::string_view target);
+
+} // namespace platform

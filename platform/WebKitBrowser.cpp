@@ -1,0 +1,325 @@
+#include "platform/WebKitBrowser.h"
+
+#include "platform/NavigationTracker.h"
+
+#include <wx/app.h>
+#include <wx/webview.h>
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::optional<std::string> ToUtf8(std::u16string_view text)
+{
+    static_assert(sizeof(char16_t) == sizeof(gunichar2));
+    glong length = 0;
+    const std::unique_ptr<gchar, decltype(&g_free)> utf8(
+        g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), static_cast<glong>(text.size()), nullptr,
+                        &length, nullptr),
+        &g_free);
+    if (!utf8)
+        return std::nullopt;
+    return std::string(utf8.get(), static_cast<std::size_t>(length));
+}
+
+std::u16string ToUtf16(const char* text)
+{
+    if (!text)
+        return {};
+    glong length = 0;
+    const std::unique_ptr<gunichar2, decltype(&g_free)> utf16(g_utf8_to_utf16(text, -1, nullptr, &length, nullptr),
+                                                              &g_free);
+    if (!utf16)
+        return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(utf16.get()), static_cast<std::size_t>(length));
+}
+
+std::string Escaped(const char* text)
+{
+    const std::unique_ptr<gchar, decltype(&g_free)> escaped(g_markup_escape_text(text ? text : "", -1), &g_free);
+    return escaped.get();
+}
+
+// Shown in place of WebKit's own error page, under the failing address.
+std::string ErrorPageHtml(const char* uri, const GError* error)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page could not be loaded</title></head>"
+           "<body id=\"talvern-load-error\"><h1>This page could not be loaded</h1><p><code>" +
+           Escaped(uri) + "</code></p><p>" + Escaped(error->message) + "</p></body></html>";
+}
+
+class CompletedArgs final : public ICoreWebView2NavigationCompletedEventArgs {
+public:
+    explicit CompletedArgs(bool isSuccess) : m_isSuccess(isSuccess) {}
+
+    HResult get_IsSuccess(bool* isSuccess) const override
+    {
+        if (!isSuccess)
+            return HResult::Pointer;
+        *isSuccess = m_isSuccess;
+        return HResult::Ok;
+    }
+
+private:
+    const bool m_isSuccess;
+};
+
+class WebKitBrowser final : public ICoreWebView2 {
+public:
+    explicit WebKitBrowser(wxWebView& window);
+    ~WebKitBrowser() override;
+
+    HResult Navigate(std::u16string_view uri) override;
+    HResult GoBack() override;
+    HResult GoForward() override;
+    HResult get_Source(std::u16string* uri) const override;
+    HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
+                                    EventRegistrationToken* token) override;
+
+    bool IsOpen() const { return m_window != nullptr; }
+    HResult SetBounds(const Rect& bounds);
+    HResult Close();
+
+private:
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
+                                 gpointer self);
+    static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+    static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                       gpointer self);
+    void OnWindowDestroyed(wxWindowDestroyEvent& event);
+
+    void Detach();
+    int MainResourceStatus() const;
+    void ShowErrorPage(const char* uri, const GError* error);
+    void PostCompletion(bool isSuccess);
+    void DeliverCompletion(bool isSuccess);
+
+    // Null once closed or once its parent destroyed it.
+    wxWebView* m_window;
+    std::unique_ptr<WebKitWebView, decltype(&g_object_unref)> m_native;
+    NavigationTracker m_tracker;
+    std::vector<std::pair<std::int64_t, ComRef<NavigationCompletedHandler>>> m_handlers;
+    std::int64_t m_lastToken = 0;
+};
+
+WebKitBrowser::WebKitBrowser(wxWebView& window)
+    : m_window(&window),
+      m_native(WEBKIT_WEB_VIEW(g_object_ref(window.GetNativeBackend())), &g_object_unref),
+      m_tracker([this](bool isSuccess) { PostCompletion(isSuccess); })
+{
+    // wxWebView loads a blank page as it is created.
+    m_tracker.OwnLoadRequested();
+    g_signal_connect(m_native.get(), "load-changed", G_CALLBACK(&WebKitBrowser::OnLoadChanged), this);
+    g_signal_connect(m_native.get(), "load-failed", G_CALLBACK(&WebKitBrowser::OnLoadFailed), this);
+    g_signal_connect(m_native.get(), "notify::is-loading", G_CALLBACK(&WebKitBrowser::OnLoadingChanged), this);
+    g_signal_connect(m_native.get(), "web-process-terminated", G_CALLBACK(&WebKitBrowser::OnWebProcessTerminated),
+                     this);
+    window.Bind(wxEVT_DESTROY, &WebKitBrowser::OnWindowDestroyed, this);
+}
+
+WebKitBrowser::~WebKitBrowser()
+{
+    Close();
+}
+
+HResult WebKitBrowser::Navigate(std::u16string_view uri)
+{
+    if (!IsOpen())
+        return HResult::InvalidState;
+    const std::optional<std::string> utf8 = ToUtf8(uri);
+    if (!utf8 || utf8->empty())
+        return HResult::InvalidArg;
+    const wxString target = wxString::FromUTF8(*utf8);
+    const char* const current = webkit_web_view_get_uri(m_native.get());
+    // WebKit only scrolls for these and reports no load.
+    if (current && IsMoveWithinPage(current, *utf8))
+        m_window->LoadURL(target);
+    else
+        m_tracker.Requested([this, target] { m_window->LoadURL(target); });
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::GoBack()
+{
+    if (!IsOpen())
+        return HResult::InvalidState;
+    if (m_window->CanGoBack())
+        m_tracker.Requested([this] { m_window->GoBack(); });
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::GoForward()
+{
+    if (!IsOpen())
+        return HResult::InvalidState;
+    if (m_window->CanGoForward())
+        m_tracker.Requested([this] { m_window->GoForward(); });
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::get_Source(std::u16string* uri) const
+{
+    if (!uri)
+        return HResult::Pointer;
+    if (!IsOpen())
+        return HResult::InvalidState;
+    *uri = ToUtf16(webkit_web_view_get_uri(m_native.get()));
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
+                                               EventRegistrationToken* token)
+{
+    if (!handler || !token)
+        return HResult::Pointer;
+    if (!IsOpen())
+        return HResult::InvalidState;
+    token->value = ++m_lastToken;
+    m_handlers.emplace_back(token->value, std::move(handler));
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::SetBounds(const Rect& bounds)
+{
+    if (!IsOpen())
+        return HResult::InvalidState;
+    m_window->SetSize(bounds.left, bounds.top, std::max(0, bounds.right - bounds.left),
+                      std::max(0, bounds.bottom - bounds.top));
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::Close()
+{
+    if (!IsOpen())
+        return HResult::InvalidState;
+    wxWebView* const window = m_window;
+    Detach();
+    window->Destroy();
+    return HResult::Ok;
+}
+
+void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
+{
+    auto& browser = *static_cast<WebKitBrowser*>(self);
+    if (event == WEBKIT_LOAD_STARTED)
+        browser.m_tracker.Started();
+    else if (event == WEBKIT_LOAD_FINISHED)
+        browser.m_tracker.Finished(browser.MainResourceStatus());
+}
+
+gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri, GError* error,
+                                     gpointer self)
+{
+    auto& browser = *static_cast<WebKitBrowser*>(self);
+    // WebKit shows no page for these either.
+    const bool quiet = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                       g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (browser.m_tracker.Failed(quiet))
+        browser.ShowErrorPage(uri, error);
+    // Every other failure is either shown by our own page or belongs to a
+    // load already given up; WebKit's page would only be one more load.
+    return quiet ? FALSE : TRUE;
+}
+
+void WebKitBrowser::OnLoadingChanged(WebKitWebView* view, GParamSpec* /*property*/, gpointer self)
+{
+    if (!webkit_web_view_is_loading(view))
+        static_cast<WebKitBrowser*>(self)->m_tracker.Idle();
+}
+
+void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason /*reason*/,
+                                           gpointer self)
+{
+    static_cast<WebKitBrowser*>(self)->m_tracker.ProcessTerminated();
+}
+
+void WebKitBrowser::OnWindowDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() == m_window)
+        Detach();
+}
+
+void WebKitBrowser::Detach()
+{
+    g_signal_handlers_disconnect_by_data(m_native.get(), this);
+    m_native.reset();
+    m_window->Unbind(wxEVT_DESTROY, &WebKitBrowser::OnWindowDestroyed, this);
+    m_window = nullptr;
+}
+
+int WebKitBrowser::MainResourceStatus() const
+{
+    WebKitWebResource* const resource = webkit_web_view_get_main_resource(m_native.get());
+    WebKitURIResponse* const response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+}
+
+void WebKitBrowser::ShowErrorPage(const char* uri, const GError* error)
+{
+    m_tracker.OwnLoadRequested();
+    // The failing address stays the page's address.
+    webkit_web_view_load_alternate_html(m_native.get(), ErrorPageHtml(uri, error).c_str(), uri, uri);
+}
+
+void WebKitBrowser::PostCompletion(bool isSuccess)
+{
+    wxTheApp->CallAfter([self = ComRef<WebKitBrowser>(this), isSuccess] { self->DeliverCompletion(isSuccess); });
+}
+
+void WebKitBrowser::DeliverCompletion(bool isSuccess)
+{
+    const auto args = MakeRef<CompletedArgs>(isSuccess);
+    // A handler may add handlers or close the browser while it runs.
+    const auto handlers = m_handlers;
+    for (const auto& [token, handler] : handlers) {
+        if (!IsOpen())
+            return;
+        handler->Invoke(this, args.Get());
+    }
+}
+
+class WebKitController final : public ICoreWebView2Controller {
+public:
+    explicit WebKitController(ComRef<WebKitBrowser> browser) : m_browser(std::move(browser)) {}
+    // The browser does not outlive its controller's last reference.
+    ~WebKitController() override { m_browser->Close(); }
+
+    HResult get_CoreWebView2(ComRef<ICoreWebView2>* webView) const override
+    {
+        if (!webView)
+            return HResult::Pointer;
+        if (!m_browser->IsOpen())
+            return HResult::InvalidState;
+        *webView = m_browser;
+        return HResult::Ok;
+    }
+
+    HResult put_Bounds(Rect bounds) override { return m_browser->SetBounds(bounds); }
+    HResult Close() override { return m_browser->Close(); }
+
+private:
+    const ComRef<WebKitBrowser> m_browser;
+};
+
+} // namespace
+
+ComRef<ICoreWebView2Controller> CreateWebKitController(wxWindow& parent)
+{
+    wxWebView* const window = wxWebView::New(&parent, wxID_ANY, wxWebViewDefaultURLStr);
+    if (!window)
+        return nullptr;
+    return MakeRef<WebKitController>(MakeRef<WebKitBrowser>(*window));
+}
+
+} // namespace platform

@@ -1,0 +1,134 @@
+// The event orders WebKit was seen to produce, and the completions each must
+// give: one per top-level navigation, none for the layer's own loads.
+#include "platform/NavigationTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using platform::NavigationTracker;
+
+// One letter per input: n Navigate, s started, f failed, q quiet failure
+// (cancelled), F finished (200), 4 finished (404), i idle, t web process
+// terminated. An own load is asked for where the tracker says so (error pages)
+// and once before the script (the blank first page) unless the script starts
+// with '!'.
+struct Script {
+    const char* name;
+    const char* events;
+    std::vector<bool> completions;
+    int navigationsStarted; // requests handed to the engine
+};
+
+void PrintTo(const Script& script, std::ostream* out)
+{
+    *out << script.name << ": " << script.events;
+}
+
+class Recorder {
+public:
+    Recorder() : m_tracker([this](bool isSuccess) { completions.push_back(isSuccess); }) {}
+
+    void Play(std::string_view events)
+    {
+        if (!events.starts_with('!'))
+            m_tracker.OwnLoadRequested();
+        for (const char event : events) {
+            switch (event) {
+            case 'n': m_tracker.Requested([this] { ++started; }); break;
+            case 's': m_tracker.Started(); break;
+            case 'f':
+                if (m_tracker.Failed(false))
+                    m_tracker.OwnLoadRequested();
+                break;
+            case 'q': m_tracker.Failed(true); break;
+            case 'F': m_tracker.Finished(200); break;
+            case '4': m_tracker.Finished(404); break;
+            case 'i': m_tracker.Idle(); break;
+            case 't': m_tracker.ProcessTerminated(); break;
+            }
+        }
+    }
+
+    std::vector<bool> completions;
+    int started = 0;
+
+private:
+    NavigationTracker m_tracker;
+};
+
+const Script kScripts[] = {
+    {"a page loads", "sFnsF", {true}, 1},
+    {"the blank first page is still loading when the first request comes", "nsiFsF", {true}, 1},
+    {"an http error status", "sFns4", {false}, 1},
+    {"a refused connection, its finish and our error page", "sFnsifFsiF", {false}, 1},
+    {"a request while our error page is still to start waits for it", "sFnsfnFsFsF", {false, true}, 2},
+    {"a running load replaced by a new request", "sFnsnqFsF", {false, true}, 2},
+    {"a running load replaced before its cancellation is seen", "sFnsnsqFF", {false, true}, 2},
+    {"a request replaced before it started", "sFnnisF", {false, true}, 2},
+    {"a move within the page completes nothing", "sFnsFni", {true}, 2},
+    {"a move within the page that ends a running load", "sFnsniF", {false}, 2},
+    {"a load the page started itself", "sFnsFsF", {true, true}, 1},
+    {"a cancellation ends the navigation without a page", "sFnsqFsF", {false, true}, 1},
+    {"the web process dies while loading", "sFnst", {false}, 1},
+    {"the web process dies while idle", "sFnsFt", {true}, 1},
+    {"events after a terminated process start afresh", "sFnstnsF", {false, true}, 2},
+    {"no first page: requests start at once", "!nsF", {true}, 1},
+};
+
+class NavigationTrackerTest : public ::testing::TestWithParam<Script> {};
+
+TEST_P(NavigationTrackerTest, GivesOneCompletionPerNavigation)
+{
+    Recorder recorder;
+    recorder.Play(GetParam().events);
+    EXPECT_EQ(recorder.completions, GetParam().completions);
+    EXPECT_EQ(recorder.started, GetParam().navigationsStarted);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebKitEventOrders, NavigationTrackerTest, ::testing::ValuesIn(kScripts),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string_view(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST(NavigationTrackerHold, StartsAHeldRequestOnlyWhenTheOwnLoadHasFinished)
+{
+    std::vector<std::string> started;
+    NavigationTracker tracker([](bool) {});
+    tracker.OwnLoadRequested();
+    tracker.Requested([&] { started.push_back("first"); });
+    tracker.Requested([&] { started.push_back("second"); });
+    tracker.Started();
+    EXPECT_TRUE(started.empty());
+    tracker.Finished(0);
+    EXPECT_EQ(started, std::vector<std::string>{"second"});
+}
+
+TEST(IsMoveWithinPage, OnlyAnotherFragmentOfTheSamePage)
+{
+    const struct {
+        const char* current;
+        const char* target;
+        bool within;
+    } cases[] = {
+        {"https://h/a/", "https://h/a/#x", true},
+        {"https://h/a/#x", "https://h/a/#y", true},
+        {"https://h/a/#x", "https://h/a/#x", true},
+        {"https://h/a/#x", "https://h/a/", false},
+        {"https://h/a/", "https://h/a/", false},
+        {"https://h/a/", "https://h/b/#x", false},
+        {"https://h/a/?q=1", "https://h/a/?q=2#x", false},
+    };
+    for (const auto& [current, target, within] : cases)
+        EXPECT_EQ(platform::IsMoveWithinPage(current, target), within) << current << " -> " << target;
+}
+
+} // namespace
