@@ -4,6 +4,7 @@
 #include "platform/CertificateTrust.h"
 #include "platform/Framework.h"
 #include "platform/MessageBox.h"
+#include "platform/Sandbox.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
 #include "shell/AboutDlg.h"
@@ -82,6 +83,8 @@ bool CTALVERNApp::OnInit()
             return false;
         }
     }
+
+    platform::EnableWebProcessSandbox();
 
     m_docManager = std::make_unique<DocManager>();
     m_docManager->FileHistoryLoad(*wxConfigBase::Get());
