@@ -61,6 +61,11 @@ const UrlCase kUrlCases[] = {
      u"https://us.talvern.com/en-us/게임/소식"},
 };
 
+void PrintTo(const UrlCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class UrlRules : public testing::TestWithParam<UrlCase> {};
 
 TEST_P(UrlRules, InSiteAndTranslation)
