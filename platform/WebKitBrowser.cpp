@@ -1,5 +1,6 @@
 #include "platform/WebKitBrowser.h"
 
+#include "platform/CrashRecovery.h"
 #include "platform/NavigationTracker.h"
 
 #include <wx/app.h>
@@ -8,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -16,6 +18,12 @@
 namespace platform {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A page whose process stops again this soon after being loaded again is
+// left on the failure page.
+constexpr auto kReloadWindow = 10s;
 
 std::optional<std::string> ToUtf8(std::u16string_view text)
 {
@@ -48,12 +56,26 @@ std::string Escaped(const char* text)
     return escaped.get();
 }
 
-// Shown in place of WebKit's own error page, under the failing address.
+// Shown in place of WebKit's own pages, under the page's own address.
+std::string MessagePageHtml(const std::string& bodyId, const std::string& heading, const char* uri,
+                            const char* detail)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + heading + "</title></head><body id=\"" +
+           bodyId + "\"><h1>" + heading + "</h1><p><code>" + Escaped(uri) + "</code></p><p>" + Escaped(detail) +
+           "</p></body></html>";
+}
+
 std::string ErrorPageHtml(const char* uri, const GError* error)
 {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page could not be loaded</title></head>"
-           "<body id=\"talvern-load-error\"><h1>This page could not be loaded</h1><p><code>" +
-           Escaped(uri) + "</code></p><p>" + Escaped(error->message) + "</p></body></html>";
+    return MessagePageHtml("talvern-load-error", "This page could not be loaded", uri, error->message);
+}
+
+std::string StoppedPageHtml(const char* uri, WebKitWebProcessTerminationReason reason)
+{
+    return MessagePageHtml("talvern-page-stopped", "This page stopped working", uri,
+                           reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                               ? "Its process used more memory than it may and was ended."
+                               : "Its process ended unexpectedly.");
 }
 
 class CompletedArgs final : public ICoreWebView2NavigationCompletedEventArgs {
@@ -100,6 +122,7 @@ private:
     void Detach();
     int MainResourceStatus() const;
     void ShowErrorPage(const char* uri, const GError* error);
+    void RecoverStoppedPage(WebKitWebProcessTerminationReason reason);
     void PostCompletion(bool isSuccess);
     void DeliverCompletion(bool isSuccess);
 
@@ -107,6 +130,10 @@ private:
     wxWebView* m_window;
     std::unique_ptr<WebKitWebView, decltype(&g_object_unref)> m_native;
     NavigationTracker m_tracker;
+    CrashRecovery m_recovery{kReloadWindow};
+    // The tracker's current navigation brings back a page whose process
+    // stopped: it restores what was shown and completes nothing.
+    bool m_restoring = false;
     std::vector<std::pair<std::int64_t, ComRef<NavigationCompletedHandler>>> m_handlers;
     std::int64_t m_lastToken = 0;
 };
@@ -114,7 +141,10 @@ private:
 WebKitBrowser::WebKitBrowser(wxWebView& window)
     : m_window(&window),
       m_native(WEBKIT_WEB_VIEW(g_object_ref(window.GetNativeBackend())), &g_object_unref),
-      m_tracker([this](bool isSuccess) { PostCompletion(isSuccess); })
+      m_tracker([this](bool isSuccess) {
+          if (!std::exchange(m_restoring, false))
+              PostCompletion(isSuccess);
+      })
 {
     // wxWebView loads a blank page as it is created.
     m_tracker.OwnLoadRequested();
@@ -237,10 +267,14 @@ void WebKitBrowser::OnLoadingChanged(WebKitWebView* view, GParamSpec* /*property
         static_cast<WebKitBrowser*>(self)->m_tracker.Idle();
 }
 
-void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason /*reason*/,
+void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
                                            gpointer self)
 {
-    static_cast<WebKitBrowser*>(self)->m_tracker.ProcessTerminated();
+    auto& browser = *static_cast<WebKitBrowser*>(self);
+    browser.m_tracker.ProcessTerminated();
+    // A process ended on request was meant to end: nothing to bring back.
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        browser.RecoverStoppedPage(reason);
 }
 
 void WebKitBrowser::OnWindowDestroyed(wxWindowDestroyEvent& event)
@@ -270,6 +304,25 @@ void WebKitBrowser::ShowErrorPage(const char* uri, const GError* error)
     m_tracker.OwnLoadRequested();
     // The failing address stays the page's address.
     webkit_web_view_load_alternate_html(m_native.get(), ErrorPageHtml(uri, error).c_str(), uri, uri);
+}
+
+void WebKitBrowser::RecoverStoppedPage(WebKitWebProcessTerminationReason reason)
+{
+    // The page last shown, not one that was still loading.
+    WebKitBackForwardListItem* const shown =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_native.get()));
+    if (!shown)
+        return;
+    if (m_recovery.ShouldReload(CrashRecovery::Clock::now())) {
+        // Straight back in its place in the history, which a failure page
+        // shown first would not leave as it was.
+        m_tracker.Requested([this] { webkit_web_view_reload(m_native.get()); });
+        m_restoring = true;
+        return;
+    }
+    const char* const uri = webkit_back_forward_list_item_get_uri(shown);
+    m_tracker.OwnLoadRequested();
+    webkit_web_view_load_alternate_html(m_native.get(), StoppedPageHtml(uri, reason).c_str(), uri, uri);
 }
 
 void WebKitBrowser::PostCompletion(bool isSuccess)

@@ -1,0 +1,161 @@
+// The web process of one view killed while the application runs: that view
+// shows the failure and loads its page again, once within a short time; the
+// other view goes on as it was, and mirroring goes on afterwards. And every
+// view's web process runs in the sandbox.
+#include "browser/TALVERNView.h"
+#include "shell/TALVERNApp.h"
+#include "tests/faults/FaultTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/webview.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace faults;
+using testing_support::RunFor;
+using testing_support::RunUntil;
+
+std::string Namespace(const std::string& process, const char* kind)
+{
+    return std::filesystem::read_symlink("/proc/" + process + "/ns/" + kind).string();
+}
+
+bool HoldsClear()
+{
+    return !wxGetApp().m_pairing.m_bHoldKr && !wxGetApp().m_pairing.m_bHoldUs;
+}
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto pair = WaitForStartup();
+        ASSERT_TRUE(pair) << "the start-up schedule did not finish";
+        m_kr = pair->kr;
+        m_us = pair->us;
+    }
+
+    CTALVERNView* m_kr = nullptr;
+    CTALVERNView* m_us = nullptr;
+};
+
+TEST_F(Faults, EachViewsWebProcessRunsInItsOwnMountAndPidNamespaces)
+{
+    for (const CTALVERNView* view : {m_kr, m_us}) {
+        SCOPED_TRACE(SourceOf(*view));
+        const pid_t process = WebProcessOf(*view);
+        ASSERT_GT(process, 0) << "no web process of this view found";
+        for (const char* kind : {"mnt", "pid"})
+            EXPECT_NE(Namespace(std::to_string(process), kind), Namespace("self", kind)) << kind;
+    }
+}
+
+TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
+{
+    ASSERT_TRUE(Click(*m_kr, "to-news"));
+    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
+    ASSERT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+    const pid_t usProcess = WebProcessOf(*m_us);
+    ASSERT_GT(usProcess, 0);
+    const auto completions = std::make_shared<CompletionLog>();
+    RecordCompletions(*m_kr, completions);
+    RecordCompletions(*m_us, completions);
+    std::chrono::steady_clock::time_point lastReload;
+
+    const struct {
+        const char* name;
+        // Starts the window of automatic reloads afresh, then goes home.
+        bool afterTheWindow;
+        // A slow page is loading in the Korean view when its process dies.
+        bool whileLoading;
+        bool reloads;
+        const char* shownPath;
+    } kills[] = {
+        {"idle page", false, false, true, "/ko-kr/game/news/"},
+        // Seconds after the reload: the page would only crash again and again.
+        {"again soon after", false, false, false, "/ko-kr/game/news/"},
+        {"while the next page loads, later", true, true, true, "/ko-kr/game/"},
+    };
+    for (const auto& kill : kills) {
+        SCOPED_TRACE(kill.name);
+        if (kill.afterTheWindow) {
+            RunFor(std::chrono::duration_cast<std::chrono::milliseconds>(lastReload + 10s -
+                                                                         std::chrono::steady_clock::now()));
+            m_kr->OnGoHome();
+            ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/")));
+            ASSERT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+        }
+        const std::string shown = KrUrl(kill.shownPath);
+        ASSERT_EQ(SourceOf(*m_kr), shown);
+        const std::string usSource = SourceOf(*m_us);
+        const auto history = RunScript(*m_kr, "history.length");
+        const pid_t krProcess = WebProcessOf(*m_kr);
+        ASSERT_GT(krProcess, 0) << "no web process of the Korean view found";
+        ASSERT_NE(krProcess, usProcess);
+        if (kill.whileLoading) {
+            ASSERT_TRUE(RunScript(*m_kr, "const link = document.getElementById('to-slow');"
+                                         "link.search = '?ms=3000'; link.click(); 0"));
+            ASSERT_TRUE(RunUntil([&] { return WebViewOf(*m_kr)->IsBusy(); }, kLoadTimeout));
+            RunFor(300ms);
+        }
+        completions->clear();
+        Site().ClearRequests();
+
+        ASSERT_EQ(::kill(krProcess, SIGKILL), 0);
+        if (kill.reloads) {
+            EXPECT_TRUE(RunUntil([&] { return CountRequests(Site().Hosts().kr, kill.shownPath) > 0; }, kLoadTimeout));
+            lastReload = std::chrono::steady_clock::now();
+        }
+        RunFor(kSettle);
+        EXPECT_TRUE(WaitForPage(*m_kr, shown));
+
+        EXPECT_EQ(CountRequests(Site().Hosts().kr, kill.shownPath), kill.reloads ? 1u : 0u);
+        EXPECT_EQ(RunScript(*m_kr, "document.body.id || document.body.dataset.page"),
+                  kill.reloads ? (kill.whileLoading ? "home" : "news") : "talvern-page-stopped");
+        EXPECT_EQ(SourceOf(*m_kr), shown);
+        if (kill.reloads) {
+            EXPECT_EQ(RunScript(*m_kr, "history.length"), history) << "the page came back as a new history entry";
+        }
+        // Only the navigation cut short completes; bringing a page back is
+        // none, so nothing is mirrored.
+        ASSERT_EQ(completions->size(), kill.whileLoading ? 1u : 0u);
+        if (kill.whileLoading) {
+            EXPECT_EQ(completions->front().view, m_kr);
+            EXPECT_FALSE(completions->front().isSuccess);
+        }
+        const auto requests = Site().Requests();
+        EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
+                                 [](const auto& request) { return request.host == Site().Hosts().us; }));
+        EXPECT_EQ(SourceOf(*m_us), usSource);
+        const auto processes = EngineProcesses();
+        EXPECT_NE(std::find(processes.begin(), processes.end(), usProcess), processes.end())
+            << "the US view's web process went too";
+    }
+
+    // Mirroring goes on both ways.
+    const struct {
+        const char* name;
+        CTALVERNView* clicked;
+        const char* linkId;
+        CTALVERNView* other;
+        std::string otherUrl;
+    } clicks[] = {
+        {"US view", m_us, "to-article", m_kr, KrUrl("/ko-kr/game/news/1?tab=a")},
+        {"Korean view", m_kr, "to-news", m_us, UsUrl("/en-us/game/news/")},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        ASSERT_TRUE(Click(*click.clicked, click.linkId));
+        EXPECT_TRUE(WaitForPage(*click.other, click.otherUrl));
+        EXPECT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+    }
+}
+
+} // namespace
