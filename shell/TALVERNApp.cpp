@@ -98,8 +98,13 @@ bool CTALVERNApp::OnInit()
     }
     SetTopWindow(m_mainFrame);
 
-    if (!ProcessCommandLine())
+    if (!ProcessCommandLine()) {
+        // As by the close box: the start-up timer may have opened a document
+        // during the error box, and wxWidgets' clean-up cannot delete a main
+        // frame that still holds tabs.
+        m_mainFrame->Close(true);
         return false;
+    }
 
     wxPersistentRegisterAndRestore(m_mainFrame, "MainFrame");
     m_mainFrame->Show();
