@@ -1,0 +1,245 @@
+// The built program started as a user would start it, with a fresh home:
+// a start-up that fails (a file that does not exist, a refused host) ends
+// the process with status 1 and leaves no settings file; a file that exists
+// opens as the first document, the Korean one.
+#include "tests/support/TestSite.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kExitTimeout = 30s;
+// Longer than the half second after which the US document opens.
+constexpr auto kReadingTime = 1500ms;
+
+// The program as a child process; killed when this goes before it has ended.
+class Program {
+public:
+    Program(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& overrides,
+            const fs::path& stderrFile)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!overrides.contains(text.substr(0, text.find('='))))
+                environment.push_back(text);
+        }
+        for (const auto& [name, value] : overrides)
+            environment.push_back(name + "=" + value);
+
+        std::vector<std::string> argv{TALVERN_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error = posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(),
+                                      Pointers(environment).data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            throw std::runtime_error("cannot start " + argv[0]);
+    }
+
+    ~Program()
+    {
+        if (!m_status) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+
+    // How the program ended: "exit status N" or "signal N"; empty while it
+    // still runs after `timeout`.
+    std::string WaitForEnd(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!m_status) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                m_status = status;
+            else if (std::chrono::steady_clock::now() >= deadline)
+                return {};
+            else
+                std::this_thread::sleep_for(20ms);
+        }
+        return WIFEXITED(*m_status) ? "exit status " + std::to_string(WEXITSTATUS(*m_status))
+                                    : "signal " + std::to_string(WTERMSIG(*m_status));
+    }
+
+private:
+    static std::vector<char*> Pointers(std::vector<std::string>& strings)
+    {
+        std::vector<char*> pointers;
+        for (std::string& text : strings)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+std::string Output(const std::string& command)
+{
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
+        output += buffer;
+    return output;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_site = std::make_unique<testing_support::TestSite>(); }
+    static void TearDownTestSuite() { s_site.reset(); }
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "talvern-command-line-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_home = pattern;
+        fs::create_directory(ConfigHome());
+    }
+
+    void TearDown() override { fs::remove_all(m_home); }
+
+    fs::path ConfigHome() const { return m_home / "config"; }
+    fs::path StderrFile() const { return m_home / "stderr.txt"; }
+
+    std::unique_ptr<Program> Start(const std::vector<std::string>& arguments,
+                                   const std::map<std::string, std::string>& overrides = {}) const
+    {
+        std::map<std::string, std::string> environment{
+            {"HOME", m_home.string()},
+            {"XDG_CONFIG_HOME", ConfigHome().string()},
+            {"TALVERN_KR_HOST", s_site->Hosts().kr},
+            {"TALVERN_US_HOST", s_site->Hosts().us},
+            {"TALVERN_EXTRA_CERTIFICATE", s_site->CertificatePath()},
+        };
+        for (const auto& [name, value] : overrides)
+            environment[name] = value;
+        return std::make_unique<Program>(arguments, environment, StderrFile());
+    }
+
+    static std::unique_ptr<testing_support::TestSite> s_site;
+    fs::path m_home;
+};
+
+std::unique_ptr<testing_support::TestSite> CommandLineTest::s_site;
+
+struct FailedStart {
+    const char* name;
+    bool missingFile;         // a file name that does not exist on the command line
+    const char* krHost;       // instead of the test site's Korean host
+    const char* errorWindow;  // the framework's error box, found by its caption
+    const char* stderrNames;  // what the message on stderr must name
+};
+
+constexpr FailedStart kFailedStarts[] = {
+    {"missing file", true, nullptr, "^TALVERN Error$", nullptr},
+    {"refused Korean host", false, "https://x", nullptr, "TALVERN_KR_HOST"},
+};
+
+TEST_F(CommandLineTest, FailedStartEndsWithStatusOneAndNoSettingsFile)
+{
+    for (const FailedStart& start : kFailedStarts) {
+        SCOPED_TRACE(start.name);
+        std::vector<std::string> arguments;
+        if (start.missingFile)
+            arguments.push_back((m_home / "no-such-file.talvern").string());
+        std::map<std::string, std::string> overrides;
+        if (start.krHost)
+            overrides["TALVERN_KR_HOST"] = start.krHost;
+        const auto program = Start(arguments, overrides);
+
+        if (start.errorWindow) {
+            const std::vector<std::string> windows = Lines(Output(
+                std::string("timeout 30 xdotool search --sync --onlyvisible --name '") + start.errorWindow + "'"));
+            ASSERT_EQ(windows.size(), 1u) << "no error box";
+            // Read for a while, as a user would, then Return on its OK
+            // button, again if the box was not ready for keys.
+            std::this_thread::sleep_for(kReadingTime);
+            const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
+            do
+                Output("xdotool windowfocus --sync " + windows[0] + " key Return");
+            while (program->WaitForEnd(1s).empty() && std::chrono::steady_clock::now() < deadline);
+        }
+        EXPECT_EQ(program->WaitForEnd(kExitTimeout), "exit status 1");
+        if (start.stderrNames) {
+            const std::string message = ReadFile(StderrFile());
+            EXPECT_NE(message.find(start.stderrNames), std::string::npos) << message;
+        }
+        EXPECT_TRUE(fs::is_empty(ConfigHome()));
+    }
+}
+
+TEST_F(CommandLineTest, ExistingFileOpensAsTheKoreanDocument)
+{
+    const fs::path file = m_home / "saved.talvern";
+    std::ofstream(file) << "not read";
+    const auto program = Start({file.string()});
+
+    // Every caption the main window shows with a document, in order, until
+    // the US document of the start-up schedule is the active one.
+    const std::string suffix = " - TALVERN";
+    std::vector<std::string> captions;
+    const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
+    while ((captions.empty() || captions.back() != "Talvern - TALVERN") && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(program->WaitForEnd(0ms), "") << ReadFile(StderrFile());
+        for (const std::string& window : Lines(Output("xdotool search --pid " + std::to_string(program->Pid())))) {
+            const std::vector<std::string> name = Lines(Output("xdotool getwindowname " + window + " 2>/dev/null"));
+            const std::string caption = name.empty() ? std::string() : name[0];
+            if (caption.ends_with(suffix) && (captions.empty() || captions.back() != caption))
+                captions.push_back(caption);
+        }
+    }
+    ASSERT_FALSE(captions.empty()) << "no main window with a document";
+    EXPECT_EQ(captions.front(), "탈버른 - TALVERN");
+    EXPECT_EQ(captions.back(), "Talvern - TALVERN");
+}
+
+} // namespace
