@@ -120,6 +120,7 @@ private:
     void OnWindowDestroyed(wxWindowDestroyEvent& event);
 
     void Detach();
+    bool HasPageBehind() const;
     int MainResourceStatus() const;
     void ShowErrorPage(const char* uri, const GError* error);
     void RecoverStoppedPage(WebKitWebProcessTerminationReason reason);
@@ -182,7 +183,7 @@ HResult WebKitBrowser::GoBack()
 {
     if (!IsOpen())
         return HResult::InvalidState;
-    if (m_window->CanGoBack())
+    if (HasPageBehind())
         m_tracker.Requested([this] { m_window->GoBack(); });
     return HResult::Ok;
 }
@@ -290,6 +291,15 @@ void WebKitBrowser::Detach()
     m_native.reset();
     m_window->Unbind(wxEVT_DESTROY, &WebKitBrowser::OnWindowDestroyed, this);
     m_window = nullptr;
+}
+
+bool WebKitBrowser::HasPageBehind() const
+{
+    WebKitBackForwardList* const history = webkit_web_view_get_back_forward_list(m_native.get());
+    WebKitBackForwardListItem* const back = webkit_back_forward_list_get_back_item(history);
+    // The blank page the browser was created on is no page of the user's.
+    return back && (webkit_back_forward_list_get_nth_item(history, -2) ||
+                    std::string_view(webkit_back_forward_list_item_get_uri(back)) != "about:blank");
 }
 
 int WebKitBrowser::MainResourceStatus() const
