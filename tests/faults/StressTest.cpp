@@ -1,0 +1,286 @@
+// 500 quick navigations alternating between the two views of the running
+// application, with mirroring on: links, Back and Forward, some to a slow
+// page so that completions overlap. Nothing crashes or hangs, every
+// navigation the mirroring sends is owed to one in-site completion of the
+// other view, and memory after the second half is near its level after the
+// first.
+#include "browser/TALVERNView.h"
+#include "shell/TALVERNApp.h"
+#include "tests/faults/FaultTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/webview.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace faults;
+using platform::ComRef;
+using platform::HResult;
+using platform::ICoreWebView2;
+using testing_support::RunFor;
+using testing_support::RunUntil;
+
+constexpr int kNavigationsPerRound = 250;
+constexpr auto kStepTimeout = 10s;
+
+std::u16string U16(const std::string& ascii)
+{
+    return {ascii.begin(), ascii.end()};
+}
+
+// What happened to the views' browsers, in order: a navigation the
+// mirroring sent a view on, or a completion a view reported.
+struct Event {
+    bool sent;
+    const CTALVERNView* view;
+    bool isSuccess;
+    std::string url;
+};
+using EventLog = std::vector<Event>;
+
+// A view's browser as the mirroring reaches it, writing down every
+// navigation it is sent on. The tests send none themselves.
+class RecordingBrowser final : public ICoreWebView2 {
+public:
+    RecordingBrowser(ComRef<ICoreWebView2> browser, const CTALVERNView& view, EventLog& log)
+        : m_browser(std::move(browser)), m_view(view), m_log(log)
+    {
+    }
+
+    HResult Navigate(std::u16string_view uri) override
+    {
+        m_log.push_back({true, &m_view, false, {uri.begin(), uri.end()}});
+        return m_browser->Navigate(uri);
+    }
+    HResult GoBack() override { return m_browser->GoBack(); }
+    HResult GoForward() override { return m_browser->GoForward(); }
+    HResult get_Source(std::u16string* uri) const override { return m_browser->get_Source(uri); }
+    HResult add_NavigationCompleted(ComRef<platform::NavigationCompletedHandler> handler,
+                                    platform::EventRegistrationToken* token) override
+    {
+        return m_browser->add_NavigationCompleted(std::move(handler), token);
+    }
+
+private:
+    const ComRef<ICoreWebView2> m_browser;
+    const CTALVERNView& m_view;
+    EventLog& m_log;
+};
+
+struct Action {
+    const char* name;
+    // False when there is nowhere to go.
+    std::function<bool(CTALVERNView&)> run;
+    // Waits until the view has completed and loads nothing more; the others
+    // leave their load running into the next steps.
+    bool waits;
+};
+
+bool Follow(CTALVERNView& view, const std::string& linkId)
+{
+    EXPECT_TRUE(Click(view, linkId)) << "no link " << linkId << " on " << SourceOf(view);
+    return true;
+}
+
+// Back when there is a page to go back to: the blank page a browser starts
+// on is none.
+bool GoBack(CTALVERNView& view)
+{
+    const auto behind = WebViewOf(view)->GetBackwardHistory();
+    if (behind.empty() || (behind.size() == 1 && behind.front()->GetUrl() == "about:blank"))
+        return false;
+    view.OnGoBack();
+    return true;
+}
+
+bool GoForward(CTALVERNView& view)
+{
+    if (!WebViewOf(view)->CanGoForward())
+        return false;
+    view.OnGoForward();
+    return true;
+}
+
+const Action kActions[] = {
+    {"news link", [](CTALVERNView& view) { return Follow(view, "to-news"); }, true},
+    {"slow link",
+     [](CTALVERNView& view) {
+         EXPECT_TRUE(RunScript(view, "const link = document.getElementById('to-slow');"
+                                     "link.search = '?ms=300'; link.click(); 0"))
+             << SourceOf(view);
+         return true;
+     },
+     false},
+    {"article link", [](CTALVERNView& view) { return Follow(view, "to-article"); }, true},
+    {"Back", GoBack, true},
+    {"redirected link", [](CTALVERNView& view) { return Follow(view, "to-old"); }, false},
+    {"Forward", GoForward, true},
+    {"home link", [](CTALVERNView& view) { return Follow(view, "to-home"); }, false},
+    {"Back again", GoBack, false},
+};
+
+class Stress : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto pair = WaitForStartup();
+        ASSERT_TRUE(pair) << "the start-up schedule did not finish";
+        m_kr = pair->kr;
+        m_us = pair->us;
+        for (CTALVERNView* view : {m_kr, m_us}) {
+            m_browsers.push_back(view->m_pWebView);
+            view->m_pWebView = platform::MakeRef<RecordingBrowser>(view->m_pWebView, *view, m_log);
+            auto handler =
+                platform::MakeCallback<ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
+                    [this, view, alive = std::weak_ptr(m_alive)](
+                        ICoreWebView2* sender, platform::ICoreWebView2NavigationCompletedEventArgs* args) {
+                        if (alive.expired())
+                            return HResult::Ok;
+                        bool isSuccess = false;
+                        args->get_IsSuccess(&isSuccess);
+                        std::u16string source;
+                        sender->get_Source(&source);
+                        m_log.push_back({false, view, isSuccess, {source.begin(), source.end()}});
+                        return HResult::Ok;
+                    });
+            platform::EventRegistrationToken token;
+            view->Browser()->add_NavigationCompleted(std::move(handler), &token);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_browsers.size() == 2) {
+            m_kr->m_pWebView = m_browsers[0];
+            m_us->m_pWebView = m_browsers[1];
+        }
+    }
+
+    std::size_t CompletionsOf(const CTALVERNView& view) const
+    {
+        return std::count_if(m_log.begin(), m_log.end(),
+                             [&](const Event& event) { return !event.sent && event.view == &view; });
+    }
+
+    // Runs one round of navigations, alternating views and going through
+    // the actions in turn.
+    void RunRound()
+    {
+        for (int navigations = 0, step = 0; navigations < kNavigationsPerRound; ++step) {
+            CTALVERNView& view = step % 2 == 0 ? *m_kr : *m_us;
+            const Action& action = kActions[(step / 2) % std::size(kActions)];
+            const std::size_t before = CompletionsOf(view);
+            if (!action.run(view))
+                continue;
+            ++navigations;
+            if (action.waits) {
+                EXPECT_TRUE(RunUntil([&] { return CompletionsOf(view) > before && !WebViewOf(view)->IsBusy(); },
+                                     kStepTimeout))
+                    << action.name << " in " << SourceOf(view) << " never completed";
+            } else {
+                RunFor(20ms);
+            }
+        }
+    }
+
+    // Waits until both views load nothing and the holds are clear.
+    void Settle()
+    {
+        const auto quiet = [this] {
+            const site::PairingState& pairing = wxGetApp().m_pairing;
+            return !WebViewOf(*m_kr)->IsBusy() && !WebViewOf(*m_us)->IsBusy() && !pairing.m_bHoldKr &&
+                   !pairing.m_bHoldUs;
+        };
+        EXPECT_TRUE(RunUntil(quiet, kLoadTimeout)) << "the views did not come to rest";
+        RunFor(kSettle);
+    }
+
+    // Every navigation the mirroring sent came out of the completion that
+    // follows it in the log: one in-site page of the other view, translated.
+    void ExpectEverySentNavigationOwedToOneCompletion() const
+    {
+        const site::SiteTable& table = *wxGetApp().m_site;
+        for (std::size_t i = 0; i < m_log.size(); ++i) {
+            if (!m_log[i].sent)
+                continue;
+            SCOPED_TRACE(testing::Message() << "navigation " << i << " to " << m_log[i].url);
+            ASSERT_LT(i + 1, m_log.size()) << "sent with no completion";
+            const Event& cause = m_log[i + 1];
+            ASSERT_FALSE(cause.sent) << "two navigations sent for one completion";
+            EXPECT_NE(cause.view, m_log[i].view);
+            EXPECT_TRUE(cause.isSuccess);
+            EXPECT_TRUE(table.IsInSite(U16(cause.url))) << cause.url;
+            EXPECT_EQ(table.TranslateUrl(U16(cause.url), cause.view->m_nRegion), U16(m_log[i].url)) << cause.url;
+        }
+    }
+
+    // This process and its web processes.
+    static long ResidentKiBInAll()
+    {
+        long resident = ResidentKiB(getpid());
+        for (const pid_t process : EngineProcesses())
+            resident += ResidentKiB(process);
+        return resident;
+    }
+
+    CTALVERNView* m_kr = nullptr;
+    CTALVERNView* m_us = nullptr;
+    EventLog m_log;
+    // The views' own browsers, given back after the test.
+    std::vector<ComRef<ICoreWebView2>> m_browsers;
+    // The recording handlers outlive the test; they stop with this.
+    std::shared_ptr<int> m_alive = std::make_shared<int>();
+};
+
+// Each view's first page of the run: Back has nowhere to go, as the browser
+// was created on a blank page of its own.
+TEST_F(Stress, BackOnTheFirstPageStaysThere)
+{
+    for (CTALVERNView* view : {m_kr, m_us}) {
+        SCOPED_TRACE(SourceOf(*view));
+        const std::string first = SourceOf(*view);
+        ASSERT_EQ(first, view == m_kr ? KrUrl("/ko-kr/game/") : UsUrl("/en-us/game/"));
+        view->OnGoBack();
+        RunFor(kSettle);
+        EXPECT_TRUE(m_log.empty()) << "a completion came";
+        EXPECT_EQ(SourceOf(*view), first);
+    }
+}
+
+TEST_F(Stress, FiveHundredQuickNavigationsAlternatingBetweenTheViews)
+{
+    const auto webProcesses = EngineProcesses();
+    ASSERT_EQ(webProcesses.size(), 2u);
+
+    long resident[2] = {};
+    for (long& after : resident) {
+        RunRound();
+        Settle();
+        after = ResidentKiBInAll();
+    }
+    std::cout << "resident memory after each round: " << resident[0] << " KiB, " << resident[1] << " KiB; "
+              << std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.sent; })
+              << " mirrored navigations, " << std::count_if(m_log.begin(), m_log.end(),
+                                                            [](const Event& event) { return !event.sent; })
+              << " completions\n";
+
+    ExpectEverySentNavigationOwedToOneCompletion();
+    EXPECT_GT(std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.sent; }), 100);
+    EXPECT_LE(resident[1], resident[0] * 13 / 10);
+    EXPECT_EQ(EngineProcesses(), webProcesses) << "a web process ended or was replaced";
+
+    // Both views still answer, and mirroring still works.
+    for (CTALVERNView* view : {m_kr, m_us})
+        EXPECT_EQ(RunScript(*view, "document.body.dataset.edition"), view == m_kr ? "ko-kr" : "en-us");
+    ASSERT_TRUE(Click(*m_kr, "to-news"));
+    EXPECT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
+}
+
+} // namespace
