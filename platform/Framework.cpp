@@ -53,6 +53,17 @@ void OnTopLevelCommandActivated(GtkMenuItem*, gpointer data)
     command.target->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, command.commandId));
 }
 
+// GTK opens a menu bar on a quick click and waits for a second one when the
+// item has no popup to show: the release of the click runs the command.
+gboolean OnTopLevelCommandReleased(GtkWidget* item, GdkEventButton* event, gpointer)
+{
+    GtkWidget* const shell = gtk_widget_get_parent(item);
+    if (event->button != GDK_BUTTON_PRIMARY || !GTK_IS_MENU_SHELL(shell))
+        return FALSE;
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(shell), item, TRUE);
+    return TRUE;
+}
+
 } // namespace
 
 void MakeTopLevelCommand(wxMenuBar& menuBar, int position, int commandId, wxWindow& target)
@@ -67,6 +78,7 @@ void MakeTopLevelCommand(wxMenuBar& menuBar, int position, int commandId, wxWind
                           new TopLevelCommand{commandId, &target},
                           [](gpointer data, GClosure*) { delete static_cast<TopLevelCommand*>(data); },
                           GConnectFlags{});
+    g_signal_connect(menu->m_owner, "button-release-event", G_CALLBACK(OnTopLevelCommandReleased), nullptr);
 }
 
 namespace {
