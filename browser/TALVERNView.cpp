@@ -9,6 +9,8 @@
 #include <wx/log.h>
 #include <wx/print.h>
 
+#include <chrono>
+
 using platform::ComRef;
 using platform::HResult;
 
@@ -19,6 +21,9 @@ const wxString kCompositionFailed = "Attempting to create WebView using DComp Vi
                                     "Current OS may not support DComp.\r\n"
                                     "Create with Windowless DComp Visual Failed";
 const wxString kEnvironmentFailed = "Failed to create webview environment";
+// Long enough for a print server on this machine or the network to list its
+// printers.
+constexpr std::chrono::seconds kPrinterSearchLimit{3};
 
 struct ViewKey {
     int keyCode;
@@ -239,11 +244,14 @@ bool CTALVERNView::Contains(const wxWindow* window) const
 }
 
 // The framework's print path without a print dialog; the view draws nothing.
+// With no printer to print on, the framework's message says so at once.
 void CTALVERNView::OnFilePrint(wxCommandEvent&)
 {
     const std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
     wxPrinter printer;
-    if (!printer.Print(GetFrame(), printout.get(), false) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
+    const bool failed = !platform::IsPrinterAvailable(kPrinterSearchLimit) ||
+                        (!printer.Print(GetFrame(), printout.get(), false) && wxPrinter::GetLastError() == wxPRINTER_ERROR);
+    if (failed)
         printer.ReportError(GetFrame(), printout.get(), _("There was a problem printing.\nPerhaps your current printer is not set correctly?"));
 }
 

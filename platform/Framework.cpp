@@ -1,6 +1,7 @@
 #include "platform/Framework.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
@@ -79,6 +80,53 @@ void MakeTopLevelCommand(wxMenuBar& menuBar, int position, int commandId, wxWind
                           [](gpointer data, GClosure*) { delete static_cast<TopLevelCommand*>(data); },
                           GConnectFlags{});
     g_signal_connect(menu->m_owner, "button-release-event", G_CALLBACK(OnTopLevelCommandReleased), nullptr);
+}
+
+namespace {
+
+struct PrinterSearch {
+    bool found = false;
+    bool ended = false;
+};
+
+// GTK keeps the search's data until its own search ends, which may be after
+// the caller has stopped waiting.
+using SharedSearch = std::shared_ptr<PrinterSearch>;
+
+gboolean OnPrinterListed(GtkPrinter* printer, gpointer data)
+{
+    // Printing without a dialog never picks a virtual printer such as a file.
+    if (gtk_printer_is_virtual(printer))
+        return FALSE;
+    (*static_cast<SharedSearch*>(data))->found = true;
+    return TRUE;
+}
+
+void OnPrinterSearchEnded(gpointer data)
+{
+    const std::unique_ptr<SharedSearch> search(static_cast<SharedSearch*>(data));
+    (*search)->ended = true;
+}
+
+} // namespace
+
+bool IsPrinterAvailable(std::chrono::milliseconds limit)
+{
+    const auto search = std::make_shared<PrinterSearch>();
+    gtk_enumerate_printers(&OnPrinterListed, new SharedSearch(search), &OnPrinterSearchEnded, FALSE);
+    bool timedOut = false;
+    const guint timer = g_timeout_add(
+        static_cast<guint>(limit.count()),
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timedOut);
+    while (!search->found && !search->ended && !timedOut)
+        g_main_context_iteration(nullptr, TRUE);
+    if (!timedOut)
+        g_source_remove(timer);
+    return search->found;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // where it does not.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 class wxMenuBar;
@@ -34,6 +35,11 @@ bool IsLockKeyOn(LockKey key);
 // that sends `commandId` to `target` when chosen, instead of opening an
 // (empty) popup.
 void MakeTopLevelCommand(wxMenuBar& menuBar, int position, int commandId, wxWindow& target);
+
+// Whether there is a printer to print on without a dialog, looked for during
+// at most `limit`. The toolkit's own search, made when printing starts, never
+// ends while no print server answers.
+bool IsPrinterAvailable(std::chrono::milliseconds limit);
 
 // Calls `onFocus` whenever the native browser widget inside `browserParent`
 // takes the keyboard focus, which the toolkit does not report to wxWidgets.
