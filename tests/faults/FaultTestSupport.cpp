@@ -161,8 +161,8 @@ CTALVERNView* FirstViewOf(const wxDocument* document)
 wxWebView* WebViewOf(const CTALVERNView& view)
 {
     for (wxWindow* child : view.GetWindow()->GetChildren())
-        if (auto* webView = wxDynamicCast(child, wxWebView))
-            return webView;
+        if (child->IsKindOf(wxCLASSINFO(wxWebView)))
+            return static_cast<wxWebView*>(child);
     return nullptr;
 }
 

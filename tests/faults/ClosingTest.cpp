@@ -1,0 +1,134 @@
+// Documents closed at awkward moments of the running application: the US
+// document while its browser is still being created by the start-up
+// schedule, and the Korean document while a mirrored navigation is loading
+// in it. Nothing of a closed view is touched afterwards and the other view
+// goes on.
+#include "browser/TALVERNView.h"
+#include "res/CommandIds.h"
+#include "shell/TALVERNApp.h"
+#include "tests/faults/FaultTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/timer.h>
+#include <wx/webview.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace faults;
+using testing_support::RunFor;
+using testing_support::RunUntil;
+
+// Every browser window of the application.
+std::size_t CountWebViews(const wxWindow& window)
+{
+    std::size_t count = window.IsKindOf(wxCLASSINFO(wxWebView)) ? 1 : 0;
+    for (const wxWindow* child : window.GetChildren())
+        count += CountWebViews(*child);
+    return count;
+}
+
+std::size_t CountWebViews()
+{
+    return CountWebViews(*wxGetApp().GetTopWindow());
+}
+
+bool HoldsClear()
+{
+    return !wxGetApp().m_pairing.m_bHoldKr && !wxGetApp().m_pairing.m_bHoldUs;
+}
+
+// Runs first, while the start-up schedule is still to come.
+TEST(Closing, UsDocumentClosedWhileItsBrowserIsBeingCreated)
+{
+    ASSERT_EQ(Documents().size(), 1u) << "the start-up schedule ran too early for this test";
+    wxWindow& frame = *wxGetApp().GetTopWindow();
+    bool closed = false;
+    bool handling = false;
+    frame.Bind(
+        wxEVT_TIMER,
+        [&](wxTimerEvent& event) {
+            if (handling || closed) {
+                event.Skip();
+                return;
+            }
+            // The frame's own handling first: it opens the US document.
+            handling = true;
+            wxTimerEvent again(event);
+            frame.ProcessWindowEvent(again);
+            handling = false;
+            const auto documents = Documents();
+            ASSERT_EQ(documents.size(), 2u);
+            CTALVERNView& view = *FirstViewOf(documents[1]);
+            // The view's initial update starts the browser's creation.
+            view.ProcessPendingEvents();
+            EXPECT_TRUE(view.m_pCompositionDevice);
+            EXPECT_FALSE(view.m_pController);
+            closed = wxDocManager::GetDocumentManager()->CloseDocument(documents[1], true);
+        },
+        res::IDT_OPEN_US_VIEW);
+
+    ASSERT_TRUE(RunUntil([&] { return closed; }, kLoadTimeout));
+    // Past the start-up schedule, with time for the creation to finish.
+    ASSERT_TRUE(RunUntil([] { return wxGetApp().m_pairing.m_bMirrorEnabled; }, kLoadTimeout));
+    RunFor(kSettle);
+
+    const auto documents = Documents();
+    ASSERT_EQ(documents.size(), 1u);
+    CTALVERNView& korean = *FirstViewOf(documents[0]);
+    EXPECT_EQ(korean.m_nRegion, site::RegionKr);
+    EXPECT_EQ(CountWebViews(), 1u) << "a browser was made for the closed view";
+    ASSERT_TRUE(WaitForPage(korean, KrUrl("/ko-kr/game/")));
+    // With no US document there is nothing to mirror to.
+    Site().ClearRequests();
+    ASSERT_TRUE(Click(korean, "to-news"));
+    EXPECT_TRUE(WaitForPage(korean, KrUrl("/ko-kr/game/news/")));
+    RunFor(kSettle);
+    EXPECT_EQ(CountRequests(Site().Hosts().us, "/en-us/game/news/"), 0u);
+}
+
+TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
+{
+    constexpr int kSlowMs = 2000;
+    ASSERT_EQ(Documents().size(), 1u);
+    ASSERT_TRUE(wxDocManager::GetDocumentManager()->CreateDocument("", wxDOC_NEW));
+    const auto documents = Documents();
+    ASSERT_EQ(documents.size(), 2u);
+    CTALVERNView& korean = *FirstViewOf(documents[0]);
+    ASSERT_TRUE(RunUntil([&] { return FirstViewOf(documents[1])->Browser(); }, kLoadTimeout));
+    CTALVERNView& us = *FirstViewOf(documents[1]);
+    ASSERT_EQ(us.m_nRegion, site::RegionUs);
+    // The US home page is mirrored, as any page once mirroring is on.
+    ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/")));
+    ASSERT_TRUE(WaitForPage(korean, KrUrl("/ko-kr/game/")));
+    ASSERT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+
+    ASSERT_TRUE(RunScript(us, "const link = document.getElementById('to-slow');"
+                              "link.search = '?ms=" + std::to_string(kSlowMs) + "'; link.click(); 0"));
+    const std::string usSlow = UsUrl("/en-us/game/slow/?ms=" + std::to_string(kSlowMs));
+    ASSERT_TRUE(WaitForPage(us, usSlow));
+    // The mirrored navigation is under way in the Korean view.
+    ASSERT_TRUE(RunUntil([&] { return WebViewOf(korean)->IsBusy() && !HoldsClear(); }, kLoadTimeout));
+    const wxWeakRef<wxWebView> koreanWebView(WebViewOf(korean));
+    ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(documents[0], true));
+    RunFor(std::chrono::milliseconds(kSlowMs) + kSettle);
+
+    EXPECT_FALSE(koreanWebView) << "the browser outlived its view";
+    ASSERT_EQ(Documents(), std::vector<wxDocument*>{documents[1]});
+    EXPECT_EQ(SourceOf(us), usSlow);
+    EXPECT_EQ(RunScript(us, "document.body.dataset.page"), "slow");
+    // The US document is the first one now: its next in-site page releases
+    // the holds the lost navigation left set, and the one after that is
+    // mirrored to the US view itself.
+    ASSERT_TRUE(Click(us, "to-news"));
+    ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/news/")));
+    EXPECT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+    ASSERT_TRUE(Click(us, "to-article"));
+    EXPECT_TRUE(WaitForPage(us, KrUrl("/ko-kr/game/news/1?tab=a")));
+}
+
+} // namespace
