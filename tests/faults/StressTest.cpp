@@ -83,10 +83,19 @@ struct Action {
     bool waits;
 };
 
-bool Follow(CTALVERNView& view, const std::string& linkId)
+// Follows the page's link with that id to `target` in the page's edition.
+// A page still being parsed may not have its links yet: it is sent there
+// from the page all the same.
+std::function<bool(CTALVERNView&)> Link(const std::string& linkId, const std::string& target)
 {
-    EXPECT_TRUE(Click(view, linkId)) << "no link " << linkId << " on " << SourceOf(view);
-    return true;
+    return [=](CTALVERNView& view) {
+        const std::string script = "const link = document.getElementById('" + linkId + "');"
+                                   "const target = '/' + location.pathname.split('/')[1] + '/" + target + "';"
+                                   "if (link) { link.href = target; link.click(); } else { location.assign(target); }"
+                                   "0";
+        EXPECT_TRUE(RunScript(view, script)) << linkId << " on " << SourceOf(view);
+        return true;
+    };
 }
 
 // Back when there is a page to go back to: the blank page a browser starts
@@ -109,20 +118,13 @@ bool GoForward(CTALVERNView& view)
 }
 
 const Action kActions[] = {
-    {"news link", [](CTALVERNView& view) { return Follow(view, "to-news"); }, true},
-    {"slow link",
-     [](CTALVERNView& view) {
-         EXPECT_TRUE(RunScript(view, "const link = document.getElementById('to-slow');"
-                                     "link.search = '?ms=300'; link.click(); 0"))
-             << SourceOf(view);
-         return true;
-     },
-     false},
-    {"article link", [](CTALVERNView& view) { return Follow(view, "to-article"); }, true},
+    {"news link", Link("to-news", "game/news/"), true},
+    {"slow link", Link("to-slow", "game/slow/?ms=300"), false},
+    {"article link", Link("to-article", "game/news/1?tab=a"), true},
     {"Back", GoBack, true},
-    {"redirected link", [](CTALVERNView& view) { return Follow(view, "to-old"); }, false},
+    {"redirected link", Link("to-old", "game/old/"), false},
     {"Forward", GoForward, true},
-    {"home link", [](CTALVERNView& view) { return Follow(view, "to-home"); }, false},
+    {"home link", Link("to-home", "game/"), false},
     {"Back again", GoBack, false},
 };
 

@@ -1,0 +1,255 @@
+// The built program started with bad input: every refused form of a host,
+// given in the environment or in the settings file, and a command-line file
+// that is missing or is a directory. Each start ends with status 1 and a
+// message (on stderr naming the setting and its value, or the framework's
+// error box), and nothing is written to the settings store.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kExitTimeout = 30s;
+
+// The program as a child process with its stderr in a file; killed if it
+// is still running when this goes.
+class Program {
+public:
+    Program(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+            const fs::path& stderrFile)
+    {
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            const std::string name = variable.substr(0, variable.find('='));
+            // Hosts come only from what the case gives.
+            if (!environment.contains(name) && !name.starts_with("TALVERN_"))
+                variables.push_back(variable);
+        }
+        for (const auto& [name, value] : environment)
+            variables.push_back(name + "=" + value);
+        std::vector<std::string> argv{TALVERN_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error =
+            posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), Pointers(variables).data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            throw std::runtime_error("cannot start " + argv[0]);
+    }
+
+    ~Program()
+    {
+        if (!m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+
+    // The exit status once the program has ended by itself; nothing if it
+    // is still running at the timeout or was killed by a signal.
+    std::optional<int> WaitForExit()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) != m_pid) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(20ms);
+        }
+        m_ended = true;
+        return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
+    }
+
+private:
+    static std::vector<char*> Pointers(std::vector<std::string>& strings)
+    {
+        std::vector<char*> pointers;
+        for (std::string& text : strings)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    pid_t m_pid = -1;
+    bool m_ended = false;
+};
+
+std::string Output(const std::string& command)
+{
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string output;
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
+        output += buffer;
+    return output;
+}
+
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Listing(const fs::path& directory)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory))
+        names.push_back(fs::relative(entry.path(), directory).string());
+    return names;
+}
+
+class BadInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "talvern-bad-input-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_home = pattern;
+        fs::create_directory(ConfigHome());
+    }
+
+    void TearDown() override { fs::remove_all(m_home); }
+
+    fs::path ConfigHome() const { return m_home / "config"; }
+    fs::path SettingsFile() const { return ConfigHome() / "TALVERN.conf"; }
+    fs::path StderrFile() const { return m_home / "stderr.txt"; }
+
+    std::unique_ptr<Program> Start(const std::vector<std::string>& arguments,
+                                   std::map<std::string, std::string> environment = {}) const
+    {
+        environment["HOME"] = m_home.string();
+        environment["XDG_CONFIG_HOME"] = ConfigHome().string();
+        return std::make_unique<Program>(arguments, environment, StderrFile());
+    }
+
+    fs::path m_home;
+};
+
+struct HostCase {
+    const char* name;
+    const char* kr;
+    const char* us;
+    // The refused side, whose setting and value the message names; both
+    // sides when the two are the same.
+    enum Side { Kr, Us, Both } refused;
+};
+
+constexpr HostCase kHostCases[] = {
+    {"empty", "", "us.example", HostCase::Kr},
+    {"scheme", "https://kr.example", "us.example", HostCase::Kr},
+    {"path", "kr.example/ko-kr/game/", "us.example", HostCase::Kr},
+    {"space", "kr example", "us.example", HostCase::Kr},
+    {"port 0", "kr.example:0", "us.example", HostCase::Kr},
+    {"port 65536", "kr.example", "us.example:65536", HostCase::Us},
+    {"both the same but for case", "site.example", "SITE.example", HostCase::Both},
+    {"unclosed IPv6 bracket", "[::1", "us.example", HostCase::Kr},
+    {"IPv6 group too long", "kr.example", "[2001:db8::fffff]", HostCase::Us},
+    {"IPv6 without brackets", "::1", "us.example", HostCase::Kr},
+};
+
+TEST_F(BadInput, EveryRefusedHostEndsTheStartAndWritesNothing)
+{
+    struct Where {
+        const char* name;
+        bool inEnvironment;
+        const char* krSetting;
+        const char* usSetting;
+    };
+    const Where places[] = {
+        {"environment", true, "the environment variable TALVERN_KR_HOST", "the environment variable TALVERN_US_HOST"},
+        {"settings file", false, "the setting Site/KrHost", "the setting Site/UsHost"},
+    };
+    for (const Where& where : places) {
+        for (const HostCase& host : kHostCases) {
+            SCOPED_TRACE(testing::Message() << host.name << " in the " << where.name);
+            fs::remove_all(ConfigHome());
+            fs::create_directory(ConfigHome());
+            std::map<std::string, std::string> environment;
+            std::string settings;
+            if (where.inEnvironment) {
+                environment = {{"TALVERN_KR_HOST", host.kr}, {"TALVERN_US_HOST", host.us}};
+            } else {
+                settings = std::string("[Site]\nKrHost=") + host.kr + "\nUsHost=" + host.us + "\n";
+                std::ofstream(SettingsFile(), std::ios::binary) << settings;
+            }
+
+            const auto program = Start({}, environment);
+            EXPECT_EQ(program->WaitForExit(), std::optional(1));
+
+            const std::string message = ReadFile(StderrFile());
+            std::vector<std::string> named;
+            if (host.refused != HostCase::Us)
+                named.insert(named.end(), {where.krSetting, std::string("\"") + host.kr + "\""});
+            if (host.refused != HostCase::Kr)
+                named.push_back(where.usSetting);
+            if (host.refused == HostCase::Us)
+                named.push_back(std::string("\"") + host.us + "\"");
+            for (const std::string& name : named)
+                EXPECT_NE(message.find(name), std::string::npos) << name << " not in: " << message;
+            if (where.inEnvironment) {
+                EXPECT_TRUE(fs::is_empty(ConfigHome())) << testing::PrintToString(Listing(ConfigHome()));
+            } else {
+                EXPECT_EQ(ReadFile(SettingsFile()), settings);
+                EXPECT_EQ(Listing(ConfigHome()), std::vector<std::string>{"TALVERN.conf"});
+            }
+        }
+    }
+}
+
+TEST_F(BadInput, CommandLineFileThatCannotBeOpenedEndsTheStartAfterTheErrorBox)
+{
+    const struct {
+        const char* name;
+        fs::path file;
+    } files[] = {
+        {"missing file", m_home / "no-such-file.talvern"},
+        {"directory", m_home},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const auto program = Start({file.file.string()});
+
+        // The framework's error box, the only window shown.
+        const std::string window =
+            Output("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program->Pid()) +
+                   " --name . | head -n 1");
+        ASSERT_FALSE(window.empty()) << "no error box";
+        EXPECT_NE(Output("xdotool getwindowname " + window).find("Error"), std::string::npos);
+        Output("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key Return");
+
+        EXPECT_EQ(program->WaitForExit(), std::optional(1));
+        EXPECT_TRUE(fs::is_empty(ConfigHome())) << testing::PrintToString(Listing(ConfigHome()));
+    }
+}
+
+} // namespace
