@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/stdpaths.h>
 
 #include <cstdlib>
@@ -34,6 +35,14 @@ void InstallStore()
     wxTheApp->SetAppName(kApplicationName);
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     delete wxConfigBase::Set(new wxFileConfig(wxTheApp->GetAppName(), wxTheApp->GetVendorName()));
+}
+
+void SaveStore(wxConfigBase& store)
+{
+    const wxFileName file(wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()));
+    if (!file.DirExists())
+        wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    store.Flush();
 }
 
 std::variant<site::SiteHosts, std::string> ReadSiteHosts(const wxConfigBase& store)

@@ -18,6 +18,11 @@ inline constexpr const char* kApplicationName = "TALVERN";
 // registry key on Windows, an XDG configuration file elsewhere.
 void InstallStore();
 
+// Writes what the framework keeps in the store, making the store's folder
+// first when it is still missing. Done while the application still runs, so
+// that a failure is reported like any other.
+void SaveStore(wxConfigBase& store);
+
 // The hosts for this run from the built-in defaults, the store's Site/KrHost
 // and Site/UsHost, and the environment; or why they are refused.
 std::variant<site::SiteHosts, std::string> ReadSiteHosts(const wxConfigBase& store);

@@ -114,8 +114,10 @@ bool CTALVERNApp::OnInit()
 
 int CTALVERNApp::OnExit()
 {
-    if (m_docManager)
+    if (m_docManager) {
         m_docManager->FileHistorySave(*wxConfigBase::Get());
+        settings::SaveStore(*wxConfigBase::Get());
+    }
     platform::ExitOle();
     return wxApp::OnExit();
 }
