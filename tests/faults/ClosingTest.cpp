@@ -37,11 +37,6 @@ std::size_t CountWebViews()
     return CountWebViews(*wxGetApp().GetTopWindow());
 }
 
-bool HoldsClear()
-{
-    return !wxGetApp().m_pairing.m_bHoldKr && !wxGetApp().m_pairing.m_bHoldUs;
-}
-
 // Runs first, while the start-up schedule is still to come.
 TEST(Closing, UsDocumentClosedWhileItsBrowserIsBeingCreated)
 {

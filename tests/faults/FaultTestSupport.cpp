@@ -198,6 +198,11 @@ bool WaitForPage(const CTALVERNView& view, const std::string& url)
         kLoadTimeout);
 }
 
+bool HoldsClear()
+{
+    return !wxGetApp().m_pairing.m_bHoldKr && !wxGetApp().m_pairing.m_bHoldUs;
+}
+
 std::optional<ViewPair> WaitForStartup()
 {
     ViewPair pair;

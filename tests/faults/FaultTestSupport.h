@@ -45,6 +45,9 @@ bool Click(const CTALVERNView& view, const std::string& linkId);
 // Waits until the view's browser shows `url` and is loading nothing.
 bool WaitForPage(const CTALVERNView& view, const std::string& url);
 
+// Neither hold of the mirroring is set.
+bool HoldsClear();
+
 struct ViewPair {
     CTALVERNView* kr = nullptr;
     CTALVERNView* us = nullptr;

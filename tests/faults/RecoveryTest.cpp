@@ -1,7 +1,8 @@
 // The web process of one view killed while the application runs: that view
-// shows the failure and loads its page again, once within a short time; the
-// other view goes on as it was, and mirroring goes on afterwards. And every
-// view's web process runs in the sandbox.
+// loads the page it showed again, but not twice within a short time, when it
+// shows a failure page instead; the other view goes on as it was, and
+// mirroring goes on afterwards. And every view's web process runs in the
+// sandbox.
 #include "browser/TALVERNView.h"
 #include "shell/TALVERNApp.h"
 #include "tests/faults/FaultTestSupport.h"
@@ -25,11 +26,6 @@ using testing_support::RunUntil;
 std::string Namespace(const std::string& process, const char* kind)
 {
     return std::filesystem::read_symlink("/proc/" + process + "/ns/" + kind).string();
-}
-
-bool HoldsClear()
-{
-    return !wxGetApp().m_pairing.m_bHoldKr && !wxGetApp().m_pairing.m_bHoldUs;
 }
 
 class Faults : public ::testing::Test {

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -196,9 +196,7 @@ protected:
     void Settle()
     {
         const auto quiet = [this] {
-            const site::PairingState& pairing = wxGetApp().m_pairing;
-            return !WebViewOf(*m_kr)->IsBusy() && !WebViewOf(*m_us)->IsBusy() && !pairing.m_bHoldKr &&
-                   !pairing.m_bHoldUs;
+            return !WebViewOf(*m_kr)->IsBusy() && !WebViewOf(*m_us)->IsBusy() && HoldsClear();
         };
         EXPECT_TRUE(RunUntil(quiet, kLoadTimeout)) << "the views did not come to rest";
         RunFor(kSettle);
@@ -267,14 +265,12 @@ TEST_F(Stress, FiveHundredQuickNavigationsAlternatingBetweenTheViews)
         Settle();
         after = ResidentKiBInAll();
     }
-    std::cout << "resident memory after each round: " << resident[0] << " KiB, " << resident[1] << " KiB; "
-              << std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.sent; })
-              << " mirrored navigations, " << std::count_if(m_log.begin(), m_log.end(),
-                                                            [](const Event& event) { return !event.sent; })
-              << " completions\n";
+    const auto sent = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.sent; });
+    std::cout << "resident memory after each round: " << resident[0] << " KiB, " << resident[1] << " KiB; " << sent
+              << " mirrored navigations, " << m_log.size() - sent << " completions\n";
 
     ExpectEverySentNavigationOwedToOneCompletion();
-    EXPECT_GT(std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.sent; }), 100);
+    EXPECT_GT(sent, 100) << "too few navigations were mirrored for this to show anything";
     EXPECT_LE(resident[1], resident[0] * 13 / 10);
     EXPECT_EQ(EngineProcesses(), webProcesses) << "a web process ended or was replaced";
 
