@@ -15,10 +15,6 @@
 #include <wx/webview.h>
 #include <wx/weakref.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -39,29 +35,9 @@ constexpr auto kLoadTimeout = 20s;
 // Long enough for any further event of a finished navigation to show up.
 constexpr auto kSettle = 1500ms;
 
-std::u16string U16(const std::string& ascii)
-{
-    return {ascii.begin(), ascii.end()};
-}
-
-std::string Narrow(const std::u16string& text)
-{
-    return {text.begin(), text.end()};
-}
-
-// A port on 127.0.0.2 that nothing listens on.
-int ClosedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
-    socklen_t length = sizeof address;
-    bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socket);
-    return ntohs(address.sin_port);
-}
+using testing_support::ClosedPort;
+using testing_support::Narrow;
+using testing_support::U16;
 
 class TestDocument final : public wxDocument {
     wxDECLARE_DYNAMIC_CLASS(TestDocument);

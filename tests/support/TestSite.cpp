@@ -1,6 +1,9 @@
 #include "tests/support/TestSite.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -296,6 +299,29 @@ void TestSite::ClearRequests()
     const std::string log = ReadFile(m_logPath);
     const std::size_t lastNewline = log.rfind('\n');
     m_logOffset = lastNewline == std::string::npos ? 0 : lastNewline + 1;
+}
+
+std::u16string U16(std::string_view ascii)
+{
+    return {ascii.begin(), ascii.end()};
+}
+
+std::string Narrow(std::u16string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+int ClosedPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+    socklen_t length = sizeof address;
+    bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socket);
+    return ntohs(address.sin_port);
 }
 
 } // namespace testing_support

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -15,6 +16,14 @@ struct SiteRequest {
     std::string path; // path and query, "/ko-kr/game/?q=1"
     int status = 0;
 };
+
+// ASCII text, as URLs of the test site are, in the browser layer's UTF-16
+// and back.
+std::u16string U16(std::string_view ascii);
+std::string Narrow(std::u16string_view text);
+
+// A port on 127.0.0.2 that nothing listens on, for refused connections.
+int ClosedPort();
 
 class TestSite {
 public:
