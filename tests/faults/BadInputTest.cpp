@@ -3,122 +3,29 @@
 // that is missing or is a directory. Each start ends with status 1 and a
 // message (on stderr naming the setting and its value, or the framework's
 // error box), and nothing is written to the settings store.
+#include "tests/support/ChildProgram.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using testing_support::ChildProgram;
+using testing_support::Output;
+using testing_support::ReadFile;
 
 constexpr auto kExitTimeout = 30s;
-
-// The program as a child process with its stderr in a file; killed if it
-// is still running when this goes.
-class Program {
-public:
-    Program(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-            const fs::path& stderrFile)
-    {
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string variable = *entry;
-            const std::string name = variable.substr(0, variable.find('='));
-            // Hosts come only from what the case gives.
-            if (!environment.contains(name) && !name.starts_with("TALVERN_"))
-                variables.push_back(variable);
-        }
-        for (const auto& [name, value] : environment)
-            variables.push_back(name + "=" + value);
-        std::vector<std::string> argv{TALVERN_PROGRAM};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int error =
-            posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), Pointers(variables).data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            throw std::runtime_error("cannot start " + argv[0]);
-    }
-
-    ~Program()
-    {
-        if (!m_ended) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-
-    // The exit status once the program has ended by itself; nothing if it
-    // is still running at the timeout or was killed by a signal.
-    std::optional<int> WaitForExit()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) != m_pid) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);
-        }
-        m_ended = true;
-        return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
-    }
-
-private:
-    static std::vector<char*> Pointers(std::vector<std::string>& strings)
-    {
-        std::vector<char*> pointers;
-        for (std::string& text : strings)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-        return pointers;
-    }
-
-    pid_t m_pid = -1;
-    bool m_ended = false;
-};
-
-std::string Output(const std::string& command)
-{
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
-        output += buffer;
-    return output;
-}
-
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> Listing(const fs::path& directory)
 {
@@ -144,12 +51,12 @@ protected:
     fs::path SettingsFile() const { return ConfigHome() / "TALVERN.conf"; }
     fs::path StderrFile() const { return m_home / "stderr.txt"; }
 
-    std::unique_ptr<Program> Start(const std::vector<std::string>& arguments,
-                                   std::map<std::string, std::string> environment = {}) const
+    std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments,
+                                        std::map<std::string, std::string> environment = {}) const
     {
         environment["HOME"] = m_home.string();
         environment["XDG_CONFIG_HOME"] = ConfigHome().string();
-        return std::make_unique<Program>(arguments, environment, StderrFile());
+        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile());
     }
 
     fs::path m_home;
@@ -204,7 +111,7 @@ TEST_F(BadInput, EveryRefusedHostEndsTheStartAndWritesNothing)
             }
 
             const auto program = Start({}, environment);
-            EXPECT_EQ(program->WaitForExit(), std::optional(1));
+            EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(1));
 
             const std::string message = ReadFile(StderrFile());
             std::vector<std::string> named;
@@ -247,7 +154,7 @@ TEST_F(BadInput, CommandLineFileThatCannotBeOpenedEndsTheStartAfterTheErrorBox)
         EXPECT_NE(Output("xdotool getwindowname " + window).find("Error"), std::string::npos);
         Output("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key Return");
 
-        EXPECT_EQ(program->WaitForExit(), std::optional(1));
+        EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(1));
         EXPECT_TRUE(fs::is_empty(ConfigHome())) << testing::PrintToString(Listing(ConfigHome()));
     }
 }

@@ -2,120 +2,32 @@
 // a start-up that fails (a file that does not exist, a refused host) ends
 // the process with status 1 and leaves no settings file; a file that exists
 // opens as the first document, the Korean one.
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using testing_support::ChildProgram;
+using testing_support::Output;
+using testing_support::ReadFile;
 
 constexpr auto kExitTimeout = 30s;
 // Longer than the half second after which the US document opens.
 constexpr auto kReadingTime = 1500ms;
-
-// The program as a child process; killed when this goes before it has ended.
-class Program {
-public:
-    Program(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& overrides,
-            const fs::path& stderrFile)
-    {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!overrides.contains(text.substr(0, text.find('='))))
-                environment.push_back(text);
-        }
-        for (const auto& [name, value] : overrides)
-            environment.push_back(name + "=" + value);
-
-        std::vector<std::string> argv{TALVERN_PROGRAM};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int error = posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(),
-                                      Pointers(environment).data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            throw std::runtime_error("cannot start " + argv[0]);
-    }
-
-    ~Program()
-    {
-        if (!m_status) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    pid_t Pid() const { return m_pid; }
-
-    // How the program ended: "exit status N" or "signal N"; empty while it
-    // still runs after `timeout`.
-    std::string WaitForEnd(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!m_status) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-                m_status = status;
-            else if (std::chrono::steady_clock::now() >= deadline)
-                return {};
-            else
-                std::this_thread::sleep_for(20ms);
-        }
-        return WIFEXITED(*m_status) ? "exit status " + std::to_string(WEXITSTATUS(*m_status))
-                                    : "signal " + std::to_string(WTERMSIG(*m_status));
-    }
-
-private:
-    static std::vector<char*> Pointers(std::vector<std::string>& strings)
-    {
-        std::vector<char*> pointers;
-        for (std::string& text : strings)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-        return pointers;
-    }
-
-    pid_t m_pid = -1;
-    std::optional<int> m_status;
-};
-
-std::string Output(const std::string& command)
-{
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
-        output += buffer;
-    return output;
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -124,12 +36,6 @@ std::vector<std::string> Lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class CommandLineTest : public ::testing::Test {
@@ -150,8 +56,8 @@ protected:
     fs::path ConfigHome() const { return m_home / "config"; }
     fs::path StderrFile() const { return m_home / "stderr.txt"; }
 
-    std::unique_ptr<Program> Start(const std::vector<std::string>& arguments,
-                                   const std::map<std::string, std::string>& overrides = {}) const
+    std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments,
+                                        const std::map<std::string, std::string>& overrides = {}) const
     {
         std::map<std::string, std::string> environment{
             {"HOME", m_home.string()},
@@ -162,7 +68,7 @@ protected:
         };
         for (const auto& [name, value] : overrides)
             environment[name] = value;
-        return std::make_unique<Program>(arguments, environment, StderrFile());
+        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile());
     }
 
     static std::unique_ptr<testing_support::TestSite> s_site;
