@@ -1,6 +1,7 @@
 // The view's creation chain, sizing and teardown against the scripted
 // engine: every failure path, and completions that outlive their view.
 #include "FakeBackend.h"
+#include "ViewTestHost.h"
 
 #include "browser/TALVERNView.h"
 #include "browser/ViewHost.h"
@@ -14,55 +15,21 @@
 
 namespace {
 
-class TestDocument final : public wxDocument {
-    wxDECLARE_DYNAMIC_CLASS(TestDocument);
-};
-wxIMPLEMENT_DYNAMIC_CLASS(TestDocument, wxDocument);
-
 struct MirrorCall {
     const site::MirrorView* view;
     platform::ICoreWebView2* sender;
     bool hadArgs;
 };
 
-class TestHost final : public wxApp, public ViewHost, public site::ViewDirectory {
+class TestHost final : public ViewTestHost {
 public:
-    bool OnInit() override
-    {
-        manager = new wxDocManager;
-        new wxDocTemplate(manager, "TALVERN", "*.*", "", "", "Doc", "View", CLASSINFO(TestDocument),
-                          CLASSINFO(CTALVERNView));
-        parent = new wxDocParentFrame(manager, nullptr, wxID_ANY, "TALVERN");
-        parent->Show();
-        return true;
-    }
-    int OnExit() override
-    {
-        delete manager;
-        return wxApp::OnExit();
-    }
-
     const site::SiteTable& Site() const override { return table; }
-    site::PairingState& Pairing() override { return pairing; }
     void MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                           const platform::ICoreWebView2NavigationCompletedEventArgs* args) override
     {
         mirrorCalls.push_back({&view, sender, args != nullptr});
     }
-    wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override
-    {
-        return new wxDocChildFrame(document, view, parent, wxID_ANY, "child", wxDefaultPosition, wxSize(640, 480));
-    }
-    site::MirrorView* FirstViewOfDocument(std::size_t index) const override
-    {
-        const auto& documents = manager->GetDocumentsVector();
-        return index < documents.size() ? dynamic_cast<CTALVERNView*>(documents[index]->GetFirstView()) : nullptr;
-    }
-
-    wxDocManager* manager = nullptr;
-    wxDocParentFrame* parent = nullptr;
     const site::SiteTable table{{"kr.talvern.com", "us.talvern.com"}};
-    site::PairingState pairing;
     std::vector<MirrorCall> mirrorCalls;
 };
 

@@ -1,6 +1,7 @@
 // The browser view on the real WebKit, against the project's test site: the
 // home page of each edition, sizing, completions of clicks and failures as
 // the mirroring sees them, and closing a view before its page has loaded.
+#include "ViewTestHost.h"
 #include "browser/TALVERNView.h"
 #include "browser/ViewHost.h"
 #include "platform/CertificateTrust.h"
@@ -39,11 +40,6 @@ using testing_support::ClosedPort;
 using testing_support::Narrow;
 using testing_support::U16;
 
-class TestDocument final : public wxDocument {
-    wxDECLARE_DYNAMIC_CLASS(TestDocument);
-};
-wxIMPLEMENT_DYNAMIC_CLASS(TestDocument, wxDocument);
-
 // A completion as it reached the host, before the mirroring acted on it.
 struct Completion {
     const site::MirrorView* view;
@@ -58,25 +54,9 @@ std::ostream& operator<<(std::ostream& out, const Completion& completion)
 
 // The application's side of the views with the real mirroring, every
 // completion recorded on the way.
-class TestHost final : public wxApp, public ViewHost, public site::ViewDirectory {
+class TestHost final : public ViewTestHost {
 public:
-    bool OnInit() override
-    {
-        manager = new wxDocManager;
-        new wxDocTemplate(manager, "TALVERN", "*.*", "", "", "Doc", "View", CLASSINFO(TestDocument),
-                          CLASSINFO(CTALVERNView));
-        parent = new wxDocParentFrame(manager, nullptr, wxID_ANY, "TALVERN");
-        parent->Show();
-        return true;
-    }
-    int OnExit() override
-    {
-        delete manager;
-        return wxApp::OnExit();
-    }
-
     const site::SiteTable& Site() const override { return *table; }
-    site::PairingState& Pairing() override { return pairing; }
     void MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                           const platform::ICoreWebView2NavigationCompletedEventArgs* args) override
     {
@@ -88,20 +68,7 @@ public:
         completions.push_back({&view, isSuccess, Narrow(source)});
         site::MirrorNavigation(pairing, *table, *this, view, sender, args);
     }
-    wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override
-    {
-        return new wxDocChildFrame(document, view, parent, wxID_ANY, "child", wxDefaultPosition, wxSize(640, 480));
-    }
-    site::MirrorView* FirstViewOfDocument(std::size_t index) const override
-    {
-        const auto& documents = manager->GetDocumentsVector();
-        return index < documents.size() ? dynamic_cast<CTALVERNView*>(documents[index]->GetFirstView()) : nullptr;
-    }
-
-    wxDocManager* manager = nullptr;
-    wxDocParentFrame* parent = nullptr;
     std::optional<site::SiteTable> table;
-    site::PairingState pairing;
     std::vector<Completion> completions;
 };
 

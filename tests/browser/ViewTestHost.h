@@ -1,0 +1,28 @@
+// The application's side of browser views under test: one document template
+// of plain documents, child frames of a plain parent frame, the documents in
+// opening order for mirroring. Tests say what becomes of completions.
+#pragma once
+
+#include "browser/TALVERNView.h"
+#include "browser/ViewHost.h"
+
+#include <wx/app.h>
+#include <wx/docview.h>
+
+class ViewTestDocument final : public wxDocument {
+    wxDECLARE_DYNAMIC_CLASS(ViewTestDocument);
+};
+
+class ViewTestHost : public wxApp, public ViewHost, public site::ViewDirectory {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+
+    site::PairingState& Pairing() override { return pairing; }
+    wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
+    site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
+
+    wxDocManager* manager = nullptr;
+    wxDocParentFrame* parent = nullptr;
+    site::PairingState pairing;
+};
