@@ -32,11 +32,9 @@ using testing_support::RunUntil;
 using testing_support::SiteRequest;
 using testing_support::TestSite;
 
-constexpr auto kLoadTimeout = 20s;
-// Long enough for any further event of a finished navigation to show up.
-constexpr auto kSettle = 1500ms;
-
 using testing_support::ClosedPort;
+using testing_support::kLoadTimeout;
+using testing_support::kSettle;
 using testing_support::Narrow;
 using testing_support::U16;
 

@@ -37,17 +37,7 @@ std::vector<std::string> Listing(const fs::path& directory)
 
 class BadInput : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "talvern-bad-input-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_home = pattern;
-        fs::create_directory(ConfigHome());
-    }
-
-    void TearDown() override { fs::remove_all(m_home); }
-
-    fs::path ConfigHome() const { return m_home / "config"; }
+    fs::path ConfigHome() const { return m_temporaryHome.ConfigHome(); }
     fs::path SettingsFile() const { return ConfigHome() / "TALVERN.conf"; }
     fs::path StderrFile() const { return m_home / "stderr.txt"; }
 
@@ -59,7 +49,8 @@ protected:
         return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile());
     }
 
-    fs::path m_home;
+    const testing_support::TemporaryHome m_temporaryHome{"talvern-bad-input"};
+    const fs::path& m_home = m_temporaryHome.Path();
 };
 
 struct HostCase {

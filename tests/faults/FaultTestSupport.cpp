@@ -222,6 +222,14 @@ std::optional<ViewPair> WaitForStartup()
     return pair;
 }
 
+void StartedPair::SetUp()
+{
+    const auto pair = WaitForStartup();
+    ASSERT_TRUE(pair) << "the start-up schedule did not finish";
+    m_kr = pair->kr;
+    m_us = pair->us;
+}
+
 void RecordCompletions(const CTALVERNView& view, const std::shared_ptr<CompletionLog>& log)
 {
     auto handler = platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(

@@ -56,6 +56,15 @@ struct ViewPair {
 // home pages, and mirroring on.
 std::optional<ViewPair> WaitForStartup();
 
+// A test that begins once the start-up schedule has finished.
+class StartedPair : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    CTALVERNView* m_kr = nullptr;
+    CTALVERNView* m_us = nullptr;
+};
+
 // A completion as a view's browser reported it, after the view had acted on it.
 struct Completion {
     const CTALVERNView* view;

@@ -28,19 +28,7 @@ std::string Namespace(const std::string& process, const char* kind)
     return std::filesystem::read_symlink("/proc/" + process + "/ns/" + kind).string();
 }
 
-class Faults : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto pair = WaitForStartup();
-        ASSERT_TRUE(pair) << "the start-up schedule did not finish";
-        m_kr = pair->kr;
-        m_us = pair->us;
-    }
-
-    CTALVERNView* m_kr = nullptr;
-    CTALVERNView* m_us = nullptr;
-};
+using Faults = StartedPair;
 
 TEST_F(Faults, EachViewsWebProcessRunsInItsOwnMountAndPidNamespaces)
 {

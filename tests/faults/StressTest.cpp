@@ -128,14 +128,13 @@ const Action kActions[] = {
     {"Back again", GoBack, false},
 };
 
-class Stress : public ::testing::Test {
+class Stress : public StartedPair {
 protected:
     void SetUp() override
     {
-        const auto pair = WaitForStartup();
-        ASSERT_TRUE(pair) << "the start-up schedule did not finish";
-        m_kr = pair->kr;
-        m_us = pair->us;
+        StartedPair::SetUp();
+        if (HasFatalFailure())
+            return;
         for (CTALVERNView* view : {m_kr, m_us}) {
             m_browsers.push_back(view->m_pWebView);
             view->m_pWebView = platform::MakeRef<RecordingBrowser>(view->m_pWebView, *view, m_log);
@@ -230,8 +229,6 @@ protected:
         return resident;
     }
 
-    CTALVERNView* m_kr = nullptr;
-    CTALVERNView* m_us = nullptr;
     EventLog m_log;
     // The views' own browsers, given back after the test.
     std::vector<ComRef<ICoreWebView2>> m_browsers;

@@ -43,17 +43,7 @@ protected:
     static void SetUpTestSuite() { s_site = std::make_unique<testing_support::TestSite>(); }
     static void TearDownTestSuite() { s_site.reset(); }
 
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "talvern-command-line-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_home = pattern;
-        fs::create_directory(ConfigHome());
-    }
-
-    void TearDown() override { fs::remove_all(m_home); }
-
-    fs::path ConfigHome() const { return m_home / "config"; }
+    fs::path ConfigHome() const { return m_temporaryHome.ConfigHome(); }
     fs::path StderrFile() const { return m_home / "stderr.txt"; }
 
     std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments,
@@ -72,7 +62,8 @@ protected:
     }
 
     static std::unique_ptr<testing_support::TestSite> s_site;
-    fs::path m_home;
+    const testing_support::TemporaryHome m_temporaryHome{"talvern-command-line"};
+    const fs::path& m_home = m_temporaryHome.Path();
 };
 
 std::unique_ptr<testing_support::TestSite> CommandLineTest::s_site;

@@ -13,6 +13,23 @@
 
 namespace testing_support {
 
+// A fresh home folder with an empty settings folder in it, for one start of
+// the program; removed with everything in it when this goes.
+class TemporaryHome {
+public:
+    explicit TemporaryHome(const std::string& prefix);
+    ~TemporaryHome();
+
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path ConfigHome() const { return m_path / "config"; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 class ChildProgram {
 public:
     // The environment is this process's, less every TALVERN_ variable, with

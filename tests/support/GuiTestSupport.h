@@ -32,6 +32,11 @@ private:
 // needs no display.
 int RunGuiTests(int argc, char** argv, std::function<wxApp*()> makeApp = {});
 
+// Long enough for a page of the test site to load.
+inline constexpr std::chrono::seconds kLoadTimeout{20};
+// Long enough for any further event of a finished navigation to show up.
+inline constexpr std::chrono::milliseconds kSettle{1500};
+
 // Runs the message loop until `done` returns true or `timeout` has passed;
 // returns what `done` says at the end.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
