@@ -12,6 +12,7 @@ Stops on SIGTERM or SIGINT.
 import argparse
 import dataclasses
 import html
+import importlib.util
 import http.server
 import json
 import os
@@ -111,6 +112,21 @@ NAV_LINKS = (
 ARTICLE = re.compile(r"game/news/([1-3])")
 
 
+def load_page_modules():
+    """Every pages/*.py beside this file: each has route(request) returning a Page or None."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
+    # The modules import this one by name, whether it runs as a program or not.
+    sys.modules.setdefault("server", sys.modules[__name__])
+    modules = []
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else ():
+        if name.endswith(".py") and not name.startswith("_"):
+            spec = importlib.util.spec_from_file_location(f"pages.{name[:-3]}", os.path.join(folder, name))
+            module = importlib.util.module_from_spec(spec)
+            spec.loader.exec_module(module)
+            modules.append(module)
+    return modules
+
+
 def make_certificate(directory):
     """Writes cert.pem and key.pem into directory and returns their paths."""
     config = os.path.join(directory, "openssl.cnf")
@@ -147,8 +163,21 @@ class RequestLog:
 @dataclasses.dataclass
 class Page:
     status: int
-    body: str
+    body: str | bytes
     location: str = ""
+    content_type: str = "text/html; charset=utf-8"
+    headers: dict = dataclasses.field(default_factory=dict)
+
+
+@dataclasses.dataclass
+class Request:
+    """What a page module sees of one request."""
+    method: str
+    path: str  # path and query as sent
+    locale: str
+    rest: str  # the path after "/<locale>/"
+    query: dict
+    headers: object  # the request's headers (email.message.Message)
 
 
 def document(locale, page, title, content):
@@ -201,8 +230,9 @@ def slow(locale, query):
                               f'<p id="waited">{html.escape(texts["waited"].format(ms=ms))}</p>'))
 
 
-def route(path_and_query):
-    """The page for a request path; both locales are served on both hosts."""
+def route(path_and_query, method="GET", headers=None):
+    """The page for a request path; both locales are served on both hosts.
+    Pages of the modules in pages/ come first; then the site's own."""
     url = urllib.parse.urlsplit(path_and_query)
     match = re.fullmatch(r"/(ko-kr|en-us)/(.*)", url.path)
     if not match:
@@ -210,6 +240,10 @@ def route(path_and_query):
     locale, rest = match.groups()
     texts = TEXTS[locale]
     query = urllib.parse.parse_qs(url.query)
+    request = Request(method, path_and_query, locale, rest, query, headers)
+    for module in PAGE_MODULES:
+        if (page := module.route(request)) is not None:
+            return page
 
     if rest == "game/":
         return Page(200, document(locale, "home", texts["home"], (
@@ -253,19 +287,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().setup()
 
     def do_GET(self):
-        self.answer(route(self.path))
+        self.answer(route(self.path, self.command, self.headers))
 
     def do_HEAD(self):
-        self.answer(route(self.path))
+        self.answer(route(self.path, self.command, self.headers))
 
     def answer(self, page):
-        data = page.body.encode("utf-8")
+        data = page.body.encode("utf-8") if isinstance(page.body, str) else page.body
         self.send_response(page.status)
-        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Type", page.content_type)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Cache-Control", "no-store")
         if page.location:
             self.send_header("Location", page.location)
+        for name, value in page.headers.items():
+            self.send_header(name, value)
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(data)
@@ -387,6 +423,8 @@ def main():
         server.server_close()
     log.close()
 
+
+PAGE_MODULES = load_page_modules()
 
 if __name__ == "__main__":
     main()
