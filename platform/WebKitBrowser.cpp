@@ -107,6 +107,7 @@ public:
                                     EventRegistrationToken* token) override;
 
     bool IsOpen() const { return m_window != nullptr; }
+    WebKitWebView* Native() const { return m_native.get(); }
     HResult SetBounds(const Rect& bounds);
     HResult Close();
 
@@ -383,6 +384,12 @@ ComRef<ICoreWebView2Controller> CreateWebKitController(wxWindow& parent)
     if (!window)
         return nullptr;
     return MakeRef<WebKitController>(MakeRef<WebKitBrowser>(*window));
+}
+
+WebKitWebView* NativeWebViewOf(const ICoreWebView2* browser)
+{
+    const auto* webKit = dynamic_cast<const WebKitBrowser*>(browser);
+    return webKit && webKit->IsOpen() ? webKit->Native() : nullptr;
 }
 
 } // namespace platform
