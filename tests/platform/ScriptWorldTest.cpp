@@ -1,0 +1,223 @@
+// Scripts in a world of their own on the real WebKit, against the test site:
+// values and messages come back as JSON through the message loop, worlds do
+// not share globals, and nothing reaches a handler once its browser or its
+// world is gone, however many calls were still pending.
+#include "platform/CertificateTrust.h"
+#include "platform/ScriptWorld.h"
+#include "platform/WebKitBrowser.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSite.h"
+
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ComRef;
+using platform::HResult;
+using platform::ICoreWebView2;
+using platform::ICoreWebView2Controller;
+using platform::ICoreWebView2NavigationCompletedEventArgs;
+using platform::ScriptWorld;
+using testing_support::kLoadTimeout;
+using testing_support::kSettle;
+using testing_support::RunFor;
+using testing_support::RunUntil;
+using testing_support::TestSite;
+using testing_support::U16;
+
+// Keeps the web process busy long enough for the view to go meanwhile.
+constexpr const char* kBusyScript = "const end = Date.now() + 400; while (Date.now() < end) {} 'done'";
+
+class ScriptWorldTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_site = std::make_unique<TestSite>();
+        ASSERT_EQ(platform::TrustCertificateForHosts(s_site->CertificatePath(), {s_site->Hosts().kr, s_site->Hosts().us}),
+                  "");
+    }
+    static void TearDownTestSuite() { s_site.reset(); }
+
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "test_script_world", wxDefaultPosition, wxSize(800, 600));
+        m_frame->Show();
+        m_controller = platform::CreateWebKitController(*m_frame);
+        ASSERT_TRUE(m_controller);
+        ASSERT_EQ(m_controller->get_CoreWebView2(&m_browser), HResult::Ok);
+        m_controller->put_Bounds({0, 0, 780, 560});
+        platform::EventRegistrationToken token;
+        m_browser->add_NavigationCompleted(
+            platform::MakeCallback<ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
+                [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+                    ++m_completions;
+                    return HResult::Ok;
+                }),
+            &token);
+    }
+
+    void TearDown() override
+    {
+        m_browser.Reset();
+        m_controller.Reset();
+        if (m_frame) {
+            m_frame->Destroy();
+            RunUntil([this] { return !m_frame; }, 5s);
+        }
+    }
+
+    void Load(const std::string& path)
+    {
+        const int before = m_completions;
+        ASSERT_EQ(m_browser->Navigate(U16("https://" + s_site->Hosts().kr + path)), HResult::Ok);
+        ASSERT_TRUE(RunUntil([&] { return m_completions > before; }, kLoadTimeout));
+    }
+
+    // What `code` gives in `world`, waited for.
+    static std::optional<std::string> ValueOf(ScriptWorld& world, const std::string& code)
+    {
+        std::optional<std::optional<std::string>> result;
+        world.Evaluate(code, [&](std::optional<std::string> json) { result = std::move(json); });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }, kLoadTimeout)) << code;
+        return result.value_or(std::nullopt);
+    }
+
+    static std::unique_ptr<TestSite> s_site;
+    wxWeakRef<wxFrame> m_frame;
+    ComRef<ICoreWebView2Controller> m_controller;
+    ComRef<ICoreWebView2> m_browser;
+    int m_completions = 0;
+};
+
+std::unique_ptr<TestSite> ScriptWorldTest::s_site;
+
+TEST_F(ScriptWorldTest, ValuesComeBackAsJsonAfterTheCallReturns)
+{
+    Load("/ko-kr/game/");
+    ScriptWorld world(m_browser.Get(), "talvern-test");
+    ASSERT_TRUE(world.IsAttached());
+
+    struct Case {
+        const char* code;
+        std::optional<std::string> json;
+    };
+    const Case cases[] = {
+        {"1 + 1", "2"},
+        {"document.body.dataset.edition", "\"ko-kr\""},
+        {"({a: [1, 'b']})", "{\"a\":[1,\"b\"]}"},
+        {"undefined", "null"},
+        {"throw new Error('no')", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueOf(world, c.code), c.json) << c.code;
+
+    bool called = false;
+    world.Evaluate("2", [&](std::optional<std::string>) { called = true; });
+    EXPECT_FALSE(called) << "the value arrived inside the call";
+}
+
+TEST_F(ScriptWorldTest, WorldsShareTheDocumentButNotTheirGlobals)
+{
+    Load("/ko-kr/game/");
+    ScriptWorld ours(m_browser.Get(), "talvern-test");
+    ScriptWorld other(m_browser.Get(), "talvern-other");
+    ValueOf(ours, "window.talvernProbe = 7; document.body.dataset.probe = 'seen'; 0");
+
+    EXPECT_EQ(ValueOf(ours, "window.talvernProbe"), "7");
+    EXPECT_EQ(ValueOf(other, "typeof window.talvernProbe"), "\"undefined\"");
+    EXPECT_EQ(ValueOf(other, "document.body.dataset.probe"), "\"seen\"");
+}
+
+TEST_F(ScriptWorldTest, UserScriptsPostMessagesFromEveryLaterDocument)
+{
+    ScriptWorld world(m_browser.Get(), "talvern-test");
+    std::vector<std::string> messages;
+    ASSERT_TRUE(world.AddMessageHandler("probe", [&](std::string json) { messages.push_back(std::move(json)); }));
+    EXPECT_FALSE(world.AddMessageHandler("probe", [](std::string) {})) << "a name is taken once";
+    world.AddUserScript("window.webkit.messageHandlers.probe.postMessage({page: document.body.dataset.page})",
+                        ScriptWorld::RunAt::DocumentEnd);
+
+    Load("/ko-kr/game/");
+    Load("/ko-kr/game/news/");
+    ASSERT_TRUE(RunUntil([&] { return messages.size() >= 2; }, kLoadTimeout));
+    RunFor(300ms);
+    EXPECT_EQ(messages, (std::vector<std::string>{R"({"page":"home"})", R"({"page":"news"})"}));
+
+}
+
+TEST_F(ScriptWorldTest, DroppedWorldTakesBackItsScriptsAndHandlers)
+{
+    std::vector<std::string> messages;
+    {
+        ScriptWorld world(m_browser.Get(), "talvern-test");
+        world.AddMessageHandler("probe", [&](std::string json) { messages.push_back(std::move(json)); });
+        world.AddUserScript("window.webkit.messageHandlers.probe.postMessage(1)", ScriptWorld::RunAt::DocumentStart);
+    }
+    ScriptWorld again(m_browser.Get(), "talvern-test");
+    EXPECT_TRUE(again.AddMessageHandler("probe", [&](std::string json) { messages.push_back("again " + json); }));
+    Load("/ko-kr/game/");
+    RunFor(kSettle);
+    EXPECT_TRUE(messages.empty());
+}
+
+// Each way of leaving calls pending: the browser closed, its window
+// destroyed with the frame, or the world dropped. Nothing may crash and no
+// handler may run.
+TEST_F(ScriptWorldTest, PendingCallsEndQuietlyWhenTheirViewOrWorldGoes)
+{
+    enum class Leave { CloseBrowser, DestroyFrame, DropWorld };
+    for (const Leave leave : {Leave::CloseBrowser, Leave::DestroyFrame, Leave::DropWorld}) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        if (!m_frame)
+            SetUp();
+        Load("/ko-kr/game/");
+        int results = 0;
+        auto world = std::make_unique<ScriptWorld>(m_browser.Get(), "talvern-test");
+        world->AddMessageHandler("probe", [&](std::string) { ++results; });
+        for (int i = 0; i < 3; ++i)
+            world->Evaluate(kBusyScript, [&](std::optional<std::string>) { ++results; });
+        world->Evaluate("window.webkit.messageHandlers.probe.postMessage(1)", [&](std::optional<std::string>) {
+            ++results;
+        });
+        switch (leave) {
+        case Leave::CloseBrowser:
+            m_controller->Close();
+            EXPECT_FALSE(world->IsAttached());
+            break;
+        case Leave::DestroyFrame:
+            m_frame->Destroy();
+            RunUntil([this] { return !m_frame; }, 5s);
+            EXPECT_FALSE(world->IsAttached());
+            break;
+        case Leave::DropWorld:
+            world.reset();
+            break;
+        }
+        RunFor(1500ms);
+        EXPECT_EQ(results, 0);
+        world.reset();
+        TearDown();
+    }
+}
+
+TEST_F(ScriptWorldTest, ClosedBrowserGivesADetachedWorld)
+{
+    m_controller->Close();
+    ScriptWorld world(m_browser.Get(), "talvern-test");
+    EXPECT_FALSE(world.IsAttached());
+    bool called = false;
+    world.Evaluate("1", [&](std::optional<std::string>) { called = true; });
+    world.AddUserScript("1", ScriptWorld::RunAt::DocumentEnd);
+    EXPECT_FALSE(world.AddMessageHandler("probe", [&](std::string) { called = true; }));
+    RunFor(300ms);
+    EXPECT_FALSE(called);
+}
+
+} // namespace
