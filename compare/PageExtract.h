@@ -1,0 +1,58 @@
+// What the extraction script reports about one page: its text blocks, the
+// counts of its parts, its links and images, and the facts in its head. All
+// text is UTF-8.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace compare {
+
+struct TextBlock {
+    std::string text;
+    std::string path; // CSS selector of the element holding the text
+    bool visible = true;
+    bool code = false; // inside code, pre, kbd or samp
+};
+
+struct Link {
+    std::string href; // absolute, as the page resolved it
+    std::string path;
+};
+
+struct Image {
+    std::string src;
+    std::string path;
+    bool failed = false; // finished loading without a picture
+};
+
+struct PageExtract {
+    std::string url;
+    std::optional<std::string> title; // nullopt: the page has no <title>
+    std::optional<std::string> lang;  // of <html>
+    std::optional<std::string> description;
+    std::vector<TextBlock> blocks;
+    std::array<int, 6> headings{}; // h1 to h6
+    int paragraphs = 0;
+    int listItems = 0;
+    int tables = 0;
+    int formFields = 0;
+    std::vector<Link> links;
+    std::vector<Image> images;
+    // HTTP status of checked link targets, by target; 0 when the request
+    // itself failed.
+    std::map<std::string, int> linkStatus;
+};
+
+// The extraction script's JSON, or why it cannot be read.
+std::variant<PageExtract, std::string> ParseExtract(std::string_view json);
+
+// Results of the link check script: {"target": status, ...}.
+std::variant<std::map<std::string, int>, std::string> ParseLinkStatus(std::string_view json);
+
+} // namespace compare

@@ -1,0 +1,129 @@
+#include "compare/Report.h"
+
+#include "compare/PageExtract.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+
+namespace {
+
+using compare::Finding;
+using compare::FindingKind;
+using compare::PageReport;
+
+// A reader of the CSV the report writes: quoted fields, doubled quotes,
+// CRLF between rows, line breaks inside quotes kept.
+std::vector<std::vector<std::string>> ReadCsv(std::string_view text)
+{
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    bool rowHasField = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            rowHasField = true;
+        } else if (c == ',') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+            rows.emplace_back();
+            rowHasField = false;
+            ++i;
+        } else {
+            field += c;
+            rowHasField = true;
+        }
+    }
+    if (rowHasField)
+        rows.back().push_back(std::move(field));
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+const std::vector<PageReport> kPages = {
+    {"https://kr.test/ko-kr/news/1",
+     "https://us.test/en-us/news/1",
+     "",
+     {
+         {FindingKind::Untranslated, "", "same-text", true, {"Say \"hi\", then go", "main > p:nth-of-type(2)"},
+          {"Say \"hi\", then go", "main > p:nth-of-type(2)"}},
+         {FindingKind::WrongLanguage, "", "hangul-on-us", true, {}, {"두 줄\n텍스트", "#intro"}},
+         {FindingKind::Structure, "h2", "count-same", false, {"2", ""}, {"2", ""}},
+     }},
+    {"https://kr.test/ko-kr/missing", "https://us.test/en-us/missing", "HTTP 404", {}},
+};
+
+TEST(Report, JsonNamesBothUrlsKindsTextsAndPaths)
+{
+    const auto report = nlohmann::json::parse(compare::ReportJson(kPages));
+    EXPECT_EQ(report["format"], "talvern-compare-1");
+    ASSERT_EQ(report["pages"].size(), 2u);
+    const auto& first = report["pages"][0];
+    EXPECT_EQ(first["kr_url"], "https://kr.test/ko-kr/news/1");
+    EXPECT_EQ(first["us_url"], "https://us.test/en-us/news/1");
+    EXPECT_TRUE(first["error"].is_null());
+    EXPECT_EQ(first["counts"]["untranslated"], 1);
+    EXPECT_EQ(first["counts"]["structure"], 0);
+    ASSERT_EQ(first["findings"].size(), 3u);
+    EXPECT_EQ(first["findings"][0]["kind"], "untranslated");
+    EXPECT_EQ(first["findings"][0]["kr"]["text"], "Say \"hi\", then go");
+    EXPECT_EQ(first["findings"][1]["us"]["text"], "두 줄\n텍스트");
+    EXPECT_EQ(first["findings"][1]["us"]["path"], "#intro");
+    EXPECT_EQ(first["findings"][2]["flagged"], false);
+    EXPECT_EQ(report["pages"][1]["error"], "HTTP 404");
+}
+
+TEST(Report, CsvStartsWithAByteOrderMarkAndReadsBackFieldForField)
+{
+    const std::string csv = compare::ReportCsv(kPages);
+    ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
+    const auto rows = ReadCsv(std::string_view(csv).substr(3));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], std::vector<std::string>(std::begin(compare::kCsvColumns), std::end(compare::kCsvColumns)));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"https://kr.test/ko-kr/news/1", "https://us.test/en-us/news/1",
+                                                 "untranslated", "", "same-text", "true", "Say \"hi\", then go",
+                                                 "main > p:nth-of-type(2)", "Say \"hi\", then go",
+                                                 "main > p:nth-of-type(2)"}));
+    EXPECT_EQ(rows[2][8], "두 줄\n텍스트");
+    EXPECT_EQ(rows[3][5], "false");
+    EXPECT_EQ(rows[4][2], "page-failed");
+    EXPECT_EQ(rows[4][4], "HTTP 404");
+}
+
+TEST(Report, BrokenUtf8FromAPageDoesNotStopTheReport)
+{
+    const std::vector<PageReport> pages = {
+        {"kr", "us", "", {{FindingKind::Untranslated, "", "same-text", true, {"bad \xC3", "p"}, {"bad \xC3", "p"}}}}};
+    const auto report = nlohmann::json::parse(compare::ReportJson(pages));
+    EXPECT_EQ(report["pages"][0]["findings"][0]["kr"]["text"], "bad \xEF\xBF\xBD");
+}
+
+TEST(Extract, MalformedOrIncompleteDataIsRefusedWithAReason)
+{
+    for (const char* text : {"", "{", "[]", R"({"blocks": []})", R"({"blocks": [{"path": "p"}], "counts": {}})"}) {
+        const auto parsed = compare::ParseExtract(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+        EXPECT_FALSE(std::get<std::string>(parsed).empty()) << text;
+    }
+    const auto statuses = compare::ParseLinkStatus(R"({"https://kr.test/ko-kr/a": 404})");
+    ASSERT_TRUE((std::holds_alternative<std::map<std::string, int>>(statuses)));
+    EXPECT_EQ((std::get<std::map<std::string, int>>(statuses).at("https://kr.test/ko-kr/a")), 404);
+    EXPECT_TRUE(std::holds_alternative<std::string>(compare::ParseLinkStatus(R"({"a": "x"})")));
+}
+
+} // namespace

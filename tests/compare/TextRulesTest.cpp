@@ -1,0 +1,81 @@
+#include "compare/TextRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using compare::IsTranslatable;
+using compare::NormaliseText;
+using compare::WithoutNames;
+
+TEST(TextRules, NormalisingFoldsEveryKindOfSpaceAndDropsZeroWidthCharacters)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"  Join   the\tbattle\n", "Join the battle"},
+        {"Join\u00A0the\u3000battle", "Join the battle"},
+        {"Join\u2009the\u202Fbattle", "Join the battle"},
+        {"Jo\u200Bin the bat\uFEFFtle", "Join the battle"},
+        {"소식\u00A0 보기", "소식 보기"},
+        {"", ""},
+        {" \u00A0 ", ""},
+    };
+    for (const auto& [text, normalised] : cases)
+        EXPECT_EQ(NormaliseText(text), normalised) << text;
+}
+
+TEST(TextRules, NamesAreRemovedAsWholeWordsOnly)
+{
+    const std::vector<std::string> names = {"TALVERN", "Star Forge"};
+    EXPECT_EQ(WithoutNames("TALVERN", names), "");
+    EXPECT_EQ(WithoutNames("Welcome to TALVERN", names), "Welcome to");
+    EXPECT_EQ(WithoutNames("TALVERN: Star  Forge", names), ":");
+    EXPECT_EQ(WithoutNames("TALVERNS and more", names), "TALVERNS and more");
+    EXPECT_EQ(WithoutNames("TALVERN 소식", names), "소식");
+    EXPECT_EQ(WithoutNames("탈TALVERN", names), "탈TALVERN");
+}
+
+struct TranslatableCase {
+    const char* text;
+    bool translatable;
+};
+
+TEST(TextRules, TranslatableTextIsTwoWordsOrEightLettersAndNotNeutral)
+{
+    const TranslatableCase cases[] = {
+        {"Play now", true},
+        {"Download", true},        // eight letters
+        {"Shop", false},           // one short word
+        {"소식", false},
+        {"업데이트 소식", true},
+        {"캐릭터커스터마이징", true}, // nine Hangul letters
+        {"12,345", false},
+        {"$19.99 - 20%", false},
+        {"2024-05-01 10:00", false},
+        {"05/01/2024", false},
+        {"1 2 3 4", false},
+        {"3 pm", false},
+        {"https://example.test/ko-kr/game/news", false},
+        {"www.example.test/page", false},
+        {"support@example.test", false},
+        {"getPlayerName()", false},
+        {"player_account_id", false},
+        {"<div>", false},
+        {"Season 3", true},
+        {"Contact support@example.test", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTranslatable(c.text), c.translatable) << c.text;
+}
+
+TEST(TextRules, ScriptsAreToldApart)
+{
+    EXPECT_TRUE(compare::HasHangul("New 소식"));
+    EXPECT_TRUE(compare::HasHangul("ㅋㅋ"));
+    EXPECT_FALSE(compare::HasHangul("日本語 中文"));
+    EXPECT_EQ(compare::CountLatinWords("Café crème 소식 2024"), 2);
+    EXPECT_EQ(compare::CountWords("Café crème 소식 2024 -"), 4);
+    EXPECT_EQ(compare::CountLetters("a1 é소"), 3);
+    EXPECT_FALSE(compare::HasHangul("\xEA\xB0")); // cut short: no crash, no Hangul
+}
+
+} // namespace
