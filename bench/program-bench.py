@@ -1,37 +1,38 @@
 #!/usr/bin/env python3
-"""Whole-program figures of TALVERN, measured from outside the program.
+"""Whole-program figures of TALVERN next to a bare two-view program, measured from outside.
 
-Usage: bench/program-bench.py [--talvern build/talvern] [--runs 5] [--chromium chromium]
+Usage: bench/program-bench.py [--talvern build/talvern] [--bare build/bench_bare_pair] [--runs 7]
 
-Runs the test site (tests/site/server.py) and the program fresh for every run,
-under the display in DISPLAY or under an Xvfb of its own, and reads the site's
-request log (one JSON line per answer, stamped when the answer starts), the
-program's window (xdotool) and /proc:
+The bare program (bench/BarePair.cpp) is the least a program can do to show the
+two editions with this engine: two wxWebViews, the same engine settings and web
+process sandbox, the Korean home at once, the US home 500 ms later, and from the
+third second on each finished page sends the other view to its counterpart.
 
-- start-up: process start to the Korean home requested, and to both homes
-  requested. That the pages finished loading cannot be seen from outside.
-- pair latency: a link followed in the US tab (keyboard: Tab to it, Enter),
-  from the US page's request to the Korean counterpart's request. The mirrored
-  navigation starts once the US page has finished loading, so this is that
-  load, the mirroring decision and the start of the Korean load.
-- without mirroring, two parts of that road on their own: the redirect
-  turnaround (the US tab asks for /en-us/game/old/, gets a 302 and asks for
-  the news page: one answer's round trip in one view, no page load), and the
-  start of a navigation the program issues itself (the H key, Home, sent
-  through XTEST, to the US home's request: no page load either).
-- memory: resident (RSS), proportional (PSS) and private (USS) set size from
-  /proc/PID/smaps_rollup, summed over the program and every process it
-  started, with both home pages loaded. PSS and USS depend on what else runs:
-  a page shared with any other process on the machine counts partly or not
-  at all. So also the tree's distinct physical pages, from /proc/PID/pagemap
-  (needs root): each page the tree maps, once, as if it ran alone; next to Debian's Chromium showing the same two pages in two
-  tabs under the same display, its certificate trusted through an NSS database
-  in a fresh home (certutil, Debian's libnss3-tools), certificate checks on.
+One interleaved run: for each of the N runs, each of the four set-ups (0 ms or
+40 ms added to every answer of the test site, the views as two tabs of one group
+or side by side) starts TALVERN and the bare program in turn (the order swapped
+every run), each time with a fresh test site (tests/site/server.py with
+--subresources 15, so every page loads 15 images and then reports its load with
+one more request) and a fresh home, under the display in DISPLAY or an Xvfb of
+its own. Everything is judged from the site's request log (each answer stamped
+as it starts, to the millisecond), the window (xdotool) and /proc:
+
+- start-up: process start to the Korean home's first request, to the Korean
+  home loaded (its load report), and to both homes loaded.
+- a pair: once following is on, a link is followed in the US view (a click
+  into the page, Tab to "News 1", Enter). L runs from the US page's request to
+  its load report, P from the US page's request to the load report of the
+  Korean counterpart.
+- memory with both homes loaded and the site quiet: resident (RSS) and
+  proportional (PSS) set size summed over the program and every process it
+  started, and the tree's distinct physical pages (from /proc/PID/pagemap, as
+  root): each page the tree maps, once, as if it ran alone.
+
+Prints the table of medians with the ratio TALVERN / bare taken per run (the
+median of those ratios), then every figure with its minimum and maximum.
 """
 
 import argparse
-import ctypes
-import ctypes.util
 import json
 import os
 import re
@@ -41,17 +42,25 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SERVER = os.path.join(REPO, "tests", "site", "server.py")
-QUIET_PERIOD = 2.0
+SUBRESOURCES = 15
+DELAYS_MS = (0, 40)
+LAYOUTS = ("one group", "side by side")
+QUIET_PERIOD = 1.5
 TIMEOUT = 60.0
-MIRRORING_ON_AFTER = 3.5  # the program switches mirroring on 3 s after start
-MEMORY_AFTER_QUIET = 3.0  # both programs are measured this long after their last request
-HEADING = (800, 140)  # on the first element of every page; Tab then walks the links
-TABS_HOME_TO_NEWS_1 = 2  # "Section below", News 1
-TABS_ARTICLE_TO_OLD = 7  # "Tab b", then to-home, to-news, to-article, to-kr-only, to-us-only, to-old
-TABS_HOME_TO_NEWS = 6  # "Section below", News 1-3, to-home, to-news
+FOLLOWING_ON_AFTER = 3.5  # both programs follow from 3 s after start
+MEMORY_AFTER_QUIET = 2.0  # memory is taken this long after the last request
+# A point of the US page inside the block of images below its heading, which
+# holds nothing to click, in a window of 1280 x 860 and under the program's
+# menu bar, toolbar and tab strip; from there Tab reaches "Section below", then
+# "News 1".
+CLICK_Y = 250
+CLICK_X = {"one group": 640, "side by side": 960}
+TABS_TO_NEWS_1 = 2
+LINK_PATH = "game/news/1?tab=a"
 
 
 class BenchError(Exception):
@@ -62,9 +71,8 @@ class RequestLog:
     def __init__(self, path, site):
         self._path = path
         self._names = {site["kr"]: "kr", site["us"]: "us"}
-        self._seen = 0
 
-    def _all(self):
+    def entries(self):
         try:
             with open(self._path, encoding="utf-8") as log:
                 entries = [json.loads(line) for line in log if line.strip()]
@@ -72,25 +80,33 @@ class RequestLog:
             return []
         return [dict(e, edition=self._names.get(e["host"], e["host"])) for e in entries if e["path"] != "/favicon.ico"]
 
-    def expect(self, what, expected, any_order=False):
-        """The requests after the last look, once there are as many as `expected` and no more come."""
+    def wait_for(self, what, wanted):
+        """The log once every (edition, path) in `wanted` is in it and nothing more came for a while;
+        returns the first time each was answered."""
         deadline = time.monotonic() + TIMEOUT
         last, changed = None, time.monotonic()
         while True:
-            fresh = self._all()[self._seen:]
-            if len(fresh) != last:
-                last, changed = len(fresh), time.monotonic()
-            if len(fresh) >= len(expected) and time.monotonic() - changed >= QUIET_PERIOD:
-                break
+            entries = self.entries()
+            if len(entries) != last:
+                last, changed = len(entries), time.monotonic()
+            times = {}
+            for entry in entries:
+                times.setdefault((entry["edition"], entry["path"]), entry["time"])
+            if all(w in times for w in wanted) and time.monotonic() - changed >= QUIET_PERIOD:
+                return times, time.monotonic() - changed
             if time.monotonic() > deadline:
-                break
+                seen = [(e["edition"], e["path"]) for e in entries]
+                raise BenchError(f"{what}: waited for {wanted}, the site saw {seen}")
             time.sleep(0.05)
-        got = [(e["edition"], e["path"]) for e in fresh]
-        first = got[:len(expected)]
-        if (sorted(first) if any_order else first) != (sorted(expected) if any_order else expected):
-            raise BenchError(f"{what}: expected {expected}, the site saw {got}")
-        self._seen += len(fresh)
-        return fresh, time.monotonic() - changed
+
+
+def page(locale, rest):
+    return f"/{locale}/{rest}"
+
+
+def loaded(locale, rest):
+    """The load report of a page of the test site."""
+    return f"/{locale}/game/load/done?page=" + urllib.parse.quote(page(locale, rest), safe="")
 
 
 class Display:
@@ -214,10 +230,11 @@ def stop_tree(process):
             pass
 
 
-def start_site(directory):
+def start_site(directory, delay_ms):
     ready = os.path.join(directory, "ready.json")
     process = subprocess.Popen([sys.executable, SERVER, os.path.join(directory, "site"), "--ready-file", ready,
-                                "--parent", str(os.getpid())], stdout=subprocess.DEVNULL)
+                                "--parent", str(os.getpid()), "--delay", str(delay_ms),
+                                "--subresources", str(SUBRESOURCES)], stdout=subprocess.DEVNULL)
     deadline = time.monotonic() + 30
     while not os.path.exists(ready):
         if process.poll() is not None or time.monotonic() > deadline:
@@ -240,170 +257,148 @@ def main_window(display, process):
                                capture_output=True, text=True, env=dict(os.environ, DISPLAY=display)).stdout.split()
         if found:
             return found[0]
-        time.sleep(0.1)
+        if process.poll() is not None:
+            raise BenchError(f"the program ended with status {process.returncode} before showing a window")
+        time.sleep(0.05)
     raise BenchError("no window of the program showed up")
 
 
-class KeyPress:
-    """One key through XTEST from this process, so that the moment it is sent is known to the millisecond
-    (xdotool would add its own start-up to the figure)."""
-
-    def __init__(self, display):
-        self._x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        self._xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-        self._x11.XOpenDisplay.restype = ctypes.c_void_p
-        self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self._x11.XStringToKeysym.restype = ctypes.c_ulong
-        self._x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        self._x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self._x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self._x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self._xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self._display = self._x11.XOpenDisplay(display.encode())
-        if not self._display:
-            raise BenchError(f"cannot open display {display}")
-
-    def press(self, key):
-        """Presses and releases `key`; returns the time the press was sent."""
-        code = self._x11.XKeysymToKeycode(self._display, self._x11.XStringToKeysym(key.encode()))
-        sent = time.time()
-        for down in (True, False):
-            self._xtst.XTestFakeKeyEvent(self._display, code, down, 0)
-            self._x11.XSync(self._display, False)
-        return sent
-
-    def close(self):
-        self._x11.XCloseDisplay(self._display)
-
-
-def follow_link(display, window, tabs):
-    xdotool(display, "mousemove", "--window", window, *HEADING, "click", "1")
+def follow_link(display, window, layout):
+    xdotool(display, "mousemove", "--window", window, CLICK_X[layout], CLICK_Y, "click", "1")
     time.sleep(0.3)
-    xdotool(display, "key", "--delay", "60", *["Tab"] * tabs)
+    xdotool(display, "key", "--delay", "60", *["Tab"] * TABS_TO_NEWS_1)
     time.sleep(0.3)
     xdotool(display, "key", "Return")
 
 
-def run_talvern(talvern, display, directory):
-    site_process, site, log = start_site(directory)
+def run_trial(program, command, display, directory, delay_ms, layout):
+    site_process, site, log = start_site(directory, delay_ms)
     home_dir = os.path.join(directory, "home")
-    os.makedirs(os.path.join(home_dir, ".config"))
-    env = dict(os.environ, DISPLAY=display, HOME=home_dir, XDG_CONFIG_HOME=os.path.join(home_dir, ".config"),
+    config = os.path.join(home_dir, ".config")
+    os.makedirs(config)
+    # The program's choice of layout, as its settings store keeps it.
+    with open(os.path.join(config, "TALVERN.conf"), "w", encoding="utf-8") as settings:
+        settings.write(f"[View]\nSideBySide={int(layout == 'side by side')}\n")
+    env = dict(os.environ, DISPLAY=display, HOME=home_dir, XDG_CONFIG_HOME=config,
                TALVERN_KR_HOST=site["kr"], TALVERN_US_HOST=site["us"], TALVERN_EXTRA_CERTIFICATE=site["cert"],
                WEBKIT_DISABLE_COMPOSITING_MODE="1", NO_AT_BRIDGE="1")
+    if program == "bare" and layout == "side by side":
+        command = [*command, "--side-by-side"]
     started = time.time()
-    program = subprocess.Popen([talvern], env=env, cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen(command, env=env, cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        window = main_window(display, program)
-        time.sleep(max(0.0, started + MIRRORING_ON_AFTER - time.time()))
-        homes, quiet_for = log.expect("start-up", [("kr", "/ko-kr/game/"), ("us", "/en-us/game/")])
-        time.sleep(max(0.0, MEMORY_AFTER_QUIET - quiet_for))
-        memory = memory_of_tree(program.pid)
+        window = main_window(display, process)
+        homes = [("kr", page("ko-kr", "game/")), ("us", page("en-us", "game/")),
+                 ("kr", loaded("ko-kr", "game/")), ("us", loaded("en-us", "game/"))]
+        times, quiet_for = log.wait_for("start-up", homes)
+        time.sleep(max(0.0, MEMORY_AFTER_QUIET - quiet_for, started + FOLLOWING_ON_AFTER - time.time()))
+        memory = memory_of_tree(process.pid)
 
-        follow_link(display, window, TABS_HOME_TO_NEWS_1)
-        pair, _ = log.expect("link", [("us", "/en-us/game/news/1?tab=a"), ("kr", "/ko-kr/game/news/1?tab=a")])
-        follow_link(display, window, TABS_ARTICLE_TO_OLD)
-        chain, _ = log.expect("redirected link", [("us", "/en-us/game/old/"), ("us", "/en-us/game/news/"),
-                                                  ("kr", "/ko-kr/game/news/")])
-        xdotool(display, "mousemove", "--window", window, *HEADING, "click", "1")
-        time.sleep(0.3)
-        keys = KeyPress(display)
-        key_sent = keys.press("h")
-        keys.close()
-        home, _ = log.expect("H key", [("us", "/en-us/game/"), ("kr", "/ko-kr/game/")])
-        follow_link(display, window, TABS_HOME_TO_NEWS)
-        news, _ = log.expect("news link", [("us", "/en-us/game/news/"), ("kr", "/ko-kr/game/news/")])
+        follow_link(display, window, layout)
+        pair = [("us", page("en-us", LINK_PATH)), ("us", loaded("en-us", LINK_PATH)),
+                ("kr", page("ko-kr", LINK_PATH)), ("kr", loaded("ko-kr", LINK_PATH))]
+        after, _ = log.wait_for("link", pair)
+        us_requested = after[pair[0]]
         return {
-            "startup_kr": homes[0]["time"] - started,
-            "startup_both": homes[1]["time"] - started,
-            "pair_article": pair[1]["time"] - pair[0]["time"],
-            "pair_news": news[1]["time"] - news[0]["time"],
-            "pair_redirected": chain[2]["time"] - chain[1]["time"],
-            "pair_home": home[1]["time"] - home[0]["time"],
-            "redirect": chain[1]["time"] - chain[0]["time"],
-            "navigation_start": home[0]["time"] - key_sent,
+            "start_kr_requested": times[homes[0]] - started,
+            "start_kr_loaded": times[homes[2]] - started,
+            "start_both_loaded": max(times[homes[2]], times[homes[3]]) - started,
+            "L": after[pair[1]] - us_requested,
+            "P": after[pair[3]] - us_requested,
             **memory,
         }
     finally:
-        stop_tree(program)
+        stop_tree(process)
         site_process.terminate()
         site_process.wait()
 
 
-def run_chromium(chromium, display, directory):
-    site_process, site, log = start_site(directory)
-    home = os.path.join(directory, "chromium-home")
-    nssdb = os.path.join(home, ".pki", "nssdb")
-    os.makedirs(nssdb)
-    # Trusted as a peer for this fresh home only; every other check stays on.
-    subprocess.run(["certutil", "-d", f"sql:{nssdb}", "-N", "--empty-password"], check=True)
-    subprocess.run(["certutil", "-d", f"sql:{nssdb}", "-A", "-t", "P,,", "-n", "TALVERN test site", "-i", site["cert"]],
-                   check=True)
-    flags = ["--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             f"--user-data-dir={os.path.join(home, 'profile')}"]
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-    browser = subprocess.Popen([chromium, *flags, site["kr_home"], site["us_home"]], env=env, cwd=directory,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        _, quiet_for = log.expect("Chromium", [("kr", "/ko-kr/game/"), ("us", "/en-us/game/")], any_order=True)
-        time.sleep(max(0.0, MEMORY_AFTER_QUIET - quiet_for))
-        return memory_of_tree(browser.pid)
-    finally:
-        stop_tree(browser)
-        site_process.terminate()
-        site_process.wait()
+FIGURES = (
+    ("start → Korean home first request", "start_kr_requested", 1000, "ms"),
+    ("start → Korean home loaded", "start_kr_loaded", 1000, "ms"),
+    ("start → both homes loaded", "start_both_loaded", 1000, "ms"),
+    ("US page requested → US loaded (L)", "L", 1000, "ms"),
+    ("US page requested → Korean counterpart loaded (P)", "P", 1000, "ms"),
+    ("P / L", "P/L", 1, ""),
+    ("whole-tree PSS, both homes loaded", "pss", 1 / 1024, "MiB"),
+    ("whole-tree RSS, both homes loaded", "rss", 1 / 1024, "MiB"),
+    ("whole-tree distinct pages, both homes loaded", "distinct", 1 / 1024, "MiB"),
+)
+NO_RATIO = ("P/L",)
 
 
-def summary(values, scale, unit):
-    scaled = [v * scale for v in values]
-    return f"{statistics.median(scaled):9.1f} {min(scaled):9.1f} {max(scaled):9.1f}  {unit}"
+def values(results, program, delay, layout, key):
+    runs = results[(program, delay, layout)]
+    if key == "P/L":
+        return [r["P"] / r["L"] for r in runs]
+    return [r[key] for r in runs]
+
+
+def number(value, unit):
+    if unit == "ms":
+        return f"{value:.0f}"
+    if unit == "MiB":
+        return f"{value:.0f}"
+    return f"{value:.2f}"
+
+
+def print_tables(results, runs):
+    for layout in LAYOUTS:
+        print(f"\n{layout}, {runs} runs per program and set-up, medians; ratio TALVERN / bare per run, median\n")
+        print(f"| figure ({' / '.join(f'{d} ms' for d in DELAYS_MS)} added) | TALVERN | bare | ratio per run |")
+        print("|---|---|---|---|")
+        for label, key, scale, unit in FIGURES:
+            if any(v is None for d in DELAYS_MS for p in ("talvern", "bare") for v in values(results, p, d, layout, key)):
+                continue
+            cells = []
+            for program in ("talvern", "bare"):
+                medians = [statistics.median(values(results, program, d, layout, key)) * scale for d in DELAYS_MS]
+                cells.append(" / ".join(number(m, unit) for m in medians) + (f" {unit}" if unit else ""))
+            ratios = ""
+            if key not in NO_RATIO:
+                ratios = " / ".join(
+                    f"{statistics.median(t / b for t, b in zip(values(results, 'talvern', d, layout, key), values(results, 'bare', d, layout, key))):.2f}"
+                    for d in DELAYS_MS)
+            print(f"| {label} | {cells[0]} | {cells[1]} | {ratios} |")
+    print("\nevery figure: median [min–max]\n")
+    for layout in LAYOUTS:
+        for delay in DELAYS_MS:
+            for label, key, scale, unit in FIGURES:
+                for program in ("talvern", "bare"):
+                    got = values(results, program, delay, layout, key)
+                    if None in got:
+                        continue
+                    scaled = [v * scale for v in got]
+                    print(f"{layout:12} {delay:2} ms  {program:7}  {label:50} {number(statistics.median(scaled), unit):>6} "
+                          f"[{number(min(scaled), unit)}–{number(max(scaled), unit)}] {unit}")
 
 
 def main():
-    parser = argparse.ArgumentParser(description="Start-up, pair latency and memory of the whole program.")
+    parser = argparse.ArgumentParser(description="TALVERN next to the bare two-view program, from outside.")
     parser.add_argument("--talvern", default=os.path.join(REPO, "build", "talvern"))
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--chromium", default="chromium", help="the browser to compare memory with")
+    parser.add_argument("--bare", default=os.path.join(REPO, "build", "bench_bare_pair"))
+    parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
+    commands = {"talvern": [os.path.abspath(args.talvern)], "bare": [os.path.abspath(args.bare)]}
 
+    results = {(p, d, l): [] for p in commands for d in DELAYS_MS for l in LAYOUTS}
     with Display() as display, tempfile.TemporaryDirectory(prefix="talvern-bench-") as directory:
-        talvern_runs, chromium_runs = [], []
+        trial = 0
         for run in range(args.runs):
-            talvern_runs.append(run_talvern(os.path.abspath(args.talvern), display, os.path.join(directory, f"t{run}")))
-            chromium_runs.append(run_chromium(args.chromium, display, os.path.join(directory, f"c{run}")))
-            print(f"run {run + 1}/{args.runs}: talvern {talvern_runs[-1]}, chromium {chromium_runs[-1]}",
-                  file=sys.stderr, flush=True)
-
-    def column(runs, key):
-        return [r[key] for r in runs]
-
-    print(f"{args.runs} runs, {os.cpu_count()} CPUs, display {display}")
-    print(f"{'':52} {'median':>9} {'min':>9} {'max':>9}")
-    rows = [
-        ("start-up: process start -> Korean home requested", column(talvern_runs, "startup_kr"), 1000, "ms"),
-        ("start-up: process start -> both homes requested", column(talvern_runs, "startup_both"), 1000, "ms"),
-        ("pair: US news/1?tab=a requested -> Korean requested", column(talvern_runs, "pair_article"), 1000, "ms"),
-        ("pair: US news/ requested -> Korean requested", column(talvern_runs, "pair_news"), 1000, "ms"),
-        ("pair: same, reached through old/ (302)", column(talvern_runs, "pair_redirected"), 1000, "ms"),
-        ("pair: US home requested -> Korean requested", column(talvern_runs, "pair_home"), 1000, "ms"),
-        ("no mirroring: US old/ (302) -> US news/ requested", column(talvern_runs, "redirect"), 1000, "ms"),
-        ("no mirroring: H key sent -> US home requested", column(talvern_runs, "navigation_start"), 1000, "ms"),
-    ]
-    for name, runs in (("TALVERN", talvern_runs), ("Chromium", chromium_runs)):
-        for key, label in (("rss", "RSS"), ("pss", "PSS"), ("uss", "USS"), ("distinct", "distinct pages")):
-            if None not in column(runs, key):
-                rows.append((f"memory, {name} tree: {label}", column(runs, key), 1 / 1024, "MiB"))
-    for label, values, scale, unit in rows:
-        print(f"{label:52} {summary(values, scale, unit)}")
-    for key in ("rss", "pss", "uss", "distinct"):
-        if None in column(talvern_runs, key) + column(chromium_runs, key):
-            continue
-        ratio = statistics.median(column(talvern_runs, key)) / statistics.median(column(chromium_runs, key))
-        print(f"memory ratio TALVERN / Chromium, {key}: {ratio:.2f} (medians)")
-    print(f"processes: TALVERN {sorted(set(column(talvern_runs, 'processes')))}, "
-          f"Chromium {sorted(set(column(chromium_runs, 'processes')))}")
+            order = ("talvern", "bare") if run % 2 == 0 else ("bare", "talvern")
+            for delay in DELAYS_MS:
+                for layout in LAYOUTS:
+                    for program in order:
+                        trial += 1
+                        result = run_trial(program, commands[program], display, os.path.join(directory, str(trial)),
+                                           delay, layout)
+                        results[(program, delay, layout)].append(result)
+                        shown = {k: round(v * 1000) if k in ("L", "P") or k.startswith("start") else v
+                                 for k, v in result.items()}
+                        print(f"run {run + 1}/{args.runs}, {delay} ms, {layout}, {program}: {shown}",
+                              file=sys.stderr, flush=True)
+    print(f"{args.runs} runs, {os.cpu_count()} CPUs, {SUBRESOURCES} images a page")
+    print_tables(results, args.runs)
 
 
 if __name__ == "__main__":

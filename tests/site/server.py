@@ -2,14 +2,21 @@
 """The project's two-edition test site, served over HTTPS on loopback.
 
 Usage: server.py DIR [--port N] [--log FILE] [--ready-file FILE] [--parent PID]
+                 [--delay MS] [--subresources N]
 
 Makes a fresh self-signed certificate for 127.0.0.2 and 127.0.0.3 in DIR, serves
 both editions on both addresses with one port, logs every answer as a JSON line
 and prints one JSON line (port, hosts, certificate) once both addresses listen.
 Stops on SIGTERM or SIGINT.
+
+For measuring loads: --delay holds every answer back by MS milliseconds, as a
+wide-area round trip would; --subresources gives every page N images and,
+once the page has loaded, a request for /LOCALE/game/load/done?page=PATH, so
+that the request log shows when each page finished loading.
 """
 
 import argparse
+import base64
 import dataclasses
 import html
 import importlib.util
@@ -18,6 +25,7 @@ import json
 import os
 import re
 import signal
+import socket
 import socketserver
 import ssl
 import subprocess
@@ -31,6 +39,19 @@ US_ADDRESS = "127.0.0.3"
 LOCALES = ("ko-kr", "en-us")
 DEFAULT_SLOW_MS = 1500
 MAX_SLOW_MS = 60000
+# The smallest PNG: one transparent pixel.
+PIXEL_PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
+LOAD_PREFIX = "game/load/"
+
+
+@dataclasses.dataclass
+class LoadOptions:
+    """What --delay and --subresources ask for; nothing by default."""
+    delay_ms: int = 0
+    subresources: int = 0
+
+
+LOAD = LoadOptions()
 
 OPENSSL_CONFIG = f"""\
 [req]
@@ -191,8 +212,28 @@ def document(locale, page, title, content):
         f'<!DOCTYPE html>\n<html lang="{texts["lang"]}"><head><meta charset="utf-8">'
         f"<title>{html.escape(full_title)}</title></head>\n"
         f'<body data-edition="{locale}" data-page="{page}">'
-        f'<h1 id="heading">{html.escape(full_title)}</h1>\n{content}\n'
+        f'<h1 id="heading">{html.escape(full_title)}</h1>\n{load_markup(locale)}{content}\n'
         f'<ul id="nav">{links}</ul></body></html>\n')
+
+
+def load_markup(locale):
+    """The images and the load report of --subresources, in a block of fixed height below the heading."""
+    if not LOAD.subresources:
+        return ""
+    images = "".join(f'<img src="/{locale}/{LOAD_PREFIX}image/{n}.png" width="16" height="16" alt="">'
+                     for n in range(LOAD.subresources))
+    report = (f'addEventListener("load", () => {{ new Image().src = "/{locale}/{LOAD_PREFIX}done?page=" + '
+              f'encodeURIComponent(location.pathname + location.search); }});')
+    return f'<div id="load-images" style="height:200px">{images}</div><script>{report}</script>\n'
+
+
+def load_resource(rest):
+    """An image of --subresources, or the answer to a load report."""
+    if re.fullmatch(r"image/[0-9]+\.png", rest):
+        return Page(200, PIXEL_PNG, content_type="image/png")
+    if rest == "done":
+        return Page(204, b"", content_type="text/plain")
+    return None
 
 
 def not_found(locale):
@@ -241,6 +282,8 @@ def route(path_and_query, method="GET", headers=None):
     texts = TEXTS[locale]
     query = urllib.parse.parse_qs(url.query)
     request = Request(method, path_and_query, locale, rest, query, headers)
+    if rest.startswith(LOAD_PREFIX) and (page := load_resource(rest[len(LOAD_PREFIX):])):
+        return page
     for module in PAGE_MODULES:
         if (page := module.route(request)) is not None:
             return page
@@ -283,14 +326,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def setup(self):
         self.request.settimeout(self.timeout)
+        # Headers and body go out in separate writes: without this the body
+        # waits for the client's delayed acknowledgement, some 40 ms.
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.request.do_handshake()
         super().setup()
 
     def do_GET(self):
-        self.answer(route(self.path, self.command, self.headers))
+        self.answer(self.routed())
 
     def do_HEAD(self):
-        self.answer(route(self.path, self.command, self.headers))
+        self.answer(self.routed())
+
+    def routed(self):
+        if LOAD.delay_ms:
+            time.sleep(LOAD.delay_ms / 1000)
+        return route(self.path, self.command, self.headers)
 
     def answer(self, page):
         data = page.body.encode("utf-8") if isinstance(page.body, str) else page.body
@@ -378,7 +429,13 @@ def main():
     parser.add_argument("--log", help="request log, one JSON line per answer (default: DIRECTORY/requests.log)")
     parser.add_argument("--ready-file", help="also write the ready line to this file")
     parser.add_argument("--parent", type=int, help="stop when this process is no longer the parent")
+    parser.add_argument("--delay", type=int, default=0, metavar="MS", help="hold every answer back this long")
+    parser.add_argument("--subresources", type=int, default=0, metavar="N",
+                        help="N images on every page, and a request once the page has loaded")
     args = parser.parse_args()
+    if args.delay < 0 or args.subresources < 0:
+        parser.error("--delay and --subresources take a number of 0 or more")
+    LOAD.delay_ms, LOAD.subresources = args.delay, args.subresources
 
     directory = os.path.abspath(args.directory)
     os.makedirs(directory, exist_ok=True)
