@@ -3,7 +3,7 @@
 // once, and no menu stays open after it.
 #include "browser/TALVERNView.h"
 #include "res/CommandIds.h"
-#include "tests/commands/AppUnderTest.h"
+#include "tests/commands/AppTest.h"
 
 #include <ostream>
 
@@ -73,8 +73,3 @@ TEST_F(Commands, GoToTheActiveView)
 
 } // namespace
 } // namespace commands_test
-
-int main(int argc, char** argv)
-{
-    return commands_test::RunAppTests(argc, argv);
-}

@@ -4,7 +4,7 @@
 // no handler). What they do is seen in the test site's request log and in the
 // pages both views show.
 #include "browser/TALVERNView.h"
-#include "tests/commands/AppUnderTest.h"
+#include "tests/commands/AppTest.h"
 
 #include <wx/webview.h>
 
@@ -123,8 +123,3 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, testing::ValuesIn(kKeyCases),
 
 } // namespace
 } // namespace commands_test
-
-int main(int argc, char** argv)
-{
-    return commands_test::RunAppTests(argc, argv);
-}

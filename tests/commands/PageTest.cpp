@@ -2,7 +2,7 @@
 // view's keys elsewhere are typed, and the page's own copy, cut and paste
 // work. Nothing is navigated.
 #include "browser/TALVERNView.h"
-#include "tests/commands/AppUnderTest.h"
+#include "tests/commands/AppTest.h"
 
 namespace commands_test {
 namespace {
@@ -81,8 +81,3 @@ TEST_F(PageTyping, CopiesCutsAndPastesInFields)
 
 } // namespace
 } // namespace commands_test
-
-int main(int argc, char** argv)
-{
-    return commands_test::RunAppTests(argc, argv);
-}

@@ -2,7 +2,7 @@
 // On a machine where no print server answers, the user gets the framework's
 // message at once, and the program goes on.
 #include "browser/TALVERNView.h"
-#include "tests/commands/AppUnderTest.h"
+#include "tests/commands/AppTest.h"
 
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
@@ -114,5 +114,5 @@ int main(int argc, char** argv)
 {
     // No print server answers, whatever this machine has: it has no printer.
     setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-    return commands_test::RunAppTests(argc, argv);
+    return app_test::RunAppTests(argc, argv);
 }

@@ -6,7 +6,7 @@
 #include "browser/TALVERNView.h"
 #include "res/CommandIds.h"
 #include "shell/TALVERNApp.h"
-#include "tests/faults/FaultTestSupport.h"
+#include "tests/support/AppUnderTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/timer.h>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace faults;
+using namespace app_test;
 using testing_support::RunFor;
 using testing_support::RunUntil;
 
@@ -58,7 +58,7 @@ TEST(Closing, UsDocumentClosedWhileItsBrowserIsBeingCreated)
             handling = false;
             const auto documents = Documents();
             ASSERT_EQ(documents.size(), 2u);
-            CTALVERNView& view = *FirstViewOf(documents[1]);
+            CTALVERNView& view = *ViewOf(documents[1]);
             // The view's initial update starts the browser's creation.
             view.ProcessPendingEvents();
             EXPECT_TRUE(view.m_pCompositionDevice);
@@ -74,7 +74,7 @@ TEST(Closing, UsDocumentClosedWhileItsBrowserIsBeingCreated)
 
     const auto documents = Documents();
     ASSERT_EQ(documents.size(), 1u);
-    CTALVERNView& korean = *FirstViewOf(documents[0]);
+    CTALVERNView& korean = *ViewOf(documents[0]);
     EXPECT_EQ(korean.m_nRegion, site::RegionKr);
     EXPECT_EQ(CountWebViews(), 1u) << "a browser was made for the closed view";
     ASSERT_TRUE(WaitForPage(korean, KrUrl("/ko-kr/game/")));
@@ -93,9 +93,9 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
     ASSERT_TRUE(wxDocManager::GetDocumentManager()->CreateDocument("", wxDOC_NEW));
     const auto documents = Documents();
     ASSERT_EQ(documents.size(), 2u);
-    CTALVERNView& korean = *FirstViewOf(documents[0]);
-    ASSERT_TRUE(RunUntil([&] { return FirstViewOf(documents[1])->Browser(); }, kLoadTimeout));
-    CTALVERNView& us = *FirstViewOf(documents[1]);
+    CTALVERNView& korean = *ViewOf(documents[0]);
+    ASSERT_TRUE(RunUntil([&] { return ViewOf(documents[1])->Browser(); }, kLoadTimeout));
+    CTALVERNView& us = *ViewOf(documents[1]);
     ASSERT_EQ(us.m_nRegion, site::RegionUs);
     // The US home page is mirrored, as any page once mirroring is on.
     ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/")));

@@ -5,7 +5,8 @@
 // sandbox.
 #include "browser/TALVERNView.h"
 #include "shell/TALVERNApp.h"
-#include "tests/faults/FaultTestSupport.h"
+#include "tests/faults/EngineProcesses.h"
+#include "tests/support/AppUnderTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/webview.h>
@@ -19,6 +20,7 @@
 
 namespace {
 
+using namespace app_test;
 using namespace faults;
 using testing_support::RunFor;
 using testing_support::RunUntil;

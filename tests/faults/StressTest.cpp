@@ -6,7 +6,8 @@
 // first.
 #include "browser/TALVERNView.h"
 #include "shell/TALVERNApp.h"
-#include "tests/faults/FaultTestSupport.h"
+#include "tests/faults/EngineProcesses.h"
+#include "tests/support/AppUnderTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/webview.h>
@@ -20,6 +21,7 @@
 
 namespace {
 
+using namespace app_test;
 using namespace faults;
 using platform::ComRef;
 using platform::HResult;

@@ -1,7 +1,7 @@
 // One run of the program: the document menu while documents are open, the
 // About box, New Window on the Korean document, the main menu once the last
 // document has closed with its application looks, and File New after that.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/AppUnderTest.h"
 
 #include "browser/TALVERNView.h"
 #include "res/CommandIds.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace shell_test;
+using namespace app_test;
 using testing_support::RunUntil;
 
 void SendCommand(int id)

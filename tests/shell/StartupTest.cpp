@@ -2,7 +2,7 @@
 // the US document half a second later as the active tab, mirroring from the
 // third second on; then links followed in either edition, and both editions
 // side by side in a screenshot. The schedule is checked first, while it runs.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/AppUnderTest.h"
 
 #include "browser/TALVERNView.h"
 #include "shell/MainFrame.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace shell_test;
+using namespace app_test;
 using testing_support::RunFor;
 using testing_support::RunUntil;
 
@@ -98,7 +98,7 @@ TEST(Mirroring, LinkFollowedInOneEditionBringsTheOtherOnce)
         RunFor(kSettle);
         Site().ClearRequests();
 
-        RunScript(from, std::string("document.getElementById('") + link.linkId + "').click()");
+        EXPECT_TRUE(Click(from, link.linkId));
         EXPECT_TRUE(WaitForPage(other, "https://" + otherHost + link.mirroredPath));
         RunFor(kSettle);
 

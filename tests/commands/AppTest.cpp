@@ -1,4 +1,4 @@
-#include "tests/commands/AppUnderTest.h"
+#include "tests/commands/AppTest.h"
 
 #include "browser/TALVERNView.h"
 #include "platform/Framework.h"
@@ -12,18 +12,7 @@
 #include <wx/webview.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-
-// The program's application object, made by the test environment instead of
-// by main.cpp.
-wxIMPLEMENT_APP_NO_MAIN(CTALVERNApp);
 
 namespace commands_test {
 
@@ -33,51 +22,8 @@ using site::RegionKr;
 using site::RegionUs;
 using testing_support::RunFor;
 using testing_support::RunUntil;
-using testing_support::TestSite;
 
 const std::string kMiddle = "game/news/1?tab=a";
-
-// What the test program owns for its one run of the application.
-struct Run {
-    TestSite site;
-    std::filesystem::path home;
-};
-std::unique_ptr<Run> g_run;
-
-// Closes the main window as the Exit command does, before wxWidgets is shut
-// down around the application.
-class ExitApp final : public testing::Environment {
-public:
-    void TearDown() override
-    {
-        wxWindow* frame = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-        if (!frame)
-            return;
-        frame->Close(true);
-        EXPECT_TRUE(RunUntil([] { return wxTopLevelWindows.empty(); }, kLoadTimeout))
-            << "the main window did not close";
-    }
-};
-
-// Removes `directory` once this process has ended, however it ends, and the
-// WebKit processes it started, which write there as they stop, are gone.
-void RemoveWhenDone(const std::filesystem::path& directory)
-{
-    const std::string script = "while kill -0 " + std::to_string(getpid()) +
-                               " 2>/dev/null; do sleep 0.5; done; sleep 2; rm -rf -- \"$0\"";
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    for (const int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", O_RDWR, 0);
-    posix_spawnattr_t detached;
-    posix_spawnattr_init(&detached);
-    posix_spawnattr_setflags(&detached, POSIX_SPAWN_SETSID);
-    const char* const argv[] = {"sh", "-c", script.c_str(), directory.c_str(), nullptr};
-    pid_t pid = 0;
-    posix_spawn(&pid, "/bin/sh", &quiet, &detached, const_cast<char* const*>(argv), environ);
-    posix_spawnattr_destroy(&detached);
-    posix_spawn_file_actions_destroy(&quiet);
-}
 
 // Lets the display deliver what was just sent and the program handle it.
 void Deliver()
@@ -102,7 +48,7 @@ wxRect ScreenRectOf(GtkWidget* widget)
 
 std::string Host(site::SiteRegion region)
 {
-    return region == RegionKr ? g_run->site.Hosts().kr : g_run->site.Hosts().us;
+    return region == RegionKr ? app_test::Site().Hosts().kr : app_test::Site().Hosts().us;
 }
 
 std::string SitePath(site::SiteRegion region, const std::string& path)
@@ -127,33 +73,6 @@ std::string PathAfter(Outcome outcome)
 
 } // namespace
 
-int RunAppTests(int argc, char** argv)
-{
-    g_run = std::make_unique<Run>();
-    std::string home = (std::filesystem::temp_directory_path() / "talvern-commands-XXXXXX").string();
-    if (!mkdtemp(home.data()))
-        return 2;
-    g_run->home = home;
-    RemoveWhenDone(g_run->home);
-    const TestSite& site = g_run->site;
-    setenv("HOME", home.c_str(), 1);
-    const std::filesystem::path config = g_run->home / "config";
-    std::filesystem::create_directory(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("TALVERN_KR_HOST", site.Hosts().kr.c_str(), 1);
-    setenv("TALVERN_US_HOST", site.Hosts().us.c_str(), 1);
-    setenv("TALVERN_EXTRA_CERTIFICATE", site.CertificatePath().c_str(), 1);
-
-    testing::InitGoogleTest(&argc, argv);
-    // GoogleTest owns the environments and tears them down in reverse order.
-    testing::AddGlobalTestEnvironment(
-        new testing_support::GuiEnvironment(argc, argv, [] { return new CTALVERNApp; }));
-    testing::AddGlobalTestEnvironment(new ExitApp);
-    const int status = RUN_ALL_TESTS();
-    g_run.reset();
-    return status;
-}
-
 void AppTest::SetUp()
 {
     const auto showsPage = [](site::SiteRegion region) {
@@ -170,12 +89,12 @@ void AppTest::SetUp()
 
 testing_support::TestSite& AppTest::Site()
 {
-    return g_run->site;
+    return app_test::Site();
 }
 
 CMainFrame& AppTest::MainFrame()
 {
-    return *dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
+    return app_test::MainFrame();
 }
 
 CTALVERNView& AppTest::View(site::SiteRegion region)
@@ -192,22 +111,17 @@ CTALVERNView* AppTest::ActiveView()
 
 wxWebView& AppTest::WebViewOf(const CTALVERNView& view)
 {
-    return *wxDynamicCast(view.GetWindow()->GetChildren().GetFirst()->GetData(), wxWebView);
+    return *app_test::WebViewOf(view);
 }
 
 std::string AppTest::Source(const CTALVERNView& view)
 {
-    std::u16string source;
-    if (!view.Browser() || platform::Failed(view.Browser()->get_Source(&source)))
-        return {};
-    return {source.begin(), source.end()};
+    return app_test::SourceOf(view);
 }
 
 std::string AppTest::RunScript(const CTALVERNView& view, const std::string& script)
 {
-    wxString result;
-    WebViewOf(view).RunScript(script, &result);
-    return result.utf8_string();
+    return app_test::RunScript(view, script).value_or("");
 }
 
 std::string AppTest::Url(site::SiteRegion region, const std::string& path)

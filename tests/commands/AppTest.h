@@ -1,12 +1,10 @@
-// The real application, started once per test program against the test site,
-// and driven only through the display's input: mouse clicks at the screen
-// positions of tabs, toolbar buttons, menu bar items and page elements, and
-// keys with the keyboard focus in a page.
+// Tests of the running application driven only through the display's input:
+// mouse clicks at the screen positions of tabs, toolbar buttons, menu bar
+// items and page elements, and keys with the keyboard focus in a page.
 #pragma once
 
 #include "site/SiteTable.h"
-#include "tests/support/GuiTestSupport.h"
-#include "tests/support/TestSite.h"
+#include "tests/support/AppUnderTest.h"
 
 #include <wx/gdicmn.h>
 #include <wx/uiaction.h>
@@ -27,11 +25,6 @@ using namespace std::chrono_literals;
 constexpr auto kLoadTimeout = 20s;
 // Long enough for any navigation that a key or a click starts to show up.
 constexpr auto kSettle = 1500ms;
-
-// Starts the test site and a fresh settings directory, runs the tests with
-// the program's own application object, and closes its main window at the
-// end as Exit does. Returns the test program's status.
-int RunAppTests(int argc, char** argv);
 
 // What a command did in the Korean view, seen from the middle of its history.
 enum class Outcome { Home, Back, Forward, Nothing };

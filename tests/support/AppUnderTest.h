@@ -1,13 +1,13 @@
-// The real application run inside a fault test program, once per process,
-// against the test site with a fresh home; and what the tests look at: the
-// views, their pages and completions, and the engine's processes.
+// The program's real application run inside a test program, once per
+// process: the test site and a fresh home named in the environment before
+// the application object is made and its start-up runs, the main window
+// closed as by its close box after the last test; and ways to look at the
+// documents, views and pages of that run.
 #pragma once
 
 #include "platform/WebView2.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSite.h"
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
@@ -16,34 +16,48 @@
 #include <string>
 #include <vector>
 
+class CMainFrame;
 class CTALVERNView;
 class wxDocument;
 class wxWebView;
 
-namespace faults {
+namespace app_test {
 
 using namespace std::chrono_literals;
 
 inline constexpr auto kLoadTimeout = 30s;
-// Long enough for a mirrored navigation, or a reload, to show up.
+// Long enough for a mirrored navigation, one bouncing back, or a reload to
+// show up.
 inline constexpr auto kSettle = 2s;
 
+// A test program's main: starts the test site, sets up the home and the
+// environment, and runs the tests around the program's application object.
+// Returns the test program's status.
+int RunAppTests(int argc, char** argv);
+
+// The test site of this run.
 testing_support::TestSite& Site();
+// When the application object was made, just before its start-up ran.
+std::chrono::steady_clock::time_point AppStarted();
 std::string KrUrl(const std::string& path);
 std::string UsUrl(const std::string& path);
 // How many answers the site gave for `path` (with query) on `host`.
 std::size_t CountRequests(const std::string& host, const std::string& path);
 
 std::vector<wxDocument*> Documents();
-CTALVERNView* FirstViewOf(const wxDocument* document);
+// The view at `index` of `document`, or nullptr.
+CTALVERNView* ViewOf(const wxDocument* document, std::size_t index = 0);
+CMainFrame& MainFrame();
+// The view's browser window, or nullptr while it has none.
 wxWebView* WebViewOf(const CTALVERNView& view);
+// The page the view's browser shows; "" while it has none.
 std::string SourceOf(const CTALVERNView& view);
 // The script's result, or nothing when it could not run.
 std::optional<std::string> RunScript(const CTALVERNView& view, const std::string& script);
 // Follows the link with that id in the view's page, as a click does.
 bool Click(const CTALVERNView& view, const std::string& linkId);
 // Waits until the view's browser shows `url` and is loading nothing.
-bool WaitForPage(const CTALVERNView& view, const std::string& url);
+::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url);
 
 // Neither hold of the mirroring is set.
 bool HoldsClear();
@@ -76,13 +90,4 @@ using CompletionLog = std::vector<Completion>;
 // lives.
 void RecordCompletions(const CTALVERNView& view, const std::shared_ptr<CompletionLog>& log);
 
-// The engine's processes started by this one (through the sandbox too)
-// whose program is named `program`.
-std::vector<pid_t> EngineProcesses(const std::string& program = "WebKitWebProcess");
-// Resident memory of a process in KiB; 0 once it is gone.
-long ResidentKiB(pid_t pid);
-// The web process that runs `view`'s page: the one that works while that
-// page runs a busy script. -1 when none can be told apart.
-pid_t WebProcessOf(const CTALVERNView& view);
-
-} // namespace faults
+} // namespace app_test

@@ -1,0 +1,259 @@
+#include "tests/support/AppUnderTest.h"
+
+#include "browser/TALVERNView.h"
+#include "shell/MainFrame.h"
+#include "shell/TALVERNApp.h"
+
+#include <wx/webview.h>
+#include <wx/weakref.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+// The program's application object, made by the test environment instead of
+// by main.cpp.
+wxIMPLEMENT_APP_NO_MAIN(CTALVERNApp);
+
+namespace app_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Removes `directory` once this process has ended, however it ends, and the
+// WebKit processes it started, which write there as they stop, are gone.
+void RemoveWhenDone(const fs::path& directory)
+{
+    const std::string script = "while kill -0 " + std::to_string(getpid()) +
+                               " 2>/dev/null; do sleep 0.5; done; sleep 2; rm -rf -- \"$0\"";
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    for (const int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", O_RDWR, 0);
+    posix_spawnattr_t detached;
+    posix_spawnattr_init(&detached);
+    posix_spawnattr_setflags(&detached, POSIX_SPAWN_SETSID);
+    const char* const argv[] = {"sh", "-c", script.c_str(), directory.c_str(), nullptr};
+    pid_t pid = 0;
+    posix_spawn(&pid, "/bin/sh", &quiet, &detached, const_cast<char* const*>(argv), environ);
+    posix_spawnattr_destroy(&detached);
+    posix_spawn_file_actions_destroy(&quiet);
+}
+
+fs::path MakeHome()
+{
+    std::string pattern = (fs::temp_directory_path() / "talvern-app-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary home from " + pattern);
+    RemoveWhenDone(pattern);
+    fs::create_directory(fs::path(pattern) / "config");
+    return pattern;
+}
+
+// What the run needs around the application, made before it starts.
+class AppRun {
+public:
+    AppRun()
+    {
+        setenv("TALVERN_KR_HOST", m_site.Hosts().kr.c_str(), 1);
+        setenv("TALVERN_US_HOST", m_site.Hosts().us.c_str(), 1);
+        setenv("TALVERN_EXTRA_CERTIFICATE", m_site.CertificatePath().c_str(), 1);
+        setenv("HOME", m_home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_home / "config").c_str(), 1);
+    }
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
+
+    testing_support::TestSite m_site;
+    const fs::path m_home = MakeHome();
+    std::chrono::steady_clock::time_point m_appStarted;
+};
+
+AppRun& Run()
+{
+    static AppRun run;
+    return run;
+}
+
+// Closes the main window as its close box does, before wxWidgets is shut
+// down around the application; every window has to go with it.
+class CloseMainFrame final : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        const wxWeakRef<wxWindow> frame = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        if (!frame)
+            return;
+        frame->Close();
+        EXPECT_TRUE(testing_support::RunUntil([&] { return !frame && wxTopLevelWindows.empty(); }, 10s))
+            << "the main window did not close";
+    }
+};
+
+} // namespace
+
+int RunAppTests(int argc, char** argv)
+{
+    Run();
+    ::testing::InitGoogleTest(&argc, argv);
+    // GoogleTest owns the environments and tears them down in reverse order:
+    // the main window is closed before wxWidgets ends.
+    ::testing::AddGlobalTestEnvironment(new testing_support::GuiEnvironment(argc, argv, [] {
+        Run().m_appStarted = std::chrono::steady_clock::now();
+        return new CTALVERNApp;
+    }));
+    ::testing::AddGlobalTestEnvironment(new CloseMainFrame);
+    return RUN_ALL_TESTS();
+}
+
+testing_support::TestSite& Site()
+{
+    return Run().m_site;
+}
+
+std::chrono::steady_clock::time_point AppStarted()
+{
+    return Run().m_appStarted;
+}
+
+std::string KrUrl(const std::string& path)
+{
+    return "https://" + Site().Hosts().kr + path;
+}
+
+std::string UsUrl(const std::string& path)
+{
+    return "https://" + Site().Hosts().us + path;
+}
+
+std::size_t CountRequests(const std::string& host, const std::string& path)
+{
+    const auto requests = Site().Requests();
+    return std::count_if(requests.begin(), requests.end(), [&](const testing_support::SiteRequest& request) {
+        return request.host == host && request.path == path;
+    });
+}
+
+std::vector<wxDocument*> Documents()
+{
+    const wxDocVector documents = wxDocManager::GetDocumentManager()->GetDocumentsVector();
+    return {documents.begin(), documents.end()};
+}
+
+CTALVERNView* ViewOf(const wxDocument* document, std::size_t index)
+{
+    if (!document)
+        return nullptr;
+    const wxViewVector views = document->GetViewsVector();
+    return index < views.size() ? dynamic_cast<CTALVERNView*>(views[index]) : nullptr;
+}
+
+CMainFrame& MainFrame()
+{
+    return *dynamic_cast<CMainFrame*>(wxGetApp().GetTopWindow());
+}
+
+wxWebView* WebViewOf(const CTALVERNView& view)
+{
+    for (wxWindow* child : view.GetWindow()->GetChildren())
+        if (child->IsKindOf(wxCLASSINFO(wxWebView)))
+            return static_cast<wxWebView*>(child);
+    return nullptr;
+}
+
+std::string SourceOf(const CTALVERNView& view)
+{
+    std::u16string source;
+    if (!view.Browser() || platform::Failed(view.Browser()->get_Source(&source)))
+        return {};
+    return {source.begin(), source.end()};
+}
+
+std::optional<std::string> RunScript(const CTALVERNView& view, const std::string& script)
+{
+    wxString result;
+    const wxWebView* webView = WebViewOf(view);
+    if (!webView || !webView->RunScript(script, &result))
+        return std::nullopt;
+    return result.utf8_string();
+}
+
+bool Click(const CTALVERNView& view, const std::string& linkId)
+{
+    return RunScript(view, "document.getElementById('" + linkId + "').click(); 0").has_value();
+}
+
+::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url)
+{
+    const auto loaded = [&] {
+        const wxWebView* webView = WebViewOf(view);
+        return webView && !webView->IsBusy() && SourceOf(view) == url &&
+               webView->GetCurrentURL().utf8_string() == url;
+    };
+    if (testing_support::RunUntil(loaded, kLoadTimeout))
+        return ::testing::AssertionSuccess();
+    const wxWebView* webView = WebViewOf(view);
+    if (!webView)
+        return ::testing::AssertionFailure() << "no browser for " << url;
+    return ::testing::AssertionFailure() << "not loaded: " << url << "; the browser is "
+                                         << (webView->IsBusy() ? "loading " : "at ") << SourceOf(view);
+}
+
+bool HoldsClear()
+{
+    return !wxGetApp().m_pairing.m_bHoldKr && !wxGetApp().m_pairing.m_bHoldUs;
+}
+
+std::optional<ViewPair> WaitForStartup()
+{
+    ViewPair pair;
+    const bool started = testing_support::RunUntil(
+        [&] {
+            const auto documents = Documents();
+            if (documents.size() != 2 || !wxGetApp().m_pairing.m_bMirrorEnabled)
+                return false;
+            pair = {ViewOf(documents[0]), ViewOf(documents[1])};
+            return pair.kr && pair.us && pair.kr->Browser() && pair.us->Browser() &&
+                   SourceOf(*pair.kr) == KrUrl("/ko-kr/game/") && SourceOf(*pair.us) == UsUrl("/en-us/game/") &&
+                   !WebViewOf(*pair.kr)->IsBusy() && !WebViewOf(*pair.us)->IsBusy();
+        },
+        kLoadTimeout);
+    if (!started)
+        return std::nullopt;
+    return pair;
+}
+
+void StartedPair::SetUp()
+{
+    const auto pair = WaitForStartup();
+    ASSERT_TRUE(pair) << "the start-up schedule did not finish";
+    m_kr = pair->kr;
+    m_us = pair->us;
+}
+
+void RecordCompletions(const CTALVERNView& view, const std::shared_ptr<CompletionLog>& log)
+{
+    auto handler = platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
+        [view = &view, log = std::weak_ptr(log)](platform::ICoreWebView2* sender,
+                                                 platform::ICoreWebView2NavigationCompletedEventArgs* args) {
+            const auto into = log.lock();
+            if (!into)
+                return platform::HResult::Ok;
+            bool isSuccess = false;
+            args->get_IsSuccess(&isSuccess);
+            std::u16string source;
+            sender->get_Source(&source);
+            into->push_back({view, isSuccess, {source.begin(), source.end()}});
+            return platform::HResult::Ok;
+        });
+    platform::EventRegistrationToken token;
+    view.Browser()->add_NavigationCompleted(std::move(handler), &token);
+}
+
+} // namespace app_test
