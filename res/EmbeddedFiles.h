@@ -14,4 +14,7 @@ struct EmbeddedFile {
 
 std::span<const EmbeddedFile> EmbeddedFiles();
 
+// The bytes of the embedded file `name` as text; empty when there is none.
+std::string_view EmbeddedText(std::string_view name);
+
 } // namespace res

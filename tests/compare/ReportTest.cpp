@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <sstream>
+
 
 namespace {
 
@@ -111,6 +114,26 @@ TEST(Report, BrokenUtf8FromAPageDoesNotStopTheReport)
         {"kr", "us", "", {{FindingKind::Untranslated, "", "same-text", true, {"bad \xC3", "p"}, {"bad \xC3", "p"}}}}};
     const auto report = nlohmann::json::parse(compare::ReportJson(pages));
     EXPECT_EQ(report["pages"][0]["findings"][0]["kr"]["text"], "bad \xEF\xBF\xBD");
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Extract, RecordedExtractionOfATestPageReadsBack)
+{
+    const auto parsed = compare::ParseExtract(ReadFile(TALVERN_COMPARE_DATA "/kr-compare-page.json"));
+    ASSERT_TRUE(std::holds_alternative<compare::PageExtract>(parsed)) << std::get<std::string>(parsed);
+    const auto& page = std::get<compare::PageExtract>(parsed);
+    EXPECT_TRUE(page.url.ends_with("/ko-kr/game/compare/planted"));
+    EXPECT_EQ(page.lang, "ko");
+    EXPECT_FALSE(page.blocks.empty());
+    EXPECT_FALSE(page.links.empty());
+    EXPECT_GE(page.headings[0], 1);
 }
 
 TEST(Extract, MalformedOrIncompleteDataIsRefusedWithAReason)

@@ -1,0 +1,234 @@
+// The extraction, link checks and outlining on the real WebKit, against the
+// test site's pages with planted differences: what the comparison finds in
+// the two editions, and that a page's own scripts cannot change it.
+#include "browser/PageExtractor.h"
+#include "compare/Findings.h"
+#include "platform/CertificateTrust.h"
+#include "platform/ScriptWorld.h"
+#include "platform/WebKitBrowser.h"
+#include "res/EmbeddedFiles.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSite.h"
+
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace std::chrono_literals;
+using compare::Finding;
+using compare::FindingKind;
+using platform::ComRef;
+using platform::HResult;
+using platform::ICoreWebView2;
+using platform::ICoreWebView2NavigationCompletedEventArgs;
+using testing_support::kLoadTimeout;
+using testing_support::RunUntil;
+using testing_support::TestSite;
+using testing_support::U16;
+
+struct Browser {
+    ComRef<platform::ICoreWebView2Controller> controller;
+    ComRef<ICoreWebView2> view;
+    int completions = 0;
+};
+
+class ExtractorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_site = std::make_unique<TestSite>();
+        ASSERT_EQ(platform::TrustCertificateForHosts(s_site->CertificatePath(), {s_site->Hosts().kr, s_site->Hosts().us}),
+                  "");
+    }
+    static void TearDownTestSuite() { s_site.reset(); }
+
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "test_compare_extract", wxDefaultPosition, wxSize(1200, 700));
+        m_frame->Show();
+        for (int i = 0; i < 2; ++i) {
+            Browser& b = m_browsers[i];
+            b.controller = platform::CreateWebKitController(*m_frame);
+            ASSERT_TRUE(b.controller);
+            ASSERT_EQ(b.controller->get_CoreWebView2(&b.view), HResult::Ok);
+            b.controller->put_Bounds({i * 590, 0, i * 590 + 580, 650});
+            platform::EventRegistrationToken token;
+            b.view->add_NavigationCompleted(
+                platform::MakeCallback<ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
+                    [&b](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+                        ++b.completions;
+                        return HResult::Ok;
+                    }),
+                &token);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (Browser& b : m_browsers) {
+            b.view.Reset();
+            b.controller.Reset();
+        }
+        if (m_frame) {
+            m_frame->Destroy();
+            RunUntil([this] { return !m_frame; }, 5s);
+        }
+    }
+
+    std::string Url(int index, const std::string& page) const
+    {
+        return "https://" + (index == 0 ? s_site->Hosts().kr + "/ko-kr/" : s_site->Hosts().us + "/en-us/") + page;
+    }
+
+    void LoadPair(const std::string& page)
+    {
+        for (int i = 0; i < 2; ++i) {
+            const int before = m_browsers[i].completions;
+            ASSERT_EQ(m_browsers[i].view->Navigate(U16(Url(i, page))), HResult::Ok);
+            ASSERT_TRUE(RunUntil([&] { return m_browsers[i].completions > before; }, kLoadTimeout));
+        }
+    }
+
+    static compare::PageExtract ExtractOf(PageExtractor& extractor)
+    {
+        std::optional<std::variant<compare::PageExtract, std::string>> result;
+        extractor.Extract([&](auto extract) { result = std::move(extract); });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }, kLoadTimeout));
+        if (!result || std::holds_alternative<std::string>(*result)) {
+            ADD_FAILURE() << (result ? std::get<std::string>(*result) : "no extraction");
+            return {};
+        }
+        return std::get<compare::PageExtract>(*result);
+    }
+
+    static std::map<std::string, int> StatusesOf(PageExtractor& extractor, const std::vector<std::string>& targets)
+    {
+        std::optional<std::map<std::string, int>> result;
+        extractor.CheckLinks(targets, [&](auto statuses) { result = std::move(statuses); });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }, kLoadTimeout));
+        return result.value_or(std::map<std::string, int>{});
+    }
+
+    std::vector<Finding> ComparePlanted(const std::string& page)
+    {
+        LoadPair(page);
+        PageExtractor kr(m_browsers[0].view.Get());
+        PageExtractor us(m_browsers[1].view.Get());
+        compare::PageExtract krPage = ExtractOf(kr);
+        compare::PageExtract usPage = ExtractOf(us);
+        krPage.linkStatus = StatusesOf(kr, {Url(0, "game/compare/gone"), Url(0, "game/news/")});
+        usPage.linkStatus = StatusesOf(us, {Url(1, "game/compare/gone"), Url(1, "game/compare/shop")});
+        const site::SiteTable table(s_site->Hosts());
+        return compare::ComparePages(krPage, usPage, table, {{"TALVERN", "TALVERN Online"}});
+    }
+
+    // "kind problem kr-path us-path" of every flagged finding.
+    static std::set<std::string> Summary(const std::vector<Finding>& findings)
+    {
+        std::set<std::string> lines;
+        for (const Finding& f : findings) {
+            if (f.flagged)
+                lines.insert(std::string(compare::KindName(f.kind)) + " " + f.subject + " " + f.problem + " "
+                             + f.kr.path + " " + f.us.path);
+        }
+        return lines;
+    }
+
+    std::set<std::string> PlantedSummary() const
+    {
+        return {
+            "untranslated  same-text #same #same",
+            "wrong-language  latin-on-kr #latin ",
+            "wrong-language  hangul-on-us  #hangul",
+            "structure li count-differs  ",
+            "no-counterpart " + Url(0, "game/compare/events") + " no-counterpart #to-only ",
+            "no-counterpart " + Url(1, "game/compare/shop") + " no-counterpart  #to-only",
+            "broken " + Url(0, "game/compare/missing.png") + " image-failed #picture ",
+            "broken " + Url(0, "game/compare/gone") + " http-404 #to-gone ",
+            "broken " + Url(1, "game/compare/gone") + " http-404  #to-gone",
+            "page-facts description missing-us  ",
+        };
+    }
+
+    static std::unique_ptr<TestSite> s_site;
+    wxWeakRef<wxFrame> m_frame;
+    Browser m_browsers[2];
+};
+
+std::unique_ptr<TestSite> ExtractorTest::s_site;
+
+// Whether `holds` comes true within `timeout`, asked every 50 ms; for
+// conditions that run the message loop themselves.
+bool Eventually(const std::function<bool()>& holds, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        testing_support::RunFor(50ms);
+    }
+    return true;
+}
+
+TEST_F(ExtractorTest, PlantedDifferencesOfEveryKindAreFound)
+{
+    const auto findings = ComparePlanted("game/compare/planted");
+    std::set<std::string> expected = PlantedSummary();
+    expected.insert("untranslated  same-text #far #far");
+    EXPECT_EQ(Summary(findings), expected);
+}
+
+TEST_F(ExtractorTest, APageScriptCanNeitherChangeNorSeeTheExtraction)
+{
+    const auto findings = ComparePlanted("game/compare/tamper");
+    std::set<std::string> expected = PlantedSummary();
+    expected.insert("untranslated  same-text #far #far");
+    EXPECT_EQ(Summary(findings), expected);
+
+    // The page's own scripts noticed nothing of the extraction.
+    platform::ScriptWorld probe(m_browsers[0].view.Get(), "talvern-probe");
+    std::optional<std::optional<std::string>> seen;
+    testing_support::RunFor(100ms);
+    probe.Evaluate("document.getElementById('seen').textContent", [&](auto json) { seen = std::move(json); });
+    ASSERT_TRUE(RunUntil([&] { return seen.has_value(); }, kLoadTimeout));
+    EXPECT_EQ(seen->value_or(""), "\"nothing\"");
+}
+
+TEST_F(ExtractorTest, OutlinesGoAfterTwoSecondsAndTheElementIsScrolledTo)
+{
+    LoadPair("game/compare/planted");
+    PageExtractor kr(m_browsers[0].view.Get());
+    platform::ScriptWorld probe(m_browsers[0].view.Get(), "talvern-probe");
+    const auto value = [&](const std::string& code) {
+        std::optional<std::optional<std::string>> result;
+        probe.Evaluate(code, [&](auto json) { result = std::move(json); });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }, kLoadTimeout));
+        return result.value_or(std::nullopt).value_or("");
+    };
+    EXPECT_EQ(value("window.scrollY"), "0");
+    kr.Highlight({"#far"});
+    ASSERT_TRUE(Eventually([&] { return value("window.scrollY") != "0"; }, kLoadTimeout));
+    EXPECT_EQ(value("(() => { const r = document.querySelector('#far').getBoundingClientRect();"
+                    " return r.top >= 0 && r.bottom <= innerHeight; })()"),
+              "true");
+    EXPECT_NE(value("document.querySelector('#far').style.outline"), "\"\"");
+    EXPECT_TRUE(Eventually([&] { return value("document.querySelector('#far').style.outline") == "\"\""; }, 4s));
+}
+
+TEST_F(ExtractorTest, RecordsTheExtractionOfThePlantedKoreanPage)
+{
+    LoadPair("game/compare/planted");
+    platform::ScriptWorld world(m_browsers[0].view.Get(), "talvern-record");
+    std::optional<std::optional<std::string>> json;
+    world.Evaluate(std::string(res::EmbeddedText("scripts/extract.js")), [&](auto value) { json = std::move(value); });
+    ASSERT_TRUE(RunUntil([&] { return json.has_value(); }, kLoadTimeout));
+    ASSERT_TRUE(json->has_value());
+    std::ofstream(TALVERN_TEST_OUTPUT "/kr-compare-page.json") << **json;
+}
+
+} // namespace
