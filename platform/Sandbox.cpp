@@ -2,9 +2,11 @@
 
 #include <webkit2/webkit2.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <iostream>
 #include <memory>
-#include <string>
 
 namespace platform {
 
@@ -15,36 +17,56 @@ struct GFreeDeleter {
 };
 using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
 
-// Whether bubblewrap can make the namespaces WebKit asks of it here.
-std::string SandboxProblem()
+} // namespace
+
+SandboxTrial::SandboxTrial()
 {
     const OwnedText bwrap(g_find_program_in_path("bwrap"));
-    if (!bwrap)
-        return "bubblewrap (bwrap) is not installed";
-    if (!OwnedText(g_find_program_in_path("xdg-dbus-proxy")))
-        return "xdg-dbus-proxy is not installed";
+    if (!bwrap) {
+        m_problem = "bubblewrap (bwrap) is not installed";
+        return;
+    }
+    if (!OwnedText(g_find_program_in_path("xdg-dbus-proxy"))) {
+        m_problem = "xdg-dbus-proxy is not installed";
+        return;
+    }
     const gchar* argv[] = {bwrap.get(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
                            "--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-user-try",
                            "--die-with-parent", "true", nullptr};
-    gint status = -1;
+    GPid pid = 0;
     GError* error = nullptr;
-    const gboolean spawned = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                                          nullptr, nullptr, nullptr, nullptr, &status, &error);
-    if (!spawned) {
-        std::string problem = error->message;
+    const auto flags = GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+    if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr, &pid, &error)) {
+        m_problem = error->message;
         g_error_free(error);
-        return problem;
+        return;
     }
-    if (!g_spawn_check_wait_status(status, nullptr))
-        return "bubblewrap cannot create namespaces on this machine";
-    return {};
+    m_pid = pid;
 }
 
-} // namespace
-
-void EnableWebProcessSandbox()
+SandboxTrial::~SandboxTrial()
 {
-    if (const std::string problem = SandboxProblem(); !problem.empty()) {
+    Problem();
+}
+
+const std::string& SandboxTrial::Problem()
+{
+    if (m_pid == 0)
+        return m_problem;
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = waitpid(m_pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    m_pid = 0;
+    if (waited < 0 || !g_spawn_check_wait_status(status, nullptr))
+        m_problem = "bubblewrap cannot create namespaces on this machine";
+    return m_problem;
+}
+
+void EnableWebProcessSandbox(SandboxTrial& trial)
+{
+    if (const std::string& problem = trial.Problem(); !problem.empty()) {
         std::cerr << "TALVERN: web pages run without their sandbox: " << problem << ".\n";
         return;
     }

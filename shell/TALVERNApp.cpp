@@ -84,7 +84,9 @@ bool CTALVERNApp::OnInit()
         }
     }
 
-    platform::EnableWebProcessSandbox();
+    // Bubblewrap's trial run goes on while the frame is built; its answer is
+    // needed before the first page's process starts.
+    platform::SandboxTrial sandboxTrial;
 
     m_docManager = std::make_unique<DocManager>();
     m_docManager->FileHistoryLoad(*wxConfigBase::Get());
@@ -97,6 +99,7 @@ bool CTALVERNApp::OnInit()
         return false;
     }
     SetTopWindow(m_mainFrame);
+    platform::EnableWebProcessSandbox(sandboxTrial);
 
     if (!ProcessCommandLine()) {
         // As by the close box: the start-up timer may have opened a document
