@@ -108,6 +108,10 @@ bool CTALVERNApp::OnInit()
         m_mainFrame->Close(true);
         return false;
     }
+    // The first view's initial update and browser creation, posted by the
+    // document, run now rather than after the window's first paint: the
+    // engine starts the page's process while the window is shown.
+    ProcessPendingEvents();
 
     wxPersistentRegisterAndRestore(m_mainFrame, "MainFrame");
     m_mainFrame->Show();
