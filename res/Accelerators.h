@@ -18,7 +18,7 @@ struct Accelerator {
     int command;
 };
 
-inline constexpr std::array<Accelerator, 14> kAccelerators{{
+inline constexpr std::array<Accelerator, 15> kAccelerators{{
     {wxACCEL_NORMAL, 'H', ID_NAV_HOME},
     {wxACCEL_NORMAL, 'B', ID_NAV_BACK},
     {wxACCEL_NORMAL, 'F', ID_NAV_FORWARD},
@@ -33,6 +33,7 @@ inline constexpr std::array<Accelerator, 14> kAccelerators{{
     {wxACCEL_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
     {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
     {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', ID_VIEW_COMPARE},
 }};
 
 // The command of a key with exactly these modifiers, or nothing.

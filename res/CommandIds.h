@@ -37,6 +37,10 @@ enum CommandId : int {
     ID_NAV_BACK = 221,
     ID_NAV_FORWARD = 222,
 
+    // The compare pane and its report.
+    ID_VIEW_COMPARE = 260,
+    ID_FILE_SAVE_COMPARE = 261,
+
     ID_FILE_NEW = Standard(57600),
     ID_FILE_OPEN = Standard(57601),
     ID_FILE_CLOSE = Standard(57602),

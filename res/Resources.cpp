@@ -24,7 +24,7 @@ struct CommandName {
 };
 
 // The names the XRC files give to commands, so that XRCID() yields our numbers.
-constexpr std::array<CommandName, 22> kCommandNames{{
+constexpr std::array<CommandName, 24> kCommandNames{{
     {"ID_FILE_NEW", ID_FILE_NEW},
     {"ID_FILE_OPEN", ID_FILE_OPEN},
     {"ID_FILE_CLOSE", ID_FILE_CLOSE},
@@ -47,6 +47,8 @@ constexpr std::array<CommandName, 22> kCommandNames{{
     {"ID_NAV_HOME", ID_NAV_HOME},
     {"ID_NAV_BACK", ID_NAV_BACK},
     {"ID_NAV_FORWARD", ID_NAV_FORWARD},
+    {"ID_VIEW_COMPARE", ID_VIEW_COMPARE},
+    {"ID_FILE_SAVE_COMPARE", ID_FILE_SAVE_COMPARE},
 }};
 
 // The toolbar's images as toolbar.xrc names them, in strip order.

@@ -4,6 +4,7 @@
 #include "platform/Framework.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
+#include "shell/CompareDock.h"
 #include "shell/TALVERNApp.h"
 #include "shell/VisualStyle.h"
 
@@ -58,6 +59,9 @@ wxBEGIN_EVENT_TABLE(CMainFrame, CMainFrameBase)
     EVT_CHAR_HOOK(CMainFrame::OnCharHook)
 wxEND_EVENT_TABLE()
 
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
 bool CMainFrame::LoadFrame(wxDocManager* manager)
 {
     if (!Create(manager, nullptr, wxID_ANY, Text(res::IDS_MAINFRAME_TITLE), wxDefaultPosition,
@@ -87,6 +91,7 @@ bool CMainFrame::OnCreate()
 
     if (!CreateToolBarFromResource() || !CreateStatusBarWithIndicators())
         return false;
+    m_compareDock = std::make_unique<CCompareDock>(*this, *GetClientWindow(), *m_docManager, *wxGetApp().m_site);
 
     SetWindowMenu(nullptr);
     m_openUsViewTimer.SetOwner(this, res::IDT_OPEN_US_VIEW);
@@ -136,6 +141,12 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
     const wxString caption = child ? child->GetTitle() + " - " + appTitle : appTitle;
     if (GetTitle() != caption)
         SetTitle(caption);
+}
+
+void CMainFrame::OnPageCompleted()
+{
+    if (m_compareDock)
+        m_compareDock->OnPageCompleted();
 }
 
 void CMainFrame::OnTimer(wxTimerEvent& event)

@@ -9,15 +9,24 @@
 #include <wx/docview.h>
 #include <wx/timer.h>
 
+#include <memory>
+
+class CCompareDock;
+
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
 class CMainFrame final : public CMainFrameBase {
 public:
-    CMainFrame() = default;
+    CMainFrame();
+    ~CMainFrame() override;
 
     // Creates the window from resource set 128 and runs OnCreate; on failure
     // the frame destroys itself and false is returned.
     bool LoadFrame(wxDocManager* manager);
+
+    // A view finished a navigation: the compare pane may have a new pair.
+    void OnPageCompleted();
+    CCompareDock& CompareDock() const { return *m_compareDock; }
 
 private:
     bool OnCreate();
@@ -39,6 +48,7 @@ private:
     wxTimer m_enableMirroringTimer;
     // The Office 2007 colour that IDs 211-214 keep.
     int m_office2007Id = 0;
+    std::unique_ptr<CCompareDock> m_compareDock;
 
     wxDECLARE_EVENT_TABLE();
 };

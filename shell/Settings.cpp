@@ -5,6 +5,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/arrstr.h>
 
 #include <cstdlib>
 #include <optional>
@@ -53,6 +54,36 @@ std::variant<site::SiteHosts, std::string> ReadSiteHosts(const wxConfigBase& sto
                                                         .envKr = EnvironmentEntry("TALVERN_KR_HOST"),
                                                         .envUs = EnvironmentEntry("TALVERN_US_HOST"),
                                                     });
+}
+
+std::vector<std::string> ReadSameInBoth(const wxConfigBase& store)
+{
+    std::vector<std::string> names;
+    for (const wxString& name : wxSplit(store.Read("Compare/SameInBoth", kApplicationName), '\n', '\0')) {
+        if (!name.empty())
+            names.emplace_back(name.utf8_str());
+    }
+    return names;
+}
+
+void WriteSameInBoth(wxConfigBase& store, const std::vector<std::string>& names)
+{
+    wxArrayString lines;
+    for (const std::string& name : names)
+        lines.Add(wxString::FromUTF8(name));
+    store.Write("Compare/SameInBoth", wxJoin(lines, '\n', '\0'));
+    SaveStore(store);
+}
+
+std::string ReadComparePaneLayout(const wxConfigBase& store)
+{
+    return std::string(store.Read("Compare/Layout", wxString()).utf8_str());
+}
+
+void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout)
+{
+    store.Write("Compare/Layout", wxString::FromUTF8(layout));
+    SaveStore(store);
 }
 
 } // namespace settings

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 class wxConfigBase;
 
@@ -26,5 +27,15 @@ void SaveStore(wxConfigBase& store);
 // The hosts for this run from the built-in defaults, the store's Site/KrHost
 // and Site/UsHost, and the environment; or why they are refused.
 std::variant<site::SiteHosts, std::string> ReadSiteHosts(const wxConfigBase& store);
+
+// [Compare] SameInBoth: names written the same in both editions, one a
+// line; the program's own name until the user changes the list.
+std::vector<std::string> ReadSameInBoth(const wxConfigBase& store);
+void WriteSameInBoth(wxConfigBase& store, const std::vector<std::string>& names);
+
+// [Compare] Layout: where the compare pane is and whether it is shown, as
+// the pane manager writes it; empty when never saved.
+std::string ReadComparePaneLayout(const wxConfigBase& store);
+void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout);
 
 } // namespace settings

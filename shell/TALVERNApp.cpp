@@ -157,6 +157,8 @@ void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICore
                                    const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
     site::MirrorNavigation(m_pairing, *m_site, *this, view, sender, args);
+    if (m_mainFrame)
+        m_mainFrame->OnPageCompleted();
 }
 
 wxFrame* CTALVERNApp::CreateChildFrame(wxDocument* document, wxView* view)

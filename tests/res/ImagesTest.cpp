@@ -57,14 +57,15 @@ TEST(Images, IconBundlesHaveEverySize)
     }
 }
 
-TEST(Toolbar, HasHomeBackForwardWithoutToolTips)
+TEST(Toolbar, HasHomeBackForwardWithoutToolTipsThenTheCompareToggle)
 {
     wxFrame frame(nullptr, wxID_ANY, "toolbar");
     wxToolBar* const toolbar = res::LoadToolBar(frame);
     ASSERT_TRUE(toolbar);
     EXPECT_EQ(frame.GetToolBar(), toolbar);
     EXPECT_EQ(toolbar->GetToolBitmapSize(), wxSize(16, 15));
-    const int commands[] = {res::ID_NAV_HOME, res::ID_NAV_BACK, res::ID_NAV_FORWARD};
+    constexpr int kSeparator = 0;
+    const int commands[] = {res::ID_NAV_HOME, res::ID_NAV_BACK, res::ID_NAV_FORWARD, kSeparator, res::ID_VIEW_COMPARE};
     ASSERT_EQ(toolbar->GetToolsCount(), std::size(commands));
     for (int i = 0; i < res::kToolbarImageCount; ++i) {
         const wxToolBarToolBase* const tool = toolbar->GetToolByPos(i);
@@ -72,6 +73,10 @@ TEST(Toolbar, HasHomeBackForwardWithoutToolTips)
         EXPECT_TRUE(tool->GetShortHelp().empty()) << commands[i];
         EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(16, 15)) << commands[i];
     }
+    const wxToolBarToolBase* const compare = toolbar->GetToolByPos(4);
+    EXPECT_EQ(compare->GetId(), res::ID_VIEW_COMPARE);
+    EXPECT_TRUE(compare->CanBeToggled());
+    EXPECT_EQ(compare->GetShortHelp(), wxString(L"비교"));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ struct KeyCase {
 };
 
 // Every row of accelerator table 128, then keys that must not act.
-constexpr std::array<KeyCase, 20> kKeys{{
+constexpr std::array<KeyCase, 21> kKeys{{
     {wxACCEL_NORMAL, 'H', res::ID_NAV_HOME},
     {wxACCEL_NORMAL, 'B', res::ID_NAV_BACK},
     {wxACCEL_NORMAL, 'F', res::ID_NAV_FORWARD},
@@ -31,6 +31,7 @@ constexpr std::array<KeyCase, 20> kKeys{{
     {wxACCEL_SHIFT, WXK_INSERT, res::ID_EDIT_PASTE},
     {wxACCEL_NORMAL, WXK_F6, res::ID_NEXT_PANE},
     {wxACCEL_SHIFT, WXK_F6, res::ID_PREV_PANE},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', res::ID_VIEW_COMPARE},
     {wxACCEL_CTRL, 'N', std::nullopt},
     {wxACCEL_CTRL, 'O', std::nullopt},
     {wxACCEL_SHIFT, 'H', std::nullopt},
@@ -46,9 +47,9 @@ TEST(AcceleratorTable, EachKeyHasItsCommandAndNoOther)
             << "flags " << key.flags << ", key " << key.keyCode;
 }
 
-TEST(AcceleratorTable, HasTheFourteenRowsAndNoMore)
+TEST(AcceleratorTable, HasTheFourteenRowsThenTheCompareToggleAndNoMore)
 {
-    EXPECT_EQ(res::kAccelerators.size(), 14u);
+    EXPECT_EQ(res::kAccelerators.size(), 15u);
     EXPECT_TRUE(res::BuildAcceleratorTable().IsOk());
 }
 

@@ -55,11 +55,13 @@ constexpr TextCase kTexts[] = {
 
     {Where::Popup, IDR_TALVERNTYPE, ID_APP_EXIT, nullptr, L"파일(&F)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_APP_EXIT, nullptr, L"끝내기(&X)"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_FILE_SAVE_COMPARE, nullptr, L"비교 결과 저장..."},
     {Where::TopLevelCommand, IDR_TALVERNTYPE, ID_NAV_HOME, nullptr, L"홈"},
     {Where::TopLevelCommand, IDR_TALVERNTYPE, ID_NAV_BACK, nullptr, L"이전"},
     {Where::TopLevelCommand, IDR_TALVERNTYPE, ID_NAV_FORWARD, nullptr, L"다음"},
     {Where::Popup, IDR_TALVERNTYPE, ID_WINDOW_NEW, nullptr, L"창(&W)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_WINDOW_NEW, nullptr, L"새 창(&N)"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_COMPARE, nullptr, L"비교(&C)\tCtrl+Shift+C"},
     {Where::Popup, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"도움말(&H)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"TALVERN 정보(&A)..."},
 

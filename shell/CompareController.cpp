@@ -1,0 +1,156 @@
+#include "shell/CompareController.h"
+
+#include "site/SiteTable.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+std::u16string Utf16(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string WithoutFragment(const std::string& url)
+{
+    return url.substr(0, url.find('#'));
+}
+
+// "https://host:port/" of a URL, or empty.
+std::string OriginOf(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return {};
+    const std::size_t slash = url.find('/', scheme + 3);
+    return slash == std::string::npos ? url + "/" : url.substr(0, slash + 1);
+}
+
+bool IsAscii(const std::string& text)
+{
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+CompareController::CompareController(const site::SiteTable& table, Listener listener)
+    : m_table(table), m_listener(std::move(listener))
+{
+}
+
+PageExtractor* CompareController::ExtractorFor(Slot& slot, platform::ICoreWebView2* browser)
+{
+    if (slot.browser.Get() != browser || !slot.extractor || !slot.extractor->IsAttached()) {
+        slot.extractor.reset();
+        slot.browser = platform::ComRef<platform::ICoreWebView2>(browser);
+        slot.extractor = std::make_unique<PageExtractor>(browser);
+    }
+    slot.extract.reset();
+    slot.statuses.reset();
+    return slot.extractor.get();
+}
+
+void CompareController::Compare(platform::ICoreWebView2* kr, platform::ICoreWebView2* us, bool anyPair)
+{
+    if (!kr || !us)
+        return;
+    const int run = ++m_run;
+    m_error.clear();
+    for (const bool korean : {true, false}) {
+        Slot& slot = korean ? m_kr : m_us;
+        ExtractorFor(slot, korean ? kr : us)->Extract([this, run, korean, anyPair](auto extract) {
+            OnExtracted(run, korean, std::move(extract), anyPair);
+        });
+    }
+}
+
+void CompareController::OnExtracted(int run, bool korean, std::variant<compare::PageExtract, std::string> extract,
+                                    bool anyPair)
+{
+    if (run != m_run)
+        return;
+    Slot& slot = korean ? m_kr : m_us;
+    if (auto* error = std::get_if<std::string>(&extract)) {
+        m_error = (korean ? "kr: " : "us: ") + *error;
+        slot.extract = compare::PageExtract{};
+    } else {
+        slot.extract = std::move(std::get<compare::PageExtract>(extract));
+    }
+    if (!m_kr.extract || !m_us.extract)
+        return;
+    const std::string krUrl = WithoutFragment(m_kr.extract->url);
+    const std::string usUrl = WithoutFragment(m_us.extract->url);
+    if (m_error.empty() && !anyPair && site::UrlsDiffer(m_table.TranslateUrl(Utf16(krUrl), site::RegionKr), Utf16(usUrl)))
+        return;
+    Publish(false);
+    if (m_error.empty())
+        StartLinkChecks(run);
+}
+
+// Each target goes to the browser whose page has its origin, so that every
+// request is a same-origin one of that page's own session; only targets on
+// the site's two hosts are checked.
+void CompareController::StartLinkChecks(int run)
+{
+    const std::string origins[2] = {OriginOf(m_kr.extract->url), OriginOf(m_us.extract->url)};
+    std::vector<std::string> targets[2];
+    std::set<std::string> seen;
+    for (const compare::PageExtract* page : {&*m_kr.extract, &*m_us.extract}) {
+        std::size_t taken = 0;
+        for (const compare::Link& link : page->links) {
+            const std::string target = WithoutFragment(link.href);
+            if (taken >= kMaxChecksPerPage || !IsAscii(target) || !m_table.IsInSite(Utf16(target)))
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                if (!origins[side].empty() && OriginOf(target) == origins[side] && seen.insert(target).second) {
+                    targets[side].push_back(target);
+                    ++taken;
+                }
+            }
+        }
+    }
+    for (const bool korean : {true, false}) {
+        Slot& slot = korean ? m_kr : m_us;
+        slot.extractor->CheckLinks(targets[korean ? 0 : 1], [this, run, korean](auto statuses) {
+            OnChecked(run, korean, std::move(statuses));
+        });
+    }
+}
+
+void CompareController::OnChecked(int run, bool korean, std::map<std::string, int> statuses)
+{
+    if (run != m_run)
+        return;
+    (korean ? m_kr : m_us).statuses = std::move(statuses);
+    if (!m_kr.statuses || !m_us.statuses)
+        return;
+    std::map<std::string, int> all = *m_kr.statuses;
+    all.insert(m_us.statuses->begin(), m_us.statuses->end());
+    m_kr.extract->linkStatus = all;
+    m_us.extract->linkStatus = std::move(all);
+    Publish(true);
+}
+
+void CompareController::Publish(bool linksChecked)
+{
+    m_current = {m_kr.extract->url, m_us.extract->url, m_error, {}, linksChecked};
+    if (m_error.empty())
+        m_current.findings = compare::ComparePages(*m_kr.extract, *m_us.extract, m_table, m_options);
+    m_listener(m_current);
+}
+
+void CompareController::SetSameInBoth(std::vector<std::string> names)
+{
+    m_options.sameInBoth = std::move(names);
+    if (m_kr.extract && m_us.extract && m_current.error.empty() && !m_current.krUrl.empty())
+        Publish(m_current.linksChecked);
+}
+
+void CompareController::Highlight(const compare::Finding& finding)
+{
+    for (const auto& [slot, side] : {std::pair{&m_kr, &finding.kr}, std::pair{&m_us, &finding.us}}) {
+        if (slot->extractor && !side->path.empty())
+            slot->extractor->Highlight({side->path});
+    }
+}

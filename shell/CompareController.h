@@ -1,0 +1,73 @@
+// Compares the pages the Korean and the US browser show: extracts both,
+// finds what differs, then checks the in-site link targets of both pages and
+// finds again. Each result goes to the listener; a newer comparison makes
+// the results of an older one be dropped.
+#pragma once
+
+#include "browser/PageExtractor.h"
+#include "compare/Findings.h"
+#include "platform/WebView2.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace site {
+class SiteTable;
+}
+
+struct ComparedPair {
+    std::string krUrl;
+    std::string usUrl;
+    // Why the pages could not be read; empty when they were.
+    std::string error;
+    std::vector<compare::Finding> findings;
+    // False while the link targets are still being checked.
+    bool linksChecked = false;
+};
+
+class CompareController {
+public:
+    using Listener = std::function<void(const ComparedPair& pair)>;
+
+    // At most this many link targets of each page get a HEAD request.
+    static constexpr std::size_t kMaxChecksPerPage = 100;
+
+    CompareController(const site::SiteTable& table, Listener listener);
+
+    // Compares what the two browsers show now. Pages that are no
+    // counterparts of each other are not compared, unless `anyPair` says so.
+    void Compare(platform::ICoreWebView2* kr, platform::ICoreWebView2* us, bool anyPair = false);
+    void SetSameInBoth(std::vector<std::string> names);
+    const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
+
+    // Scrolls each page to the element the finding names there and outlines it.
+    void Highlight(const compare::Finding& finding);
+
+    // The latest result; empty URLs before the first.
+    const ComparedPair& Current() const { return m_current; }
+
+private:
+    struct Slot {
+        platform::ComRef<platform::ICoreWebView2> browser;
+        std::unique_ptr<PageExtractor> extractor;
+        std::optional<compare::PageExtract> extract;
+        std::optional<std::map<std::string, int>> statuses;
+    };
+
+    PageExtractor* ExtractorFor(Slot& slot, platform::ICoreWebView2* browser);
+    void OnExtracted(int run, bool korean, std::variant<compare::PageExtract, std::string> extract, bool anyPair);
+    void StartLinkChecks(int run);
+    void OnChecked(int run, bool korean, std::map<std::string, int> statuses);
+    void Publish(bool linksChecked);
+
+    const site::SiteTable& m_table;
+    Listener m_listener;
+    compare::CompareOptions m_options;
+    Slot m_kr;
+    Slot m_us;
+    int m_run = 0;
+    std::string m_error;
+    ComparedPair m_current;
+};

@@ -1,0 +1,154 @@
+#include "shell/CompareDock.h"
+
+#include "browser/TALVERNView.h"
+#include "compare/Report.h"
+#include "platform/MessageBox.h"
+#include "res/CommandIds.h"
+#include "shell/ComparePane.h"
+#include "shell/Settings.h"
+
+#include <wx/config.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+
+namespace {
+
+constexpr const char* kPaneName = "compare";
+
+bool WriteWhole(const wxString& path, const std::string& content)
+{
+    const wxString partial = path + ".part";
+    {
+        wxFFile file(partial, "wb");
+        if (!file.IsOpened() || !file.Write(content.data(), content.size()) || !file.Close()) {
+            wxRemoveFile(partial);
+            return false;
+        }
+    }
+    return wxRenameFile(partial, path, true);
+}
+
+} // namespace
+
+CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager& documents,
+                           const site::SiteTable& table)
+    : m_frame(frame), m_manager(&frame), m_documents(documents)
+{
+    m_manager.AddPane(&documentsArea, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
+    m_controller = std::make_unique<CompareController>(table, [this](const ComparedPair& pair) {
+        m_pane->ShowPair(pair);
+    });
+    m_controller->SetSameInBoth(settings::ReadSameInBoth(*wxConfigBase::Get()));
+    m_pane = new CComparePane(&frame, *m_controller);
+
+    wxAuiPaneInfo info;
+    info.Name(kPaneName).Caption(L"비교").Bottom().BestSize(-1, 260).MinSize(-1, 120).FloatingSize(700, 400)
+        .TopDockable(false).LeftDockable(false).CloseButton(true).Hide();
+    const std::string layout = settings::ReadComparePaneLayout(*wxConfigBase::Get());
+    if (!layout.empty())
+        m_manager.LoadPaneInfo(wxString::FromUTF8(layout), info);
+    info.Name(kPaneName);
+    m_manager.AddPane(m_pane, info);
+    m_manager.Update();
+
+    m_frame.Bind(wxEVT_MENU, &CCompareDock::OnToggle, this, res::ID_VIEW_COMPARE);
+    m_frame.Bind(wxEVT_UPDATE_UI, &CCompareDock::OnUpdateToggle, this, res::ID_VIEW_COMPARE);
+    m_frame.Bind(wxEVT_MENU, &CCompareDock::OnSave, this, res::ID_FILE_SAVE_COMPARE);
+    m_frame.Bind(wxEVT_UPDATE_UI, &CCompareDock::OnUpdateSave, this, res::ID_FILE_SAVE_COMPARE);
+    m_frame.Bind(wxEVT_AUI_PANE_CLOSE, &CCompareDock::OnPaneClose, this);
+}
+
+CCompareDock::~CCompareDock()
+{
+    m_manager.UnInit();
+}
+
+std::pair<platform::ICoreWebView2*, platform::ICoreWebView2*> CCompareDock::Browsers() const
+{
+    platform::ICoreWebView2* kr = nullptr;
+    platform::ICoreWebView2* us = nullptr;
+    for (wxDocument* document : m_documents.GetDocumentsVector()) {
+        auto* view = dynamic_cast<CTALVERNView*>(document->GetFirstView());
+        if (!view || !view->Browser())
+            continue;
+        auto& slot = view->Region() == site::RegionKr ? kr : us;
+        if (!slot)
+            slot = view->Browser();
+    }
+    return {kr, us};
+}
+
+void CCompareDock::OnPageCompleted()
+{
+    if (!IsShown())
+        return;
+    const auto [kr, us] = Browsers();
+    m_controller->Compare(kr, us);
+}
+
+bool CCompareDock::IsShown()
+{
+    return m_manager.GetPane(kPaneName).IsShown();
+}
+
+void CCompareDock::Show(bool show)
+{
+    m_manager.GetPane(kPaneName).Show(show);
+    m_manager.Update();
+    SaveLayout();
+    if (show)
+        OnPageCompleted();
+}
+
+void CCompareDock::SaveLayout()
+{
+    wxAuiPaneInfo& info = m_manager.GetPane(kPaneName);
+    settings::WriteComparePaneLayout(*wxConfigBase::Get(), std::string(m_manager.SavePaneInfo(info).utf8_str()));
+}
+
+void CCompareDock::OnToggle(wxCommandEvent&)
+{
+    Show(!IsShown());
+}
+
+void CCompareDock::OnUpdateToggle(wxUpdateUIEvent& event)
+{
+    event.Check(IsShown());
+}
+
+void CCompareDock::OnPaneClose(wxAuiManagerEvent& event)
+{
+    event.Skip();
+    if (event.GetPane() && event.GetPane()->name == kPaneName) {
+        m_frame.CallAfter([this] { SaveLayout(); });
+    }
+}
+
+bool CCompareDock::SaveReport(const wxString& jsonPath) const
+{
+    const ComparedPair& pair = m_controller->Current();
+    const std::vector<compare::PageReport> pages = {{pair.krUrl, pair.usUrl, pair.error, pair.findings}};
+    wxFileName csvPath(jsonPath);
+    csvPath.SetExt("csv");
+    return WriteWhole(jsonPath, compare::ReportJson(pages)) && WriteWhole(csvPath.GetFullPath(), compare::ReportCsv(pages));
+}
+
+void CCompareDock::OnSave(wxCommandEvent&)
+{
+    wxFileDialog dialog(&m_frame, L"비교 결과 저장", wxString(), "compare.json", L"JSON 파일 (*.json)|*.json",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxFileName path(dialog.GetPath());
+    if (!path.HasExt())
+        path.SetExt("json");
+    if (!SaveReport(path.GetFullPath()))
+        platform::ShowMessageBox(L"비교 결과를 저장할 수 없습니다: " + path.GetFullPath());
+}
+
+void CCompareDock::OnUpdateSave(wxUpdateUIEvent& event)
+{
+    event.Enable(!m_controller->Current().krUrl.empty());
+}

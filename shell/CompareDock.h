@@ -1,0 +1,53 @@
+// The compare pane in the main window: an AUI pane at the bottom (or docked
+// right), shown and hidden by its command, remembered in the settings
+// store, refreshed whenever both views have loaded corresponding pages; and
+// the saving of its findings as a report.
+#pragma once
+
+#include "shell/CompareController.h"
+
+#include <wx/aui/framemanager.h>
+
+#include <memory>
+
+class CComparePane;
+class wxDocManager;
+class wxFrame;
+
+class CCompareDock {
+public:
+    // The frame's client area `documents` becomes the centre of the pane
+    // layout; the dock lays out the frame from then on.
+    CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager& documents, const site::SiteTable& table);
+    ~CCompareDock();
+
+    // A view finished a navigation (or moved within its page).
+    void OnPageCompleted();
+
+    bool IsShown();
+    wxAuiManager& Manager() { return m_manager; }
+    void Show(bool show);
+
+    // Writes the current findings to `jsonPath` and, beside it, the same
+    // path ending in ".csv"; false with nothing half-written left on failure.
+    bool SaveReport(const wxString& jsonPath) const;
+
+    CComparePane& Pane() const { return *m_pane; }
+    CompareController& Controller() const { return *m_controller; }
+    // The Korean and the US browser shown, either null when missing.
+    std::pair<platform::ICoreWebView2*, platform::ICoreWebView2*> Browsers() const;
+
+private:
+    void OnToggle(wxCommandEvent& event);
+    void OnUpdateToggle(wxUpdateUIEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnUpdateSave(wxUpdateUIEvent& event);
+    void OnPaneClose(wxAuiManagerEvent& event);
+    void SaveLayout();
+
+    wxFrame& m_frame;
+    wxAuiManager m_manager;
+    wxDocManager& m_documents;
+    std::unique_ptr<CompareController> m_controller;
+    CComparePane* m_pane = nullptr; // owned by the frame
+};

@@ -1,0 +1,197 @@
+// The compare pane of the running application against the test site's pages
+// with planted differences: shown by its command, key and toolbar toggle and
+// remembered; its groups and counts; a selected finding scrolled to and
+// outlined in both pages; the report saved and read back; a screenshot of
+// the pane beside the two editions.
+#include "tests/commands/AppTest.h"
+
+#include "browser/TALVERNView.h"
+#include "compare/Report.h"
+#include "res/CommandIds.h"
+#include "shell/CompareDock.h"
+#include "shell/ComparePane.h"
+#include "shell/MainFrame.h"
+#include "shell/Settings.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/config.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace commands_test;
+using site::RegionKr;
+using site::RegionUs;
+using testing_support::RunFor;
+using testing_support::RunUntil;
+
+constexpr const char* kPlanted = "game/compare/planted";
+
+class CompareTest : public AppTest {
+protected:
+    static CCompareDock& Dock() { return MainFrame().CompareDock(); }
+
+    // Opens the planted pair with the pane shown and waits for its final findings.
+    void ShowPlanted()
+    {
+        if (!Dock().IsShown())
+            Dock().Show(true);
+        ASSERT_TRUE(View(RegionKr).Browser());
+        View(RegionKr).Browser()->Navigate(testing_support::U16(Url(RegionKr, kPlanted)));
+        ASSERT_TRUE(WaitForBoth(kPlanted));
+        ASSERT_TRUE(RunUntil(
+            [] {
+                const ComparedPair& pair = Dock().Controller().Current();
+                return pair.linksChecked && pair.krUrl.ends_with(kPlanted) && pair.usUrl.ends_with(kPlanted);
+            },
+            kLoadTimeout));
+    }
+
+    static std::vector<std::string> GroupLabels()
+    {
+        const wxTreeCtrl& list = *Dock().Pane().List();
+        std::vector<std::string> labels;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = list.GetFirstChild(list.GetRootItem(), cookie); item.IsOk();
+             item = list.GetNextChild(list.GetRootItem(), cookie))
+            labels.emplace_back(list.GetItemText(item).utf8_str());
+        return labels;
+    }
+
+    static wxTreeItemId ItemWithText(const wxString& text)
+    {
+        const wxTreeCtrl& list = *Dock().Pane().List();
+        wxTreeItemIdValue groups;
+        for (wxTreeItemId group = list.GetFirstChild(list.GetRootItem(), groups); group.IsOk();
+             group = list.GetNextChild(list.GetRootItem(), groups)) {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId item = list.GetFirstChild(group, cookie); item.IsOk();
+                 item = list.GetNextChild(group, cookie)) {
+                if (list.GetItemText(item).Contains(text))
+                    return item;
+            }
+        }
+        return {};
+    }
+};
+
+const std::vector<std::string> kPlantedGroups = {
+    "번역되지 않은 텍스트 후보 (2)", "잘못된 언어 (2)", "구조 (1)",
+    "대응 페이지가 없는 링크 (2)",   "깨진 부분 (3)",   "페이지 정보 (1)",
+};
+
+TEST_F(CompareTest, CommandKeyAndToolbarToggleThePaneAndTheStoreRemembersIt)
+{
+    const bool before = Dock().IsShown();
+    wxCommandEvent toggle(wxEVT_MENU, res::ID_VIEW_COMPARE);
+    MainFrame().ProcessWindowEvent(toggle);
+    EXPECT_NE(Dock().IsShown(), before);
+
+    ClickIntoPage(View(RegionKr));
+    PressKey('C', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_EQ(Dock().IsShown(), before) << "Ctrl+Shift+C did not toggle the pane";
+
+    ClickTool(res::ID_VIEW_COMPARE);
+    RunFor(300ms);
+    EXPECT_NE(Dock().IsShown(), before) << "the toolbar toggle did not toggle the pane";
+    EXPECT_EQ(MainFrame().GetToolBar()->GetToolState(res::ID_VIEW_COMPARE), Dock().IsShown());
+
+    const std::string layout = settings::ReadComparePaneLayout(*wxConfigBase::Get());
+    wxAuiPaneInfo remembered;
+    Dock().Manager().LoadPaneInfo(wxString::FromUTF8(layout), remembered);
+    EXPECT_EQ(remembered.IsShown(), Dock().IsShown()) << layout;
+    Dock().Show(true);
+}
+
+TEST_F(CompareTest, PlantedDifferencesAreListedByKindWithCounts)
+{
+    ShowPlanted();
+    EXPECT_EQ(GroupLabels(), kPlantedGroups);
+    EXPECT_TRUE(ItemWithText(L"Limited time offer for new players at the bottom").IsOk());
+    EXPECT_TRUE(ItemWithText(L"한국판의 영어 텍스트: \u201CRead the full patch notes\u201D").IsOk());
+    EXPECT_TRUE(ItemWithText(L"\u2260 li: 한국판 3, 미국판 2").IsOk());
+    EXPECT_TRUE(ItemWithText(L"링크가 HTTP 404 응답").IsOk());
+    EXPECT_TRUE(ItemWithText(L"이미지를 불러오지 못함").IsOk());
+    EXPECT_TRUE(ItemWithText(L"미국판에 없음").IsOk());
+    EXPECT_TRUE(Dock().Pane().Summary()->GetLabel().Contains(L"발견 11건"));
+
+    // Without the allow-list the game's name in a line of its own is one more candidate.
+    const auto names = Dock().Controller().SameInBoth();
+    Dock().Controller().SetSameInBoth({});
+    EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (3)");
+    Dock().Controller().SetSameInBoth(names);
+    EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (2)");
+}
+
+TEST_F(CompareTest, SelectingAFindingScrollsBothPagesToItAndOutlinesIt)
+{
+    ShowPlanted();
+    for (const site::SiteRegion region : {RegionKr, RegionUs})
+        ASSERT_EQ(RunScript(View(region), "window.scrollY"), "0");
+    const wxTreeItemId far = ItemWithText(L"at the bottom");
+    ASSERT_TRUE(far.IsOk());
+    Dock().Pane().List()->SelectItem(far);
+    const auto scrolledAndOutlined = [&](site::SiteRegion region) {
+        return RunScript(View(region), "window.scrollY") != "0"
+               && RunScript(View(region), "document.getElementById('far').style.outline") != "";
+    };
+    EXPECT_TRUE(RunUntil([&] { return scrolledAndOutlined(RegionKr) && scrolledAndOutlined(RegionUs); }, 2s));
+    EXPECT_TRUE(RunUntil(
+        [&] { return RunScript(View(RegionUs), "document.getElementById('far').style.outline").empty(); }, 4s));
+}
+
+TEST_F(CompareTest, SavedReportReadsBackAsJsonAndCsv)
+{
+    ShowPlanted();
+    const std::filesystem::path json = std::filesystem::temp_directory_path() / "talvern-compare-test.json";
+    ASSERT_TRUE(Dock().SaveReport(json.string()));
+    std::ifstream jsonFile(json);
+    const auto report = nlohmann::json::parse(jsonFile);
+    ASSERT_EQ(report["pages"].size(), 1u);
+    EXPECT_EQ(report["pages"][0]["kr_url"], Url(RegionKr, kPlanted));
+    EXPECT_EQ(report["pages"][0]["us_url"], Url(RegionUs, kPlanted));
+    EXPECT_EQ(report["pages"][0]["counts"]["broken"], 3);
+
+    std::ifstream csvFile(std::filesystem::path(json).replace_extension(".csv"), std::ios::binary);
+    std::stringstream csv;
+    csv << csvFile.rdbuf();
+    EXPECT_TRUE(csv.str().starts_with("\xEF\xBB\xBF\"kr_url\""));
+    EXPECT_NE(csv.str().find("\"wrong-language\",\"\",\"hangul-on-us\",\"true\",\"\",\"\",\"Welcome, all 용사님\",\"#hangul\""),
+              std::string::npos);
+    std::filesystem::remove(json);
+    std::filesystem::remove(std::filesystem::path(json).replace_extension(".csv"));
+}
+
+TEST_F(CompareTest, ScreenshotShowsThePaneBesideBothEditions)
+{
+    ShowPlanted();
+    CMainFrame& frame = MainFrame();
+    wxAuiNotebook* const notebook = frame.GetNotebook();
+    // Docked right the pane is tall enough for every group at once.
+    Dock().Manager().GetPane("compare").Right().BestSize(500, -1);
+    Dock().Manager().Update();
+    RunFor(300ms);
+    notebook->Split(notebook->GetPageIndex(View(RegionUs).GetFrame()), wxRIGHT);
+    frame.Raise();
+    RunFor(1500ms);
+    ASSERT_TRUE(Dock().Pane().IsShownOnScreen());
+    ASSERT_TRUE(View(RegionKr).GetWindow()->IsShownOnScreen() && View(RegionUs).GetWindow()->IsShownOnScreen());
+    const wxRect area = frame.GetScreenRect();
+    const std::string file = "talvern-compare-pane.png";
+    std::filesystem::remove(file);
+    const std::string command = "import -window root -crop " + std::to_string(area.width) + "x"
+                                + std::to_string(area.height) + "+" + std::to_string(area.x) + "+"
+                                + std::to_string(area.y) + " +repage " + file;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(std::filesystem::file_size(file) > 0);
+}
+
+} // namespace
