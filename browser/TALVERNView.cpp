@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "res/CommandIds.h"
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/print.h>
@@ -43,6 +44,8 @@ wxBEGIN_EVENT_TABLE(CTALVERNView, wxView)
     EVT_MENU(res::ID_NAV_BACK, CTALVERNView::OnCommand)
     EVT_MENU(res::ID_NAV_FORWARD, CTALVERNView::OnCommand)
     EVT_MENU(res::ID_FILE_PRINT, CTALVERNView::OnFilePrint)
+    EVT_UPDATE_UI(res::ID_NAV_BACK, CTALVERNView::OnUpdateHistoryCommand)
+    EVT_UPDATE_UI(res::ID_NAV_FORWARD, CTALVERNView::OnUpdateHistoryCommand)
 wxEND_EVENT_TABLE()
 
 template <class... Args>
@@ -98,6 +101,7 @@ void CTALVERNView::OnInitialUpdate()
     GetDocument()->SetTitle(title);
     GetDocument()->OnChangeFilename(true);
     StartBrowser();
+    ViewHost::Get().PlaceView(*this);
 }
 
 void CTALVERNView::StartBrowser()
@@ -153,7 +157,13 @@ HResult CTALVERNView::OnControllerCreated(HResult result, platform::ICoreWebView
     if (!m_pWebView)
         return HResult::Ok;
     m_components.push_back(std::make_unique<ViewComponent>(*this, m_pCompositionDevice));
-    m_pWebView->Navigate(ViewHost::Get().Site().HomeUrlFor(m_nRegion));
+    m_pageStatus = std::make_unique<platform::PageStatus>(m_pWebView.Get(), [] { wxWakeUpIdle(); });
+    m_scroller = std::make_unique<platform::PageScroller>(
+        m_pWebView.Get(), [self = std::weak_ptr(m_self)](std::string place) {
+            if (const auto view = self.lock())
+                ViewHost::Get().PageScrolled(**view, place);
+        });
+    m_pWebView->Navigate(ViewHost::Get().FirstPageFor(m_nRegion));
     platform::EventRegistrationToken token;
     m_pWebView->add_NavigationCompleted(WhileAlive(&CTALVERNView::OnNavigationCompleted), &token);
     ResizeBrowser();
@@ -220,6 +230,39 @@ void CTALVERNView::OnGoForward()
 {
     if (m_pWebView)
         m_pWebView->GoForward();
+}
+
+platform::PageActivity CTALVERNView::Activity() const
+{
+    return m_pageStatus ? m_pageStatus->Activity() : platform::PageActivity{};
+}
+
+void CTALVERNView::ScrollTo(const std::string& place)
+{
+    if (m_scroller)
+        m_scroller->ScrollTo(place);
+}
+
+void CTALVERNView::FocusBrowser()
+{
+    for (wxWindow* child : m_window->GetChildren()) {
+        child->SetFocus();
+        return;
+    }
+    m_window->SetFocus();
+}
+
+// Home always goes somewhere; Back and Forward only where there is history.
+void CTALVERNView::OnUpdateHistoryCommand(wxUpdateUIEvent& event)
+{
+    bool can = false;
+    if (m_pWebView) {
+        if (event.GetId() == res::ID_NAV_BACK)
+            m_pWebView->get_CanGoBack(&can);
+        else
+            m_pWebView->get_CanGoForward(&can);
+    }
+    event.Enable(can);
 }
 
 bool CTALVERNView::PreTranslateKeyDown(const wxKeyEvent& key)

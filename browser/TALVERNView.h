@@ -3,6 +3,8 @@
 #pragma once
 
 #include "browser/ViewComponent.h"
+#include "platform/PageStatus.h"
+#include "platform/ScrollSync.h"
 #include "platform/WebView2.h"
 #include "site/NavigationMirror.h"
 
@@ -44,6 +46,12 @@ public:
     site::SiteRegion Region() const override { return m_nRegion; }
     platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
     wxWindow* GetWindow() const { return m_window; }
+    // What the browser is doing; nothing before it exists.
+    platform::PageActivity Activity() const;
+    // Scrolls the page to where another view's page was scrolled.
+    void ScrollTo(const std::string& place);
+    // Puts the keyboard focus into the page.
+    void FocusBrowser();
 
     site::SiteRegion m_nRegion = site::RegionKr;
     platform::ComRef<platform::ICoreWebView2Environment> m_pEnvironment;
@@ -56,12 +64,15 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnFilePrint(wxCommandEvent& event);
+    void OnUpdateHistoryCommand(wxUpdateUIEvent& event);
     void OnBrowserFocus();
     // Wraps a completion so that it does nothing once this view is gone.
     template <class... Args>
     auto WhileAlive(platform::HResult (CTALVERNView::*handler)(Args...));
 
     wxWindow* m_window = nullptr; // owned by the child frame
+    std::unique_ptr<platform::PageStatus> m_pageStatus;
+    std::unique_ptr<platform::PageScroller> m_scroller;
     // Handlers of the browser layer hold a weak reference to this, so a late
     // completion never reaches a deleted view.
     std::shared_ptr<CTALVERNView*> m_self = std::make_shared<CTALVERNView*>(this);

@@ -1,10 +1,13 @@
 // What a browser view needs from the application that owns the pairing: the
-// site table, the pairing state, mirroring over the open documents, and a
-// child frame to live in.
+// site table, the pairing state, mirroring over the open documents, a child
+// frame to live in, and a place in the window once its edition is known.
 #pragma once
 
 #include "site/NavigationMirror.h"
 
+#include <string>
+
+class CTALVERNView;
 class wxDocument;
 class wxView;
 class wxFrame;
@@ -17,6 +20,13 @@ public:
                                   const platform::ICoreWebView2NavigationCompletedEventArgs* args) = 0;
     // A new document child frame for `view`; the frame is owned by the main frame.
     virtual wxFrame* CreateChildFrame(wxDocument* document, wxView* view) = 0;
+
+    // The view has chosen its edition and started its browser.
+    virtual void PlaceView(CTALVERNView& /*view*/) {}
+    // The page the new browser of a `region` view opens first.
+    virtual std::u16string FirstPageFor(site::SiteRegion region) { return Site().HomeUrlFor(region); }
+    // The user scrolled the page of `view` to `place` (see platform::PageScroller).
+    virtual void PageScrolled(const CTALVERNView& /*view*/, const std::string& /*place*/) {}
 
     // The running application, which must be a ViewHost.
     static ViewHost& Get();

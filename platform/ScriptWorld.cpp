@@ -123,7 +123,7 @@ void ScriptWorld::State::OnEvaluated(GObject* source, GAsyncResult* result, gpoi
         json = JsonOf(value.get());
     wxTheApp->CallAfter([weak = call->state, onResult = std::move(call->onResult), json = std::move(json)] {
         const std::shared_ptr<State> alive = weak.lock();
-        if (alive && alive->view)
+        if (alive && alive->view && onResult)
             onResult(json);
     });
 }

@@ -41,7 +41,7 @@ public:
     bool IsAttached() const;
 
     // Runs `code` in the world in the current document of the main frame.
-    // A promise is not waited for.
+    // A promise is not waited for; `onResult` may be empty.
     void Evaluate(const std::string& code, ResultHandler onResult);
 
     // Runs `source` in the world in every document of the main frame loaded

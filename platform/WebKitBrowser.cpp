@@ -80,7 +80,7 @@ std::string StoppedPageHtml(const char* uri, WebKitWebProcessTerminationReason r
 
 class CompletedArgs final : public ICoreWebView2NavigationCompletedEventArgs {
 public:
-    explicit CompletedArgs(bool isSuccess) : m_isSuccess(isSuccess) {}
+    CompletedArgs(bool isSuccess, int httpStatus) : m_isSuccess(isSuccess), m_httpStatus(httpStatus) {}
 
     HResult get_IsSuccess(bool* isSuccess) const override
     {
@@ -90,8 +90,17 @@ public:
         return HResult::Ok;
     }
 
+    HResult get_HttpStatusCode(int* status) const override
+    {
+        if (!status)
+            return HResult::Pointer;
+        *status = m_httpStatus;
+        return HResult::Ok;
+    }
+
 private:
     const bool m_isSuccess;
+    const int m_httpStatus;
 };
 
 class WebKitBrowser final : public ICoreWebView2 {
@@ -103,6 +112,8 @@ public:
     HResult GoBack() override;
     HResult GoForward() override;
     HResult get_Source(std::u16string* uri) const override;
+    HResult get_CanGoBack(bool* canGoBack) const override;
+    HResult get_CanGoForward(bool* canGoForward) const override;
     HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
                                     EventRegistrationToken* token) override;
 
@@ -126,7 +137,7 @@ private:
     void ShowErrorPage(const char* uri, const GError* error);
     void RecoverStoppedPage(WebKitWebProcessTerminationReason reason);
     void PostCompletion(bool isSuccess);
-    void DeliverCompletion(bool isSuccess);
+    void DeliverCompletion(bool isSuccess, int httpStatus);
 
     // Null once closed or once its parent destroyed it.
     wxWebView* m_window;
@@ -205,6 +216,22 @@ HResult WebKitBrowser::get_Source(std::u16string* uri) const
     if (!IsOpen())
         return HResult::InvalidState;
     *uri = ToUtf16(webkit_web_view_get_uri(m_native.get()));
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::get_CanGoBack(bool* canGoBack) const
+{
+    if (!canGoBack)
+        return HResult::Pointer;
+    *canGoBack = IsOpen() && HasPageBehind();
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::get_CanGoForward(bool* canGoForward) const
+{
+    if (!canGoForward)
+        return HResult::Pointer;
+    *canGoForward = IsOpen() && m_window->CanGoForward();
     return HResult::Ok;
 }
 
@@ -338,12 +365,14 @@ void WebKitBrowser::RecoverStoppedPage(WebKitWebProcessTerminationReason reason)
 
 void WebKitBrowser::PostCompletion(bool isSuccess)
 {
-    wxTheApp->CallAfter([self = ComRef<WebKitBrowser>(this), isSuccess] { self->DeliverCompletion(isSuccess); });
+    wxTheApp->CallAfter([self = ComRef<WebKitBrowser>(this), isSuccess, status = MainResourceStatus()] {
+        self->DeliverCompletion(isSuccess, status);
+    });
 }
 
-void WebKitBrowser::DeliverCompletion(bool isSuccess)
+void WebKitBrowser::DeliverCompletion(bool isSuccess, int httpStatus)
 {
-    const auto args = MakeRef<CompletedArgs>(isSuccess);
+    const auto args = MakeRef<CompletedArgs>(isSuccess, httpStatus);
     // A handler may add handlers or close the browser while it runs.
     const auto handlers = m_handlers;
     for (const auto& [token, handler] : handlers) {

@@ -68,6 +68,15 @@ public:
 class ICoreWebView2NavigationCompletedEventArgs : public RefCounted {
 public:
     virtual HResult get_IsSuccess(bool* isSuccess) const = 0;
+    // The main response's HTTP status; 0 when there was none (a network
+    // error) or the engine does not tell.
+    virtual HResult get_HttpStatusCode(int* status) const
+    {
+        if (!status)
+            return HResult::Pointer;
+        *status = 0;
+        return HResult::Ok;
+    }
 };
 
 class ICoreWebView2;
@@ -84,10 +93,23 @@ public:
     virtual HResult GoBack() = 0;
     virtual HResult GoForward() = 0;
     virtual HResult get_Source(std::u16string* uri) const = 0;
+    // Whether GoBack and GoForward would go anywhere; an engine that keeps
+    // no history has nowhere to go.
+    virtual HResult get_CanGoBack(bool* canGoBack) const { return NoHistory(canGoBack); }
+    virtual HResult get_CanGoForward(bool* canGoForward) const { return NoHistory(canGoForward); }
     // The handler is called once per top-level navigation, through the
     // message loop.
     virtual HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
                                             EventRegistrationToken* token) = 0;
+
+private:
+    static HResult NoHistory(bool* can)
+    {
+        if (!can)
+            return HResult::Pointer;
+        *can = false;
+        return HResult::Ok;
+    }
 };
 
 class ICoreWebView2Controller : public RefCounted {

@@ -18,7 +18,7 @@ struct Accelerator {
     int command;
 };
 
-inline constexpr std::array<Accelerator, 15> kAccelerators{{
+inline constexpr std::array<Accelerator, 18> kAccelerators{{
     {wxACCEL_NORMAL, 'H', ID_NAV_HOME},
     {wxACCEL_NORMAL, 'B', ID_NAV_BACK},
     {wxACCEL_NORMAL, 'F', ID_NAV_FORWARD},
@@ -34,6 +34,9 @@ inline constexpr std::array<Accelerator, 15> kAccelerators{{
     {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
     {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', ID_VIEW_COMPARE},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'S', ID_VIEW_SIDE_BY_SIDE},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'L', ID_VIEW_SCROLL_TOGETHER},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'F', ID_VIEW_FOLLOW},
 }};
 
 // The command of a key with exactly these modifiers, or nothing.

@@ -40,6 +40,11 @@ enum CommandId : int {
     // The compare pane and its report.
     ID_VIEW_COMPARE = 260,
     ID_FILE_SAVE_COMPARE = 261,
+    // The comparison workspace.
+    ID_VIEW_SIDE_BY_SIDE = 230,
+    ID_VIEW_SCROLL_TOGETHER = 231,
+    ID_VIEW_FOLLOW = 232,
+    ID_WINDOW_REOPEN_PAIR = 233,
 
     ID_FILE_NEW = Standard(57600),
     ID_FILE_OPEN = Standard(57601),
@@ -69,6 +74,19 @@ enum StringId : int {
     ID_INDICATOR_CAPS = Standard(59137),
     ID_INDICATOR_NUM = Standard(59138),
     ID_INDICATOR_SCRL = Standard(59139),
+
+    // Status texts of the comparison workspace; %s is an edition's name.
+    IDS_EDITION_KR = 240,
+    IDS_EDITION_US = 241,
+    IDS_FOLLOWING_ON = 242,
+    IDS_FOLLOWING_OFF = 243,
+    IDS_LOAD_PROGRESS = 244,
+    IDS_NOT_FOLLOWED_MISSING = 245, // and %d the HTTP status
+    IDS_NOT_FOLLOWED_HTTP_ERROR = 246,
+    IDS_NOT_FOLLOWED_NETWORK_ERROR = 247,
+    IDS_NOT_FOLLOWED_OUTSIDE = 248,
+    IDS_NOT_FOLLOWED_OFF = 249,
+    IDS_NOT_FOLLOWED_LOOP = 250,
 };
 
 enum TimerId : int {

@@ -24,11 +24,21 @@ wxImage EmbeddedImage(std::string_view name)
     return wxImage(stream, wxBITMAP_TYPE_PNG);
 }
 
-wxImage ToolbarStrip()
+wxImage Strip(std::string_view name)
 {
-    wxImage strip = EmbeddedImage("images/toolbar.png");
+    wxImage strip = EmbeddedImage(name);
     strip.SetMaskColour(kToolbarMask[0], kToolbarMask[1], kToolbarMask[2]);
     return strip;
+}
+
+wxImage ToolbarStrip()
+{
+    return Strip("images/toolbar.png");
+}
+
+wxBitmap Cut(const wxImage& strip, int index)
+{
+    return wxBitmap(strip.GetSubImage(wxRect(index * kToolbarImageWidth, 0, kToolbarImageWidth, kToolbarImageHeight)));
 }
 
 wxIconBundle Icons(std::span<const std::string_view> names)
@@ -52,8 +62,13 @@ wxBitmap ToolbarBitmap()
 wxBitmap ToolbarImage(int index)
 {
     wxCHECK_MSG(index >= 0 && index < kToolbarImageCount, wxBitmap(), "no such toolbar image");
-    const wxRect cut(index * kToolbarImageWidth, 0, kToolbarImageWidth, kToolbarImageHeight);
-    return wxBitmap(ToolbarStrip().GetSubImage(cut));
+    return Cut(ToolbarStrip(), index);
+}
+
+wxBitmap WorkspaceImage(int index)
+{
+    wxCHECK_MSG(index >= 0 && index < kWorkspaceImageCount, wxBitmap(), "no such workspace image");
+    return Cut(Strip("images/workspace.png"), index);
 }
 
 wxIconBundle AppIcons()

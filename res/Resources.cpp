@@ -24,7 +24,7 @@ struct CommandName {
 };
 
 // The names the XRC files give to commands, so that XRCID() yields our numbers.
-constexpr std::array<CommandName, 24> kCommandNames{{
+constexpr std::array<CommandName, 28> kCommandNames{{
     {"ID_FILE_NEW", ID_FILE_NEW},
     {"ID_FILE_OPEN", ID_FILE_OPEN},
     {"ID_FILE_CLOSE", ID_FILE_CLOSE},
@@ -49,11 +49,17 @@ constexpr std::array<CommandName, 24> kCommandNames{{
     {"ID_NAV_FORWARD", ID_NAV_FORWARD},
     {"ID_VIEW_COMPARE", ID_VIEW_COMPARE},
     {"ID_FILE_SAVE_COMPARE", ID_FILE_SAVE_COMPARE},
+    {"ID_VIEW_SIDE_BY_SIDE", ID_VIEW_SIDE_BY_SIDE},
+    {"ID_VIEW_SCROLL_TOGETHER", ID_VIEW_SCROLL_TOGETHER},
+    {"ID_VIEW_FOLLOW", ID_VIEW_FOLLOW},
+    {"ID_WINDOW_REOPEN_PAIR", ID_WINDOW_REOPEN_PAIR},
 }};
 
 // The toolbar's images as toolbar.xrc names them, in strip order.
 constexpr std::array<std::string_view, kToolbarImageCount> kToolbarImageFiles{
     "toolbar/home.png", "toolbar/back.png", "toolbar/forward.png"};
+constexpr std::array<std::string_view, kWorkspaceImageCount> kWorkspaceImageFiles{
+    "toolbar/side-by-side.png", "toolbar/scroll-together.png", "toolbar/follow.png"};
 
 constexpr std::array<std::string_view, 3> kXrcFiles{"xrc/menus.xrc", "xrc/toolbar.xrc", "xrc/about.xrc"};
 
@@ -96,6 +102,9 @@ void LoadResources()
         wxMemoryFSHandler::AddFile(MemoryName(file.name), file.bytes.data(), file.bytes.size());
     for (int i = 0; i < kToolbarImageCount; ++i)
         wxMemoryFSHandler::AddFile(MemoryName(kToolbarImageFiles[i]), ToolbarImage(i).ConvertToImage(),
+                                   wxBITMAP_TYPE_PNG);
+    for (int i = 0; i < kWorkspaceImageCount; ++i)
+        wxMemoryFSHandler::AddFile(MemoryName(kWorkspaceImageFiles[i]), WorkspaceImage(i).ConvertToImage(),
                                    wxBITMAP_TYPE_PNG);
 
     wxXmlResource* const xrc = wxXmlResource::Get();

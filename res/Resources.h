@@ -19,6 +19,7 @@ class wxWindow;
 namespace res {
 
 inline constexpr int kToolbarImageCount = 3;
+inline constexpr int kWorkspaceImageCount = 3;
 
 // Registers the XRC handlers, the PNG image handler, the memory file system
 // with the embedded files, and the command names used in the XRC. A second
@@ -30,6 +31,10 @@ wxBitmap ToolbarBitmap();
 
 // The 16 x 15 image at index 0 (Home), 1 (Back) or 2 (Forward) of the strip.
 wxBitmap ToolbarImage(int index);
+
+// The 16 x 15 image at index 0 (side by side), 1 (scroll together) or 2
+// (following) of the workspace's strip, after Home, Back and Forward.
+wxBitmap WorkspaceImage(int index);
 
 // Icon IDR_MAINFRAME: 256, 128, 48, 32 and 16 pixels.
 wxIconBundle AppIcons();

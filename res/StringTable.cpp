@@ -8,7 +8,7 @@
 namespace res {
 namespace {
 
-constexpr std::array<StringEntry, 18> kStrings{{
+constexpr std::array<StringEntry, 33> kStrings{{
     {IDP_OLE_INIT_FAILED, L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
     {IDS_MAINFRAME_TITLE, L"TALVERN"},
     {IDS_DOCUMENT_STRING, L"\nTALVERN\nTALVERN\n\n\nTALVERN.Document\nTALVERN.Document"},
@@ -27,6 +27,21 @@ constexpr std::array<StringEntry, 18> kStrings{{
     {ID_INDICATOR_SCRL, L"SCRL"},
     {ID_VIEW_TOOLBAR, L"도구 모음을 표시하거나 숨깁니다.\n도구 모음 설정/해제"},
     {ID_VIEW_STATUS_BAR, L"상태 표시줄을 표시하거나 숨깁니다.\n상태 표시줄 설정/해제"},
+    {ID_VIEW_SIDE_BY_SIDE, L"두 판을 왼쪽과 오른쪽에 나란히 놓거나 한 탭 묶음으로 모읍니다.\n나란히 보기"},
+    {ID_VIEW_SCROLL_TOGETHER, L"한 판을 스크롤하면 다른 판도 같은 곳으로 스크롤합니다.\n스크롤 맞추기"},
+    {ID_VIEW_FOLLOW, L"한 판에서 연 페이지를 다른 판에서도 엽니다.\n따라가기"},
+    {ID_WINDOW_REOPEN_PAIR, L"닫힌 판의 탭을 제자리에 다시 엽니다.\n두 판 다시 열기"},
+    {IDS_EDITION_KR, L"한국판"},
+    {IDS_EDITION_US, L"미국판"},
+    {IDS_FOLLOWING_ON, L"따라가기 켬"},
+    {IDS_FOLLOWING_OFF, L"따라가기 끔"},
+    {IDS_LOAD_PROGRESS, L"불러오는 중 %d%%"},
+    {IDS_NOT_FOLLOWED_MISSING, L"%s에 이 페이지가 없습니다 (%d)"},
+    {IDS_NOT_FOLLOWED_HTTP_ERROR, L"%s에서 이 페이지를 열지 못했습니다 (%d)"},
+    {IDS_NOT_FOLLOWED_NETWORK_ERROR, L"%s에서 이 페이지를 열지 못했습니다 (연결 오류)"},
+    {IDS_NOT_FOLLOWED_OUTSIDE, L"사이트 밖의 페이지라 %s이 따라가지 않았습니다"},
+    {IDS_NOT_FOLLOWED_OFF, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
+    {IDS_NOT_FOLLOWED_LOOP, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},
 }};
 
 wxString ToWx(std::wstring_view text)

@@ -2,13 +2,17 @@
 
 #include "browser/TALVERNView.h"
 #include "platform/Framework.h"
+#include "platform/TabGroups.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
 #include "shell/CompareDock.h"
 #include "shell/TALVERNApp.h"
+#include "shell/StatusTexts.h"
 #include "shell/VisualStyle.h"
+#include "shell/Workspace.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/config.h>
 #include <wx/textentry.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -17,6 +21,14 @@ namespace {
 
 constexpr long kFrameStyle = wxDEFAULT_FRAME_STYLE;
 constexpr int kIndicatorCount = 3;
+
+// The status bar: the message pane, what the active view is doing, whether
+// following is on, then the lock-key indicators.
+enum StatusPane : int { PaneMessage, PaneAddress, PaneProgress, PaneFollowing, PaneFirstIndicator };
+constexpr int kPaneCount = PaneFirstIndicator + kIndicatorCount;
+constexpr int kPaneWidths[kPaneCount] = {-1, -2, 110, 90, 48, 48, 48};
+// In front of the title of a tab whose page is loading.
+constexpr wchar_t kLoadingMark[] = L"↻ ";
 
 struct Indicator {
     res::StringId text;
@@ -38,6 +50,8 @@ constexpr ToolTip kToolTips[] = {
     {res::ID_NAV_FORWARD, L"다음"},
 };
 
+constexpr int kWorkspaceTools[] = {res::ID_VIEW_SIDE_BY_SIDE, res::ID_VIEW_SCROLL_TOGETHER, res::ID_VIEW_FOLLOW};
+
 wxString Text(int id)
 {
     return res::LoadString(id).value_or(wxString());
@@ -57,10 +71,26 @@ wxBEGIN_EVENT_TABLE(CMainFrame, CMainFrameBase)
     EVT_UPDATE_UI(res::ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateToggleBar)
     EVT_MENU(res::ID_APP_EXIT, CMainFrame::OnExit)
     EVT_CHAR_HOOK(CMainFrame::OnCharHook)
+    EVT_MENU(res::ID_VIEW_SIDE_BY_SIDE, CMainFrame::OnWorkspaceCommand)
+    EVT_MENU(res::ID_VIEW_SCROLL_TOGETHER, CMainFrame::OnWorkspaceCommand)
+    EVT_MENU(res::ID_VIEW_FOLLOW, CMainFrame::OnWorkspaceCommand)
+    EVT_MENU(res::ID_WINDOW_REOPEN_PAIR, CMainFrame::OnWorkspaceCommand)
+    EVT_UPDATE_UI(res::ID_VIEW_SIDE_BY_SIDE, CMainFrame::OnUpdateWorkspaceCommand)
+    EVT_UPDATE_UI(res::ID_VIEW_SCROLL_TOGETHER, CMainFrame::OnUpdateWorkspaceCommand)
+    EVT_UPDATE_UI(res::ID_VIEW_FOLLOW, CMainFrame::OnUpdateWorkspaceCommand)
+    EVT_MENU(res::ID_NEXT_PANE, CMainFrame::OnNextPane)
+    EVT_MENU(res::ID_PREV_PANE, CMainFrame::OnNextPane)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;
+
+wxAuiMDIClientWindow* CMainFrame::OnCreateClient()
+{
+    m_tabGroups = new platform::TabGroups(this);
+    m_pClientWindow = m_tabGroups;
+    return m_pClientWindow;
+}
 
 bool CMainFrame::LoadFrame(wxDocManager* manager)
 {
@@ -88,6 +118,7 @@ bool CMainFrame::OnCreate()
                                  | wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT | wxAUI_NB_CLOSE_ON_ACTIVE_TAB
                                  | wxAUI_NB_WINDOWLIST_BUTTON | wxAUI_NB_SCROLL_BUTTONS);
     shell::ApplyVisualStyle(*this, shell::VisualStyleFor(0, 0));
+    m_workspace = std::make_unique<shell::Workspace>(*m_tabGroups, *wxConfigBase::Get());
 
     if (!CreateToolBarFromResource() || !CreateStatusBarWithIndicators())
         return false;
@@ -110,18 +141,19 @@ bool CMainFrame::CreateToolBarFromResource()
     // the same commands in the document menu.
     for (const auto [command, text] : kToolTips)
         m_wndToolBar->SetToolShortHelp(command, wxString(text));
+    for (const int command : kWorkspaceTools)
+        m_wndToolBar->SetToolShortHelp(command, res::ToolTipFor(command));
     return true;
 }
 
 bool CMainFrame::CreateStatusBarWithIndicators()
 {
-    m_wndStatusBar = CreateStatusBar(1 + kIndicatorCount, wxSTB_DEFAULT_STYLE, wxID_ANY);
+    m_wndStatusBar = CreateStatusBar(kPaneCount, wxSTB_DEFAULT_STYLE, wxID_ANY);
     if (!m_wndStatusBar)
         return false;
-    const int widths[1 + kIndicatorCount] = {-1, 48, 48, 48};
-    m_wndStatusBar->SetStatusWidths(1 + kIndicatorCount, widths);
-    SetStatusBarPane(0);
-    m_wndStatusBar->SetStatusText(Text(res::AFX_IDS_IDLEMESSAGE), 0);
+    m_wndStatusBar->SetStatusWidths(kPaneCount, kPaneWidths);
+    SetStatusBarPane(PaneMessage);
+    m_wndStatusBar->SetStatusText(Text(res::AFX_IDS_IDLEMESSAGE), PaneMessage);
     return true;
 }
 
@@ -131,10 +163,13 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
     if (m_wndStatusBar) {
         for (int i = 0; i < kIndicatorCount; ++i) {
             const wxString text = platform::IsLockKeyOn(kIndicators[i].key) ? Text(kIndicators[i].text) : "";
-            if (m_wndStatusBar->GetStatusText(i + 1) != text)
-                m_wndStatusBar->SetStatusText(text, i + 1);
+            if (m_wndStatusBar->GetStatusText(PaneFirstIndicator + i) != text)
+                m_wndStatusBar->SetStatusText(text, PaneFirstIndicator + i);
         }
+        ShowActivity();
     }
+    MarkLoadingTabs();
+    UpdateTopLevelCommands();
     // The caption names the active document first, then the program.
     const wxString appTitle = Text(res::AFX_IDS_APP_TITLE);
     const wxAuiMDIChildFrame* child = GetActiveChild();
@@ -154,7 +189,7 @@ void CMainFrame::OnTimer(wxTimerEvent& event)
     CTALVERNApp& app = wxGetApp();
     switch (event.GetId()) {
     case res::IDT_ENABLE_MIRRORING:
-        app.Pairing().EnableMirroring();
+        app.EnableFollowingAtStartup();
         break;
     case res::IDT_OPEN_US_VIEW: {
         app.Pairing().HoldUsForStartup();
@@ -216,4 +251,91 @@ void CMainFrame::OnCharHook(wxKeyEvent& event)
         return;
     }
     event.Skip();
+}
+
+void CMainFrame::OnWorkspaceCommand(wxCommandEvent& event)
+{
+    CTALVERNApp& app = wxGetApp();
+    switch (event.GetId()) {
+    case res::ID_VIEW_SIDE_BY_SIDE:
+        return m_workspace->SetSideBySide(!m_workspace->SideBySide());
+    case res::ID_VIEW_SCROLL_TOGETHER:
+        return m_workspace->SetScrollTogether(!m_workspace->ScrollTogether());
+    case res::ID_VIEW_FOLLOW:
+        return app.SetFollowing(!app.Following());
+    case res::ID_WINDOW_REOPEN_PAIR:
+        return app.ReopenMissingEditions();
+    }
+}
+
+void CMainFrame::OnUpdateWorkspaceCommand(wxUpdateUIEvent& event)
+{
+    switch (event.GetId()) {
+    case res::ID_VIEW_SIDE_BY_SIDE:
+        return event.Check(m_workspace->SideBySide());
+    case res::ID_VIEW_SCROLL_TOGETHER:
+        return event.Check(m_workspace->ScrollTogether());
+    case res::ID_VIEW_FOLLOW:
+        return event.Check(wxGetApp().Following());
+    }
+}
+
+// Only side by side are there panes to move between.
+void CMainFrame::OnNextPane(wxCommandEvent& event)
+{
+    m_workspace->FocusNextGroup(event.GetId() == res::ID_PREV_PANE);
+}
+
+// The message pane keeps a notice until the next navigation; the other panes
+// follow the active view.
+void CMainFrame::ShowActivity()
+{
+    const CTALVERNApp& app = wxGetApp();
+    const wxString notice = app.Notice() ? shell::NotFollowedText(*app.Notice()) : wxString();
+    if (notice != m_shownNotice) {
+        m_shownNotice = notice;
+        m_wndStatusBar->SetStatusText(notice.empty() ? Text(res::AFX_IDS_IDLEMESSAGE) : notice, PaneMessage);
+    }
+    const auto* view = dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView());
+    const platform::PageActivity activity = view ? view->Activity() : platform::PageActivity{};
+    const wxString texts[] = {
+        wxString::FromUTF8(activity.linkUnderPointer.empty() ? activity.address : activity.linkUnderPointer),
+        activity.loading ? shell::LoadProgressText(activity.progressPercent) : wxString(),
+        shell::FollowingText(app.Following()),
+    };
+    for (int pane = PaneAddress; pane <= PaneFollowing; ++pane) {
+        if (m_wndStatusBar->GetStatusText(pane) != texts[pane - PaneAddress])
+            m_wndStatusBar->SetStatusText(texts[pane - PaneAddress], pane);
+    }
+}
+
+void CMainFrame::MarkLoadingTabs()
+{
+    for (std::size_t i = 0; i < m_tabGroups->GetPageCount(); ++i) {
+        wxWindow* const page = m_tabGroups->GetPage(i);
+        const CTALVERNView* view = m_workspace->PlacedViewOf(page);
+        if (!view)
+            continue;
+        const wxString title = (view->Activity().loading ? wxString(kLoadingMark) : wxString()) + page->GetLabel();
+        if (m_tabGroups->GetPageText(i) != title)
+            m_tabGroups->SetPageText(i, title);
+    }
+}
+
+// Commands at the top of the document menu bar have no menu to update:
+// they are asked the same as the toolbar's buttons.
+void CMainFrame::UpdateTopLevelCommands()
+{
+    wxAuiMDIChildFrame* const child = GetActiveChild();
+    wxMenuBar* const bar = child ? child->GetMenuBar() : nullptr;
+    if (!bar)
+        return;
+    for (const res::TopLevelCommand& command : res::TopLevelCommands(res::IDR_TALVERNTYPE)) {
+        wxUpdateUIEvent update(command.command);
+        update.SetEventObject(this);
+        ProcessWindowEvent(update);
+        const bool enabled = !update.GetSetEnabled() || update.GetEnabled();
+        if (bar->IsEnabledTop(command.position) != enabled)
+            bar->EnableTop(command.position, enabled);
+    }
 }

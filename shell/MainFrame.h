@@ -12,6 +12,12 @@
 #include <memory>
 
 class CCompareDock;
+namespace platform {
+class TabGroups;
+}
+namespace shell {
+class Workspace;
+}
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
@@ -24,11 +30,15 @@ public:
     // the frame destroys itself and false is returned.
     bool LoadFrame(wxDocManager* manager);
 
+    shell::Workspace& GetWorkspace() { return *m_workspace; }
+    const shell::Workspace& GetWorkspace() const { return *m_workspace; }
+
     // A view finished a navigation: the compare pane may have a new pair.
     void OnPageCompleted();
     CCompareDock& CompareDock() const { return *m_compareDock; }
 
 private:
+    wxAuiMDIClientWindow* OnCreateClient() override;
     bool OnCreate();
     bool CreateToolBarFromResource();
     bool CreateStatusBarWithIndicators();
@@ -41,6 +51,12 @@ private:
     void OnUpdateToggleBar(wxUpdateUIEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnWorkspaceCommand(wxCommandEvent& event);
+    void OnUpdateWorkspaceCommand(wxUpdateUIEvent& event);
+    void OnNextPane(wxCommandEvent& event);
+    void ShowActivity();
+    void MarkLoadingTabs();
+    void UpdateTopLevelCommands();
 
     wxToolBar* m_wndToolBar = nullptr;
     wxStatusBar* m_wndStatusBar = nullptr;
@@ -49,6 +65,11 @@ private:
     // The Office 2007 colour that IDs 211-214 keep.
     int m_office2007Id = 0;
     std::unique_ptr<CCompareDock> m_compareDock;
+    platform::TabGroups* m_tabGroups = nullptr; // the client window, owned by the frame
+    std::unique_ptr<shell::Workspace> m_workspace;
+    // The notice last put into the message pane, so that menu prompts shown
+    // there meanwhile are left alone.
+    wxString m_shownNotice;
 
     wxDECLARE_EVENT_TABLE();
 };

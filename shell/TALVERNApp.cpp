@@ -12,6 +12,8 @@
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
 #include "shell/TALVERNDoc.h"
+#include "shell/Workspace.h"
+#include "site/PagePair.h"
 
 #include <wx/cmdline.h>
 #include <wx/config.h>
@@ -40,6 +42,13 @@ constexpr StandardCommand kStandardCommands[] = {
 class DocManager final : public wxDocManager {
 public:
     wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(4); }
+
+    // Mirroring finds the Korean view as the first document's.
+    void MoveToFront(wxDocument* document)
+    {
+        if (m_docs.DeleteObject(document))
+            m_docs.Insert(document);
+    }
 };
 
 } // namespace
@@ -156,9 +165,144 @@ bool CTALVERNApp::ProcessCommandLine()
 void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                                    const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
+    NoteCompletion(view, sender, args);
+    const bool held = m_pairing.m_bHoldKr || m_pairing.m_bHoldUs;
+    const site::MirrorView* counterpart = site::FindCounterpartView(*this, view.Region());
+    const std::u16string counterpartShows = counterpart ? SourceOf(*counterpart) : std::u16string();
     site::MirrorNavigation(m_pairing, *m_site, *this, view, sender, args);
+    // Mirroring sets both holds when it sends the counterpart somewhere.
+    if (!held && m_pairing.m_bHoldKr && m_pairing.m_bHoldUs && counterpart && counterpart != &view &&
+        site::UrlsDiffer(counterpartShows, m_site->TranslateUrl(SourceOf(view), view.Region())))
+        m_owedBy = counterpart->Region();
     if (m_mainFrame)
         m_mainFrame->OnPageCompleted();
+}
+
+// What the status bar says after a completion: the failure of a page the
+// other edition was sent to, or why a page of this one was not followed.
+void CTALVERNApp::NoteCompletion(const site::MirrorView& view, platform::ICoreWebView2* sender,
+                                 const platform::ICoreWebView2NavigationCompletedEventArgs* args)
+{
+    bool success = false;
+    if (args)
+        args->get_IsSuccess(&success);
+    const site::SiteRegion other = view.Region() == site::RegionKr ? site::RegionUs : site::RegionKr;
+    if (m_owedBy == view.Region()) {
+        m_owedBy.reset();
+        int status = 0;
+        if (args)
+            args->get_HttpStatusCode(&status);
+        m_notice = success ? std::nullopt
+                           : std::optional(shell::NotFollowed{view.Region(), shell::NotFollowedReason::PageFailed, status});
+        return;
+    }
+    m_notice.reset();
+    if (!success || !sender || !site::FindCounterpartView(*this, view.Region()))
+        return;
+    std::u16string url;
+    sender->get_Source(&url);
+    if (m_followingPaused)
+        m_notice = shell::NotFollowed{other, shell::NotFollowedReason::FollowingOff};
+    else if (m_pairing.m_bMirrorEnabled && !m_site->IsInSite(url))
+        m_notice = shell::NotFollowed{other, shell::NotFollowedReason::OutsideSite};
+}
+
+std::u16string CTALVERNApp::SourceOf(const site::MirrorView& view) const
+{
+    std::u16string url;
+    if (platform::ICoreWebView2* browser = view.Browser())
+        browser->get_Source(&url);
+    return url;
+}
+
+CTALVERNView* CTALVERNApp::ActiveView() const
+{
+    return dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView());
+}
+
+void CTALVERNApp::SetFollowing(bool on)
+{
+    m_followingPaused = !on;
+    m_notice.reset();
+    if (!on) {
+        m_pairing.m_bMirrorEnabled = false;
+        return;
+    }
+    m_pairing.EnableMirroring();
+    // Once: the other edition catches up with the page in front.
+    const CTALVERNView* active = ActiveView();
+    site::MirrorView* counterpart = active ? site::FindCounterpartView(*this, active->Region()) : nullptr;
+    if (!active || !counterpart || !counterpart->Browser())
+        return;
+    const std::u16string url = SourceOf(*active);
+    if (!m_site->IsInSite(url)) {
+        m_notice = shell::NotFollowed{counterpart->Region(), shell::NotFollowedReason::OutsideSite};
+        return;
+    }
+    const std::u16string target = m_site->TranslateUrl(url, active->Region());
+    if (site::UrlsDiffer(SourceOf(*counterpart), target)) {
+        // Its completion is the catch-up itself, not a page to mirror back.
+        (counterpart->Region() == site::RegionKr ? m_pairing.m_bHoldKr : m_pairing.m_bHoldUs) = true;
+        m_owedBy = counterpart->Region();
+        counterpart->Browser()->Navigate(target);
+    }
+}
+
+void CTALVERNApp::EnableFollowingAtStartup()
+{
+    m_pairing.EnableMirroring();
+    if (m_followingPaused)
+        m_pairing.m_bMirrorEnabled = false;
+}
+
+void CTALVERNApp::ReopenMissingEditions()
+{
+    if (!m_mainFrame)
+        return;
+    const shell::Workspace& workspace = m_mainFrame->GetWorkspace();
+    for (const site::SiteRegion region : {site::RegionKr, site::RegionUs}) {
+        if (!workspace.ViewsOf(region).empty())
+            continue;
+        const site::SiteRegion otherRegion = region == site::RegionKr ? site::RegionUs : site::RegionKr;
+        const std::vector<CTALVERNView*> others = workspace.ViewsOf(otherRegion);
+        const std::u16string shown = others.empty() ? std::u16string() : SourceOf(*others.front());
+        m_firstPages[region] = Following() && m_site->IsInSite(shown) ? m_site->TranslateUrl(shown, otherRegion)
+                                                                       : m_site->HomeUrlFor(region);
+        // The first view of a run is the Korean one; the reopened view's own
+        // first page is followed by nobody.
+        if (region == site::RegionKr)
+            m_pairing.m_bFirstView = true;
+        (region == site::RegionKr ? m_pairing.m_bHoldKr : m_pairing.m_bHoldUs) = true;
+        wxDocument* const document = m_docManager->CreateDocument("", wxDOC_NEW);
+        if (document && region == site::RegionKr)
+            static_cast<DocManager&>(*m_docManager).MoveToFront(document);
+    }
+}
+
+void CTALVERNApp::PlaceView(CTALVERNView& view)
+{
+    if (m_mainFrame)
+        m_mainFrame->GetWorkspace().PlaceView(view);
+}
+
+std::u16string CTALVERNApp::FirstPageFor(site::SiteRegion region)
+{
+    const auto reopened = m_firstPages.find(region);
+    if (reopened == m_firstPages.end())
+        return m_site->HomeUrlFor(region);
+    std::u16string url = std::move(reopened->second);
+    m_firstPages.erase(reopened);
+    return url;
+}
+
+void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& place)
+{
+    if (!m_mainFrame || !m_mainFrame->GetWorkspace().ScrollTogether())
+        return;
+    auto* counterpart = dynamic_cast<CTALVERNView*>(site::FindCounterpartView(*this, view.Region()));
+    if (counterpart && counterpart != &view &&
+        site::PagesCorrespond(*m_site, SourceOf(view), view.Region(), SourceOf(*counterpart)))
+        counterpart->ScrollTo(place);
 }
 
 wxFrame* CTALVERNApp::CreateChildFrame(wxDocument* document, wxView* view)

@@ -3,13 +3,16 @@
 #pragma once
 
 #include "browser/ViewHost.h"
+#include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CMainFrame;
 
@@ -25,6 +28,20 @@ public:
     void MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                           const platform::ICoreWebView2NavigationCompletedEventArgs* args) override;
     wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
+    void PlaceView(CTALVERNView& view) override;
+    std::u16string FirstPageFor(site::SiteRegion region) override;
+    void PageScrolled(const CTALVERNView& view, const std::string& place) override;
+
+    // Following as the user last chose it: on at every start.
+    bool Following() const { return !m_followingPaused; }
+    // Turning it on brings the counterpart of the active view to its page.
+    void SetFollowing(bool on);
+    // Timer 101: mirroring on, unless the user has paused following already.
+    void EnableFollowingAtStartup();
+    // Opens a tab for each edition that has none.
+    void ReopenMissingEditions();
+    // Why the other edition did not follow the last navigation, if it did not.
+    const std::optional<shell::NotFollowed>& Notice() const { return m_notice; }
 
     // Filled once the hosts are known, before any view exists.
     std::optional<site::SiteTable> m_site;
@@ -34,6 +51,11 @@ public:
 private:
     site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
     bool ProcessCommandLine();
+    // The active view and its counterpart, when both have browsers.
+    CTALVERNView* ActiveView() const;
+    std::u16string SourceOf(const site::MirrorView& view) const;
+    void NoteCompletion(const site::MirrorView& view, platform::ICoreWebView2* sender,
+                        const platform::ICoreWebView2NavigationCompletedEventArgs* args);
 
     void OnStandardCommand(wxCommandEvent& event);
     void OnWindowNew(wxCommandEvent& event);
@@ -42,6 +64,12 @@ private:
     std::unique_ptr<wxDocManager> m_docManager;
     CMainFrame* m_mainFrame = nullptr;
     wxString m_fileToOpen;
+    bool m_followingPaused = false;
+    std::optional<shell::NotFollowed> m_notice;
+    // The edition sent to a page by mirroring, whose completion is owed.
+    std::optional<site::SiteRegion> m_owedBy;
+    // Pages that reopened editions open first, instead of their home page.
+    std::map<site::SiteRegion, std::u16string> m_firstPages;
 
     wxDECLARE_EVENT_TABLE();
 };

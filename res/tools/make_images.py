@@ -62,6 +62,62 @@ LEFT_ARROW = [
 
 RIGHT_ARROW = [row[::-1] for row in LEFT_ARROW]
 
+# The workspace's toggles: two panes side by side, two pages scrolled together,
+# one page followed by the other.
+SIDE_BY_SIDE = [
+    "................",
+    ".KKKKKKKKKKKKKK.",
+    ".KBBBBBBKRRRRRK.",
+    ".KKKKKKKKKKKKKK.",
+    ".KWWWWWWKWWWWWK.",
+    ".KWKKKWWKWKKKWK.",
+    ".KWWWWWWKWWWWWK.",
+    ".KWKKKKWKWKKKKK.",
+    ".KWWWWWWKWWWWWK.",
+    ".KWKKWWWKWKKWWK.",
+    ".KWWWWWWKWWWWWK.",
+    ".KWKKKWWKWKKKWK.",
+    ".KWWWWWWKWWWWWK.",
+    ".KKKKKKKKKKKKKK.",
+    "................",
+]
+
+SCROLL_TOGETHER = [
+    "................",
+    ".KKKKK....KKKKK.",
+    ".KWWWK.G..KWWWK.",
+    ".KWKWK.GG.KWKWK.",
+    ".KWWWK.GGGKWWWK.",
+    ".KBBBKGGGGKBBBK.",
+    ".KBBBK.GGGKBBBK.",
+    ".KBBBK.GG.KBBBK.",
+    ".KWWWK.G..KWWWK.",
+    ".KWKWK....KWKWK.",
+    ".KWWWK....KWWWK.",
+    ".KWKWK....KWKWK.",
+    ".KWWWK....KWWWK.",
+    ".KKKKK....KKKKK.",
+    "................",
+]
+
+FOLLOW = [
+    "................",
+    "................",
+    ".KKKKKK.........",
+    ".KBBBBK.........",
+    ".KWWWWK....K....",
+    ".KWKKWK....KK...",
+    ".KWWWWKKKKKGGK..",
+    ".KWKKWGGGGGGGGK.",
+    ".KWWWWKKKKKGGK..",
+    ".KWKKWK....KK...",
+    ".KWWWWK....K....",
+    ".KKKKKK..KKKKKK.",
+    ".........KRRRRK.",
+    ".........KKKKKK.",
+    "................",
+]
+
 
 def png(width, height, rows, colour_type):
     """A PNG of 8-bit samples; rows are bytes, colour type 2 (RGB) or 6 (RGBA)."""
@@ -76,9 +132,8 @@ def png(width, height, rows, colour_type):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def toolbar_strip():
-    """The 48 x 15 RGB strip: Home, Back, Forward from left to right."""
-    images = (HOUSE, LEFT_ARROW, RIGHT_ARROW)
+def toolbar_strip(images=(HOUSE, LEFT_ARROW, RIGHT_ARROW)):
+    """A 48 x 15 RGB strip, by default Home, Back, Forward from left to right."""
     for image in images:
         assert len(image) == 15 and all(len(row) == 16 for row in image)
     return [[TOOLBAR_COLOURS[c] for image in images for c in image[y]] for y in range(15)]
@@ -257,6 +312,9 @@ def main():
     strip = toolbar_strip()
     (OUT / "toolbar.png").write_bytes(png(48, 15, [bytes(v for p in row for v in p) for row in strip], 2))
     (OUT / "toolbar.bmp").write_bytes(bmp24(strip))
+    workspace = toolbar_strip((SIDE_BY_SIDE, SCROLL_TOGETHER, FOLLOW))
+    (OUT / "workspace.png").write_bytes(png(48, 15, [bytes(v for p in row for v in p) for row in workspace], 2))
+    (OUT / "workspace.bmp").write_bytes(bmp24(workspace))
 
     app = {size: app_icon(size) for size in (256, 128, 48, 32, 16)}
     document = {size: document_icon(size) for size in (32, 16)}

@@ -29,15 +29,27 @@ TEST(Images, ToolbarStripIsThreeCutsOfSixteenByFifteen)
     }
 }
 
-TEST(Images, ToolbarFileIsRgbWithoutAlpha)
+TEST(Images, WorkspaceImagesAreMaskedSixteenByFifteen)
 {
-    wxFileSystem fs;
-    const std::unique_ptr<wxFSFile> file(fs.OpenFile("memory:talvern/images/toolbar.png"));
-    ASSERT_TRUE(file);
-    const wxImage image(*file->GetStream(), wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(image.IsOk());
-    EXPECT_FALSE(image.HasAlpha());
-    EXPECT_EQ(image.GetSize(), wxSize(48, 15));
+    for (int i = 0; i < res::kWorkspaceImageCount; ++i) {
+        const wxImage image = res::WorkspaceImage(i).ConvertToImage();
+        EXPECT_EQ(image.GetSize(), wxSize(16, 15)) << i;
+        EXPECT_TRUE(image.IsTransparent(0, 0)) << i;
+        EXPECT_FALSE(image.IsTransparent(7, 7)) << i;
+    }
+}
+
+TEST(Images, ToolbarFilesAreRgbWithoutAlpha)
+{
+    for (const char* name : {"memory:talvern/images/toolbar.png", "memory:talvern/images/workspace.png"}) {
+        wxFileSystem fs;
+        const std::unique_ptr<wxFSFile> file(fs.OpenFile(name));
+        ASSERT_TRUE(file) << name;
+        const wxImage image(*file->GetStream(), wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(image.IsOk()) << name;
+        EXPECT_FALSE(image.HasAlpha()) << name;
+        EXPECT_EQ(image.GetSize(), wxSize(48, 15)) << name;
+    }
 }
 
 TEST(Images, IconBundlesHaveEverySize)
@@ -57,7 +69,7 @@ TEST(Images, IconBundlesHaveEverySize)
     }
 }
 
-TEST(Toolbar, HasHomeBackForwardWithoutToolTipsThenTheCompareToggle)
+TEST(Toolbar, HasHomeBackForwardWithoutToolTipsThenTheCompareAndWorkspaceToggles)
 {
     wxFrame frame(nullptr, wxID_ANY, "toolbar");
     wxToolBar* const toolbar = res::LoadToolBar(frame);
@@ -65,18 +77,23 @@ TEST(Toolbar, HasHomeBackForwardWithoutToolTipsThenTheCompareToggle)
     EXPECT_EQ(frame.GetToolBar(), toolbar);
     EXPECT_EQ(toolbar->GetToolBitmapSize(), wxSize(16, 15));
     constexpr int kSeparator = 0;
-    const int commands[] = {res::ID_NAV_HOME, res::ID_NAV_BACK, res::ID_NAV_FORWARD, kSeparator, res::ID_VIEW_COMPARE};
+    const int commands[] = {res::ID_NAV_HOME,         res::ID_NAV_BACK,   res::ID_NAV_FORWARD,
+                            kSeparator,               res::ID_VIEW_COMPARE, kSeparator,
+                            res::ID_VIEW_SIDE_BY_SIDE, res::ID_VIEW_SCROLL_TOGETHER, res::ID_VIEW_FOLLOW};
     ASSERT_EQ(toolbar->GetToolsCount(), std::size(commands));
-    for (int i = 0; i < res::kToolbarImageCount; ++i) {
-        const wxToolBarToolBase* const tool = toolbar->GetToolByPos(i);
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        const wxToolBarToolBase* const tool = toolbar->GetToolByPos(static_cast<int>(i));
+        if (commands[i] == kSeparator) {
+            EXPECT_TRUE(tool->IsSeparator()) << i;
+            continue;
+        }
         EXPECT_EQ(tool->GetId(), commands[i]);
-        EXPECT_TRUE(tool->GetShortHelp().empty()) << commands[i];
         EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(16, 15)) << commands[i];
+        EXPECT_EQ(tool->CanBeToggled(), i > 3) << commands[i];
+        // The frame gives the workspace's toggles their tips from the prompts.
+        EXPECT_EQ(tool->GetShortHelp(), commands[i] == res::ID_VIEW_COMPARE ? wxString(L"비교") : wxString())
+            << commands[i];
     }
-    const wxToolBarToolBase* const compare = toolbar->GetToolByPos(4);
-    EXPECT_EQ(compare->GetId(), res::ID_VIEW_COMPARE);
-    EXPECT_TRUE(compare->CanBeToggled());
-    EXPECT_EQ(compare->GetShortHelp(), wxString(L"비교"));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ struct KeyCase {
 };
 
 // Every row of accelerator table 128, then keys that must not act.
-constexpr std::array<KeyCase, 21> kKeys{{
+constexpr std::array<KeyCase, 27> kKeys{{
     {wxACCEL_NORMAL, 'H', res::ID_NAV_HOME},
     {wxACCEL_NORMAL, 'B', res::ID_NAV_BACK},
     {wxACCEL_NORMAL, 'F', res::ID_NAV_FORWARD},
@@ -32,6 +32,12 @@ constexpr std::array<KeyCase, 21> kKeys{{
     {wxACCEL_NORMAL, WXK_F6, res::ID_NEXT_PANE},
     {wxACCEL_SHIFT, WXK_F6, res::ID_PREV_PANE},
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'C', res::ID_VIEW_COMPARE},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'S', res::ID_VIEW_SIDE_BY_SIDE},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'L', res::ID_VIEW_SCROLL_TOGETHER},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, 'F', res::ID_VIEW_FOLLOW},
+    {wxACCEL_CTRL, 'S', std::nullopt},
+    {wxACCEL_SHIFT, 'F', std::nullopt},
+    {wxACCEL_CTRL | wxACCEL_ALT, 'L', std::nullopt},
     {wxACCEL_CTRL, 'N', std::nullopt},
     {wxACCEL_CTRL, 'O', std::nullopt},
     {wxACCEL_SHIFT, 'H', std::nullopt},
@@ -47,9 +53,9 @@ TEST(AcceleratorTable, EachKeyHasItsCommandAndNoOther)
             << "flags " << key.flags << ", key " << key.keyCode;
 }
 
-TEST(AcceleratorTable, HasTheFourteenRowsThenTheCompareToggleAndNoMore)
+TEST(AcceleratorTable, HasTheFourteenRowsThenTheCompareToggleAndTheWorkspacesThreeAndNoMore)
 {
-    EXPECT_EQ(res::kAccelerators.size(), 15u);
+    EXPECT_EQ(res::kAccelerators.size(), 18u);
     EXPECT_TRUE(res::BuildAcceleratorTable().IsOk());
 }
 

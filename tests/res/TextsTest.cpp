@@ -62,6 +62,10 @@ constexpr TextCase kTexts[] = {
     {Where::Popup, IDR_TALVERNTYPE, ID_WINDOW_NEW, nullptr, L"창(&W)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_WINDOW_NEW, nullptr, L"새 창(&N)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_COMPARE, nullptr, L"비교(&C)\tCtrl+Shift+C"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_SIDE_BY_SIDE, nullptr, L"나란히 보기(&S)\tCtrl+Shift+S"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_SCROLL_TOGETHER, nullptr, L"스크롤 맞추기(&L)\tCtrl+Shift+L"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_FOLLOW, nullptr, L"따라가기(&F)\tCtrl+Shift+F"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_WINDOW_REOPEN_PAIR, nullptr, L"두 판 다시 열기(&R)"},
     {Where::Popup, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"도움말(&H)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"TALVERN 정보(&A)..."},
 
@@ -83,6 +87,21 @@ constexpr TextCase kTexts[] = {
     {Where::String, 0, ID_INDICATOR_SCRL, nullptr, L"SCRL"},
     {Where::String, 0, ID_VIEW_TOOLBAR, nullptr, L"도구 모음을 표시하거나 숨깁니다.\n도구 모음 설정/해제"},
     {Where::String, 0, ID_VIEW_STATUS_BAR, nullptr, L"상태 표시줄을 표시하거나 숨깁니다.\n상태 표시줄 설정/해제"},
+    {Where::String, 0, ID_VIEW_SIDE_BY_SIDE, nullptr, L"두 판을 왼쪽과 오른쪽에 나란히 놓거나 한 탭 묶음으로 모읍니다.\n나란히 보기"},
+    {Where::String, 0, ID_VIEW_SCROLL_TOGETHER, nullptr, L"한 판을 스크롤하면 다른 판도 같은 곳으로 스크롤합니다.\n스크롤 맞추기"},
+    {Where::String, 0, ID_VIEW_FOLLOW, nullptr, L"한 판에서 연 페이지를 다른 판에서도 엽니다.\n따라가기"},
+    {Where::String, 0, ID_WINDOW_REOPEN_PAIR, nullptr, L"닫힌 판의 탭을 제자리에 다시 엽니다.\n두 판 다시 열기"},
+    {Where::String, 0, IDS_EDITION_KR, nullptr, L"한국판"},
+    {Where::String, 0, IDS_EDITION_US, nullptr, L"미국판"},
+    {Where::String, 0, IDS_FOLLOWING_ON, nullptr, L"따라가기 켬"},
+    {Where::String, 0, IDS_FOLLOWING_OFF, nullptr, L"따라가기 끔"},
+    {Where::String, 0, IDS_LOAD_PROGRESS, nullptr, L"불러오는 중 %d%%"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_MISSING, nullptr, L"%s에 이 페이지가 없습니다 (%d)"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_HTTP_ERROR, nullptr, L"%s에서 이 페이지를 열지 못했습니다 (%d)"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_NETWORK_ERROR, nullptr, L"%s에서 이 페이지를 열지 못했습니다 (연결 오류)"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_OUTSIDE, nullptr, L"사이트 밖의 페이지라 %s이 따라가지 않았습니다"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_OFF, nullptr, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_LOOP, nullptr, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},
 
     {Where::Dialog, IDD_ABOUTBOX, 0, nullptr, L"TALVERN 정보"},
     {Where::Dialog, IDD_ABOUTBOX, 0, "IDC_ABOUT_VERSION", L"TALVERN, 버전 1.0"},
@@ -208,7 +227,8 @@ TEST(Menus, BarsHaveTheirItemsInOrder)
         "59392c 59393c [205c 206c 207c 208c 209c 210c [215c 216c 217c 218c]]",
         "57664",
     }));
-    EXPECT_EQ(Outline(*document), (std::vector<std::string>{"57665", "", "", "", "57648", "57664"}));
+    EXPECT_EQ(Outline(*document),
+              (std::vector<std::string>{"261 - 57665", "", "", "", "57648 260c - 230c 231c 232c 233", "57664"}));
     EXPECT_EQ(LoadMenuBar(0), nullptr);
     EXPECT_TRUE(TopLevelCommands(IDR_MAINFRAME).empty());
     EXPECT_EQ(TopLevelCommands(IDR_TALVERNTYPE).size(), 3u);
