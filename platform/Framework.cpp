@@ -139,10 +139,16 @@ gboolean OnBrowserFocusIn(GtkWidget*, GdkEvent*, gpointer data)
 
 void WatchChildFocus(GtkWidget* widget, gpointer data)
 {
-    g_signal_connect_data(widget, "focus-in-event", G_CALLBACK(OnBrowserFocusIn),
-                          new std::function<void()>(*static_cast<std::function<void()>*>(data)),
-                          [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
-                          GConnectFlags{});
+    // A click into a page whose widget kept the focus since it was created
+    // moves no focus, so clicks count as well, on the browser widget itself.
+    for (const char* signal : {"focus-in-event", "button-press-event"}) {
+        g_signal_connect_data(widget, signal, G_CALLBACK(OnBrowserFocusIn),
+                              new std::function<void()>(*static_cast<std::function<void()>*>(data)),
+                              [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+                              GConnectFlags{});
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), &WatchChildFocus, data);
 }
 
 } // namespace

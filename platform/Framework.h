@@ -42,7 +42,8 @@ void MakeTopLevelCommand(wxMenuBar& menuBar, int position, int commandId, wxWind
 bool IsPrinterAvailable(std::chrono::milliseconds limit);
 
 // Calls `onFocus` whenever the native browser widget inside `browserParent`
-// takes the keyboard focus, which the toolkit does not report to wxWidgets.
+// takes the keyboard focus or is clicked, which the toolkit does not report
+// to wxWidgets.
 void WatchBrowserFocus(wxWindow& browserParent, std::function<void()> onFocus);
 
 } // namespace platform

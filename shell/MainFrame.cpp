@@ -17,6 +17,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr long kFrameStyle = wxDEFAULT_FRAME_STYLE;
@@ -241,10 +243,14 @@ void CMainFrame::OnCharHook(wxKeyEvent& event)
         event.Skip();
         return;
     }
+    const auto command = res::AcceleratorCommand(event.GetModifiers(), event.GetKeyCode());
+    // Ctrl+Shift+F pauses following: the view's own F, whatever the
+    // modifiers, would take it for Forward.
+    const bool workspaceKey = command && std::ranges::find(kWorkspaceTools, *command) != std::end(kWorkspaceTools);
     auto* view = dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView());
-    if (view && view->Contains(focus) && view->PreTranslateKeyDown(event))
+    if (!workspaceKey && view && view->Contains(focus) && view->PreTranslateKeyDown(event))
         return;
-    if (const auto command = res::AcceleratorCommand(event.GetModifiers(), event.GetKeyCode())) {
+    if (command) {
         wxCommandEvent accelerated(wxEVT_MENU, *command);
         accelerated.SetEventObject(this);
         ProcessWindowEvent(accelerated);

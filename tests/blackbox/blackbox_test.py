@@ -5,8 +5,9 @@ Usage: blackbox_test.py TALVERN SERVER_PY   (DISPLAY names a running X server)
 
 Starts the test site and the program with a fresh home, drives the program with
 the mouse and keyboard through XTEST (xdotool), and checks which pages the site
-serves on which host in which order, and the main window's caption. The last
-screen is kept as blackbox-final.png in the working directory.
+serves on which host in which order, the main window's caption and what the
+screen shows. The first start is kept as blackbox-first-start.png and the last
+screen as blackbox-final.png in the working directory.
 """
 
 import json
@@ -29,6 +30,11 @@ HEADING = (800, 140)
 # then the site links to-home, to-news, ... to-slow, to-form.
 TABS_HOME_TO_NEWS_1 = 2
 TABS_HOME_TO_FORM = 12
+# Side by side, the Korean edition fills the left half of the window below
+# the toolbar and the US edition the right half, down to the status bar.
+PAGE_TOP = 90
+PAGE_BOTTOM_MARGIN = 40
+WHEEL_STEPS = 8
 
 
 class Failure(Exception):
@@ -151,14 +157,17 @@ def grab(window):
 
 
 def toolbar_buttons(window):
-    """Centres of Home, Back and Forward: the first row of coloured icons below the grey menu bar."""
+    """Centres of Home, Back and Forward: the first row of coloured icons below the grey menu bar.
+
+    Home and Back must be enabled; Forward, which may be greyed, is the next
+    button at the same spacing."""
     width, height, pixels = grab(window)
 
     def coloured(x, y):
         r, g, b = pixels[3 * (y * width + x):3 * (y * width + x) + 3]
         return max(r, g, b) - min(r, g, b) > 60
 
-    left = range(min(width, 200))
+    left = range(min(width, 400))
     band = []
     for y in range(min(height, 160)):
         if any(coloured(x, y) for x in left):
@@ -172,10 +181,77 @@ def toolbar_buttons(window):
             icons[-1][1] = x
         else:
             icons.append([x, x])
-    if len(icons) != 3:
-        raise Failure(f"expected three toolbar icons, found {len(icons)} coloured groups")
+    if len(icons) < 2:
+        raise Failure(f"expected Home and Back among the toolbar icons, found {len(icons)} coloured groups")
     middle = (band[0] + band[-1]) // 2
-    return [((first + last) // 2, middle) for first, last in icons]
+    home, back = ((first + last) // 2 for first, last in icons[:2])
+    return [(home, middle), (back, middle), (2 * back - home, middle)]
+
+
+def page_areas(window):
+    """The Korean and the US page areas of the window as (left, top, right, bottom)."""
+    width, height, _ = grab(window)
+    middle = width // 2
+    bottom = height - PAGE_BOTTOM_MARGIN
+    return (4, PAGE_TOP, middle - 8, bottom), (middle + 8, PAGE_TOP, width - 4, bottom)
+
+
+def dark_pixels(shot, area):
+    width, _, pixels = shot
+    left, top, right, bottom = area
+    count = 0
+    for y in range(top, bottom, 2):
+        row = pixels[3 * (y * width + left):3 * (y * width + right)]
+        count += sum(1 for x in range(0, len(row), 6) if sum(row[x:x + 3]) < 300)
+    return count
+
+
+def area_bytes(shot, area):
+    width, _, pixels = shot
+    left, top, right, bottom = area
+    return b"".join(pixels[3 * (y * width + left):3 * (y * width + right)] for y in range(top, bottom))
+
+
+def check_side_by_side(window):
+    """Both home pages show at once, the Korean one on the left; the screen is kept."""
+    subprocess.run(["import", "-window", window, os.path.abspath("blackbox-first-start.png")], check=True)
+    shot = grab(window)
+    for name, area in zip(("Korean", "US"), page_areas(window)):
+        if dark_pixels(shot, area) < 50:
+            raise Failure(f"first start: the {name} half of the window shows no page")
+    print("ok: first start: both editions side by side (blackbox-first-start.png)", flush=True)
+
+
+def check_scroll_together(window, log):
+    """The wheel over the US page scrolls it, and the Korean page follows; neither moves afterwards."""
+    korean, us = page_areas(window)
+    before = grab(window)
+    xdotool("mousemove", "--window", window, (us[0] + us[2]) // 2, (us[1] + us[3]) // 2)
+    xdotool("click", "--repeat", WHEEL_STEPS, "--delay", "40", "5")
+    time.sleep(1.0)
+    scrolled = grab(window)
+    for name, area in (("US", us), ("Korean", korean)):
+        if area_bytes(before, area) == area_bytes(scrolled, area):
+            raise Failure(f"scroll together: the {name} page did not move")
+    time.sleep(1.0)
+    if area_bytes(scrolled, korean) != area_bytes(grab(window), korean) or \
+            area_bytes(scrolled, us) != area_bytes(grab(window), us):
+        raise Failure("scroll together: a page moved on after scrolling")
+    xdotool("click", "--repeat", WHEEL_STEPS * 3, "--delay", "20", "4")
+    time.sleep(1.0)
+    log.expect("scrolling together", [], at_least=0)
+
+
+def check_following_toggle(window, log):
+    """Ctrl+Shift+F pauses following: a link in the US tab leaves the Korean one; again, and it catches up."""
+    click(window, HEADING)
+    time.sleep(0.3)
+    xdotool("key", "ctrl+shift+f")
+    time.sleep(0.5)
+    follow_link(window, TABS_HOME_TO_NEWS_1)
+    log.expect("link in the US tab with following off", [("us", "/en-us/game/news/1?tab=a")])
+    xdotool("key", "ctrl+shift+f")
+    log.expect("following on again", [("kr", "/ko-kr/game/news/1?tab=a")])
 
 
 def click(window, position):
@@ -221,6 +297,8 @@ def run(talvern, server, directory):
         window = main_window(program)
         check_startup(log, started)
         expect_caption(window, "after start-up")
+        check_side_by_side(window)
+        check_scroll_together(window, log)
 
         follow_link(window, TABS_HOME_TO_NEWS_1)
         log.expect("link in the US tab", [("us", "/en-us/game/news/1?tab=a"), ("kr", "/ko-kr/game/news/1?tab=a")])
@@ -232,6 +310,10 @@ def run(talvern, server, directory):
         log.expect("toolbar Back", [("us", "/en-us/game/news/1?tab=a"), ("kr", "/ko-kr/game/news/1?tab=a")])
         click(window, forward)
         log.expect("toolbar Forward", [("us", "/en-us/game/"), ("kr", "/ko-kr/game/")])
+
+        check_following_toggle(window, log)
+        click(window, home)
+        log.expect("toolbar Home", [("us", "/en-us/game/"), ("kr", "/ko-kr/game/")])
 
         follow_link(window, TABS_HOME_TO_FORM)
         log.expect("form link in the US tab", [("us", "/en-us/game/form/"), ("kr", "/ko-kr/game/form/")])

@@ -173,8 +173,10 @@ void AppTest::ClickAt(const wxPoint& screen)
 
 void AppTest::ClickTab(const CTALVERNView& view)
 {
-    wxAuiTabCtrl* const tabs = MainFrame().GetNotebook()->GetActiveTabCtrl();
-    ASSERT_TRUE(tabs);
+    // Side by side, each edition's tab is in a group of its own.
+    wxAuiTabCtrl* tabs = nullptr;
+    int index = 0;
+    ASSERT_TRUE(MainFrame().GetNotebook()->FindTab(view.GetFrame(), &tabs, &index)) << "the view's document has no tab";
     const wxAuiNotebookPageArray& pages = tabs->GetPages();
     for (std::size_t i = 0; i < pages.GetCount(); ++i) {
         const wxAuiNotebookPage& page = pages.Item(i);

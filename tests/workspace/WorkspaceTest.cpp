@@ -1,0 +1,383 @@
+// The comparison workspace in one run of the program against the test site:
+// both editions side by side from the first start, at halves of the width
+// through resizing and toggling, the choice written to the settings store;
+// pages scrolled together by ids, headings or fractions without moving the
+// page scrolled; following paused and resumed; the status bar's notices;
+// Back greyed without history; F6 between the groups; editions reopened.
+// The tests run in order, each from where the one before left the pair.
+#include "tests/support/AppUnderTest.h"
+
+#include "browser/TALVERNView.h"
+#include "platform/TabGroups.h"
+#include "res/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/TALVERNApp.h"
+#include "shell/Workspace.h"
+
+#include <wx/aui/tabmdi.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace app_test;
+using testing_support::RunFor;
+using testing_support::RunUntil;
+
+// Two halves of one width differ by the sash between them and rounding.
+constexpr int kHalfTolerance = 8;
+// A page scrolled to a place lands this close to it.
+constexpr double kScrollTolerance = 3;
+constexpr int kMessagePane = 0;
+constexpr int kAddressPane = 1;
+constexpr int kFollowingPane = 3;
+
+platform::TabGroups& Groups()
+{
+    return dynamic_cast<platform::TabGroups&>(*MainFrame().GetNotebook());
+}
+
+wxString StatusText(int pane)
+{
+    return MainFrame().GetStatusBar()->GetStatusText(pane);
+}
+
+// The settings file as the program left it on disk.
+std::string StoredSettings()
+{
+    std::ifstream file(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "TALVERN.conf");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Command(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(&MainFrame());
+    MainFrame().ProcessWindowEvent(command);
+}
+
+double Number(const CTALVERNView& view, const std::string& script)
+{
+    const std::optional<std::string> result = RunScript(view, script);
+    return result ? std::atof(result->c_str()) : NAN;
+}
+
+double ScrollY(const CTALVERNView& view)
+{
+    return Number(view, "window.scrollY");
+}
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const std::optional<ViewPair> started = WaitForStartup();
+        ASSERT_TRUE(started) << "the start-up schedule did not finish";
+        const auto documents = Documents();
+        ASSERT_EQ(documents.size(), 2u);
+        m_kr = ViewOf(documents[0]);
+        m_us = ViewOf(documents[1]);
+        ASSERT_TRUE(m_kr && m_us && m_kr->Region() == site::RegionKr && m_us->Region() == site::RegionUs);
+    }
+
+    // Both editions on corresponding pages, as following brings them there.
+    void ShowBoth(const std::string& path)
+    {
+        ASSERT_TRUE(wxGetApp().Following());
+        m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/" + path)));
+        ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/" + path)));
+        ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/" + path)));
+        RunUntil(HoldsClear, kSettle);
+    }
+
+    void ExpectHalves()
+    {
+        RunFor(300ms);
+        const wxRect kr = m_kr->GetWindow()->GetScreenRect();
+        const wxRect us = m_us->GetWindow()->GetScreenRect();
+        EXPECT_TRUE(m_kr->GetWindow()->IsShownOnScreen() && m_us->GetWindow()->IsShownOnScreen());
+        EXPECT_LT(kr.GetRight(), us.GetLeft()) << "the Korean edition is not on the left";
+        EXPECT_NEAR(kr.width, us.width, kHalfTolerance);
+        EXPECT_NEAR(kr.width + us.width, Groups().GetClientSize().x, 3 * kHalfTolerance);
+    }
+
+    void PressKey(int keyCode, int modifiers)
+    {
+        m_input.Char(keyCode, modifiers);
+        RunFor(300ms);
+    }
+
+    // The keyboard focus into the page of `view`, where the user types.
+    void ClickInto(const CTALVERNView& view)
+    {
+        const wxRect page = WebViewOf(view)->GetScreenRect();
+        m_input.MouseMove(page.x + page.width / 2, page.y + page.height - 20);
+        RunFor(200ms);
+        m_input.MouseClick();
+        RunFor(300ms);
+    }
+
+    CTALVERNView* m_kr = nullptr;
+    CTALVERNView* m_us = nullptr;
+    wxUIActionSimulator m_input;
+};
+
+TEST_F(WorkspaceTest, FirstStartShowsBothHomesSideBySideWithFollowingOn)
+{
+    EXPECT_EQ(Groups().GroupCount(), 2u);
+    ExpectHalves();
+    EXPECT_EQ(StatusText(kFollowingPane), wxString(L"따라가기 켬"));
+    EXPECT_EQ(StatusText(kAddressPane), wxString::FromUTF8(UsUrl("/en-us/game/"))) << "the US view is the active one";
+
+    const wxRect frame = MainFrame().GetScreenRect();
+    const std::string file = "talvern-workspace-first-start.png";
+    std::filesystem::remove(file);
+    const std::string command = "import -window root -crop " + std::to_string(frame.width) + "x" +
+                                std::to_string(frame.height) + "+" + std::to_string(frame.x) + "+" +
+                                std::to_string(frame.y) + " +repage " + file;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::cout << "screenshot: " << std::filesystem::absolute(file).string() << '\n';
+}
+
+TEST_F(WorkspaceTest, BackIsGreyedOnTheFirstPageAndEnabledAfterALink)
+{
+    const auto enabled = [](int command) {
+        MainFrame().UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        RunFor(100ms);
+        const wxMenuBar* bar = MainFrame().GetMenuBar();
+        const bool menu = bar->IsEnabledTop(static_cast<std::size_t>(bar->FindMenu(command == res::ID_NAV_BACK
+                                                                                        ? L"이전"
+                                                                                        : L"다음")));
+        const bool tool = MainFrame().GetToolBar()->GetToolEnabled(command);
+        EXPECT_EQ(menu, tool) << command;
+        return tool;
+    };
+    EXPECT_FALSE(enabled(res::ID_NAV_BACK));
+    EXPECT_FALSE(enabled(res::ID_NAV_FORWARD));
+    EXPECT_TRUE(MainFrame().GetToolBar()->GetToolEnabled(res::ID_NAV_HOME));
+
+    ASSERT_TRUE(Click(*m_us, "to-news"));
+    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
+    ASSERT_TRUE(RunUntil([&] { return enabled(res::ID_NAV_BACK); }, 5s));
+    EXPECT_FALSE(enabled(res::ID_NAV_FORWARD));
+    ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
+}
+
+TEST_F(WorkspaceTest, HalvesAreKeptWhenTheWindowIsResized)
+{
+    const wxSize before = MainFrame().GetSize();
+    for (const wxSize size : {wxSize(800, 700), wxSize(1500, 900), before}) {
+        SCOPED_TRACE(size.x);
+        MainFrame().SetSize(size);
+        ASSERT_TRUE(RunUntil([&] { return MainFrame().GetSize().x == size.x; }, 5s));
+        RunFor(500ms);
+        ExpectHalves();
+    }
+}
+
+// Off by its key, on again by its menu item; each time written to the store.
+TEST_F(WorkspaceTest, SideBySideOffIsOneGroupAndOnAgainTwoHalves)
+{
+    ClickInto(*m_us);
+    PressKey('S', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(RunUntil([] { return Groups().GroupCount() == 1; }, 5s));
+    EXPECT_FALSE(MainFrame().GetWorkspace().SideBySide());
+    EXPECT_NE(StoredSettings().find("SideBySide=0"), std::string::npos) << StoredSettings();
+    EXPECT_TRUE(WebViewOf(*m_us)->IsShownOnScreen() != WebViewOf(*m_kr)->IsShownOnScreen());
+
+    Command(res::ID_VIEW_SIDE_BY_SIDE);
+    EXPECT_EQ(Groups().GroupCount(), 2u);
+    EXPECT_NE(StoredSettings().find("SideBySide=1"), std::string::npos) << StoredSettings();
+    ExpectHalves();
+}
+
+struct ScrollCase {
+    const char* name;
+    const char* page;
+    // Scrolls the page the user scrolls; then what the other page should say.
+    const char* scroll;
+    const char* place;
+    double expected;
+};
+
+// The Korean sections are longer: the same section lies lower in its page.
+const ScrollCase kScrollCases[] = {
+    {"same id", "game/workspace/sections",
+     "window.scrollTo(0, document.getElementById('s3').offsetTop + 10)",
+     "document.getElementById('s3').getBoundingClientRect().top", -10},
+    {"same heading", "game/workspace/headings",
+     "window.scrollTo(0, document.querySelectorAll('h2')[4].offsetTop)",
+     "document.querySelectorAll('h2')[4].getBoundingClientRect().top", 0},
+    {"same fraction", "game/workspace/plain",
+     "window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2)",
+     "100 * scrollY / (document.documentElement.scrollHeight - innerHeight)", 50},
+};
+
+TEST_F(WorkspaceTest, ScrollingOnePageScrollsTheOtherToTheSamePlaceAndNoBack)
+{
+    ASSERT_TRUE(MainFrame().GetWorkspace().ScrollTogether());
+    for (const ScrollCase& c : kScrollCases) {
+        SCOPED_TRACE(c.name);
+        ShowBoth(c.page);
+        for (CTALVERNView* scrolled : {m_kr, m_us}) {
+            CTALVERNView* const other = scrolled == m_kr ? m_us : m_kr;
+            RunScript(*other, "window.scrollTo(0, 0)");
+            RunScript(*scrolled, "window.scrollTo(0, 0)");
+            RunFor(300ms);
+            RunScript(*scrolled, c.scroll);
+            const double at = ScrollY(*scrolled);
+            ASSERT_GT(at, 100) << "the page did not scroll";
+            EXPECT_TRUE(RunUntil([&] { return std::abs(Number(*other, c.place) - c.expected) <= kScrollTolerance; },
+                                 5s))
+                << (scrolled == m_kr ? "Korean scrolled: " : "US scrolled: ") << Number(*other, c.place);
+            const double otherAt = ScrollY(*other);
+            RunFor(800ms);
+            EXPECT_EQ(ScrollY(*scrolled), at) << "the scrolled page moved";
+            EXPECT_EQ(ScrollY(*other), otherAt) << "the other page moved again";
+        }
+    }
+}
+
+TEST_F(WorkspaceTest, PagesScrollAloneWhenScrollTogetherIsOffOrThePagesDiffer)
+{
+    ShowBoth("game/workspace/sections");
+    RunScript(*m_us, "window.scrollTo(0, 0)");
+    Command(res::ID_VIEW_SCROLL_TOGETHER);
+    ASSERT_FALSE(MainFrame().GetWorkspace().ScrollTogether());
+    EXPECT_NE(StoredSettings().find("ScrollTogether=0"), std::string::npos);
+    RunScript(*m_kr, "window.scrollTo(0, 900)");
+    RunFor(800ms);
+    EXPECT_EQ(ScrollY(*m_us), 0);
+    Command(res::ID_VIEW_SCROLL_TOGETHER);
+    ASSERT_TRUE(MainFrame().GetWorkspace().ScrollTogether());
+
+    // Following off, the US view stays on another page; on again, it comes
+    // to the page of the active Korean view.
+    dynamic_cast<wxAuiMDIChildFrame&>(*m_kr->GetFrame()).Activate();
+    wxGetApp().SetFollowing(false);
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/game/workspace/headings")));
+    ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/workspace/headings")));
+    RunScript(*m_kr, "window.scrollTo(0, 900)");
+    RunFor(800ms);
+    EXPECT_EQ(ScrollY(*m_us), 0);
+    wxGetApp().SetFollowing(true);
+    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/workspace/headings")));
+}
+
+TEST_F(WorkspaceTest, FollowingOffLeavesTheOtherEditionAloneAndOnAgainCatchesUpOnce)
+{
+    ShowBoth("game/");
+    ClickInto(*m_kr);
+    ASSERT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_kr);
+    PressKey('F', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_FALSE(wxGetApp().Following());
+    RunFor(200ms);
+    EXPECT_EQ(StatusText(kFollowingPane), wxString(L"따라가기 끔"));
+
+    Site().ClearRequests();
+    ASSERT_TRUE(Click(*m_kr, "to-news"));
+    ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
+    RunFor(kSettle);
+    EXPECT_EQ(SourceOf(*m_us), UsUrl("/en-us/game/"));
+    EXPECT_EQ(CountRequests(Site().Hosts().us, "/en-us/game/news/"), 0u);
+    EXPECT_EQ(StatusText(kMessagePane), wxString(L"따라가기가 꺼져 있어 미국판이 따라가지 않았습니다"));
+
+    Command(res::ID_VIEW_FOLLOW);
+    ASSERT_TRUE(wxGetApp().Following());
+    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
+    RunFor(kSettle);
+    EXPECT_EQ(CountRequests(Site().Hosts().us, "/en-us/game/news/"), 1u);
+    EXPECT_EQ(CountRequests(Site().Hosts().kr, "/ko-kr/game/news/"), 1u) << "the catch-up came back";
+    EXPECT_EQ(StatusText(kFollowingPane), wxString(L"따라가기 켬"));
+    EXPECT_EQ(StatusText(kMessagePane), wxString(L"준비"));
+}
+
+struct NoticeCase {
+    const char* name;
+    std::string url; // opened in the Korean view
+    const wchar_t* notice;
+};
+
+TEST_F(WorkspaceTest, StatusBarSaysWhyTheOtherEditionDidNotFollowUntilTheNextNavigation)
+{
+    const NoticeCase cases[] = {
+        {"missing in the US edition", KrUrl("/ko-kr/game/kr-only/"), L"미국판에 이 페이지가 없습니다 (404)"},
+        {"failing in the US edition", KrUrl("/ko-kr/game/workspace/us-fails"),
+         L"미국판에서 이 페이지를 열지 못했습니다 (500)"},
+        // The Korean path on the US host belongs to neither edition.
+        {"outside the site", UsUrl("/ko-kr/game/"), L"사이트 밖의 페이지라 미국판이 따라가지 않았습니다"},
+    };
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowBoth("game/");
+        RunFor(300ms);
+        EXPECT_EQ(StatusText(kMessagePane), wxString(L"준비"));
+        m_kr->Browser()->Navigate(site::Utf16FromAscii(c.url));
+        EXPECT_TRUE(RunUntil([&] { return StatusText(kMessagePane) == wxString(c.notice); }, kLoadTimeout))
+            << StatusText(kMessagePane).utf8_string();
+        RunFor(kSettle);
+        EXPECT_EQ(StatusText(kMessagePane), wxString(c.notice)) << "the notice did not stay";
+    }
+    ShowBoth("game/");
+    RunFor(300ms);
+    EXPECT_EQ(StatusText(kMessagePane), wxString(L"준비"));
+}
+
+TEST_F(WorkspaceTest, F6MovesIntoTheOtherGroupAndShiftF6Back)
+{
+    ClickInto(*m_us);
+    ASSERT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_us);
+    PressKey(WXK_F6, wxMOD_NONE);
+    EXPECT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_kr; }, 5s));
+    EXPECT_TRUE(m_kr->Contains(wxWindow::FindFocus()));
+    PressKey(WXK_F6, wxMOD_SHIFT);
+    EXPECT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_us; }, 5s));
+    EXPECT_TRUE(m_us->Contains(wxWindow::FindFocus()));
+}
+
+TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
+{
+    ShowBoth("game/news/");
+    for (const site::SiteRegion closed : {site::RegionUs, site::RegionKr}) {
+        SCOPED_TRACE(closed);
+        CTALVERNView* const gone = closed == site::RegionUs ? m_us : m_kr;
+        CTALVERNView* const kept = closed == site::RegionUs ? m_kr : m_us;
+        ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(gone->GetDocument()));
+        ASSERT_TRUE(RunUntil([] { return Documents().size() == 1; }, 5s));
+        EXPECT_EQ(Groups().GroupCount(), 1u);
+
+        Command(res::ID_WINDOW_REOPEN_PAIR);
+        ASSERT_TRUE(RunUntil(
+            [] {
+                const auto documents = Documents();
+                return documents.size() == 2 && ViewOf(documents[0]) && ViewOf(documents[0])->Browser() &&
+                       ViewOf(documents[1]) && ViewOf(documents[1])->Browser();
+            },
+            kLoadTimeout));
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        CTALVERNView* const back = closed == site::RegionUs ? m_us : m_kr;
+        ASSERT_NE(back, kept);
+        // Following is on: the counterpart of the page the other edition shows.
+        EXPECT_TRUE(WaitForPage(*back, closed == site::RegionUs ? UsUrl("/en-us/game/news/")
+                                                                : KrUrl("/ko-kr/game/news/")));
+        EXPECT_EQ(Groups().GroupCount(), 2u);
+        ExpectHalves();
+        Command(res::ID_WINDOW_REOPEN_PAIR);
+        RunFor(500ms);
+        EXPECT_EQ(Documents().size(), 2u) << "both editions were open";
+    }
+    ShowBoth("game/");
+}
+
+} // namespace
