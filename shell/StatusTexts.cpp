@@ -19,21 +19,21 @@ bool IsMissingPage(int httpStatus)
 
 } // namespace
 
-wxString NotFollowedText(const NotFollowed& notice)
+wxString NotFollowedText(const site::FollowingNotice& notice)
 {
     const wxString edition = Text(notice.edition == site::RegionKr ? res::IDS_EDITION_KR : res::IDS_EDITION_US);
     switch (notice.reason) {
-    case NotFollowedReason::PageFailed:
+    case site::NotFollowedReason::PageFailed:
         if (notice.httpStatus == 0)
             return wxString::Format(Text(res::IDS_NOT_FOLLOWED_NETWORK_ERROR), edition);
         return wxString::Format(Text(IsMissingPage(notice.httpStatus) ? res::IDS_NOT_FOLLOWED_MISSING
                                                                       : res::IDS_NOT_FOLLOWED_HTTP_ERROR),
                                 edition, notice.httpStatus);
-    case NotFollowedReason::OutsideSite:
+    case site::NotFollowedReason::OutsideSite:
         return wxString::Format(Text(res::IDS_NOT_FOLLOWED_OUTSIDE), edition);
-    case NotFollowedReason::FollowingOff:
+    case site::NotFollowedReason::FollowingOff:
         return wxString::Format(Text(res::IDS_NOT_FOLLOWED_OFF), edition);
-    case NotFollowedReason::LoopStopped:
+    case site::NotFollowedReason::LoopStopped:
         return wxString::Format(Text(res::IDS_NOT_FOLLOWED_LOOP), edition);
     }
     return {};

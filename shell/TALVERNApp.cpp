@@ -193,7 +193,7 @@ void CTALVERNApp::NoteCompletion(const site::MirrorView& view, platform::ICoreWe
         if (args)
             args->get_HttpStatusCode(&status);
         m_notice = success ? std::nullopt
-                           : std::optional(shell::NotFollowed{view.Region(), shell::NotFollowedReason::PageFailed, status});
+                           : std::optional(site::FollowingNotice{view.Region(), site::NotFollowedReason::PageFailed, status});
         return;
     }
     m_notice.reset();
@@ -202,9 +202,9 @@ void CTALVERNApp::NoteCompletion(const site::MirrorView& view, platform::ICoreWe
     std::u16string url;
     sender->get_Source(&url);
     if (m_followingPaused)
-        m_notice = shell::NotFollowed{other, shell::NotFollowedReason::FollowingOff};
+        m_notice = site::FollowingNotice{other, site::NotFollowedReason::FollowingOff};
     else if (m_pairing.m_bMirrorEnabled && !m_site->IsInSite(url))
-        m_notice = shell::NotFollowed{other, shell::NotFollowedReason::OutsideSite};
+        m_notice = site::FollowingNotice{other, site::NotFollowedReason::OutsideSite};
 }
 
 std::u16string CTALVERNApp::SourceOf(const site::MirrorView& view) const
@@ -236,7 +236,7 @@ void CTALVERNApp::SetFollowing(bool on)
         return;
     const std::u16string url = SourceOf(*active);
     if (!m_site->IsInSite(url)) {
-        m_notice = shell::NotFollowed{counterpart->Region(), shell::NotFollowedReason::OutsideSite};
+        m_notice = site::FollowingNotice{counterpart->Region(), site::NotFollowedReason::OutsideSite};
         return;
     }
     const std::u16string target = m_site->TranslateUrl(url, active->Region());

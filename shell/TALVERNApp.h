@@ -41,7 +41,7 @@ public:
     // Opens a tab for each edition that has none.
     void ReopenMissingEditions();
     // Why the other edition did not follow the last navigation, if it did not.
-    const std::optional<shell::NotFollowed>& Notice() const { return m_notice; }
+    const std::optional<site::FollowingNotice>& Notice() const { return m_notice; }
 
     // Filled once the hosts are known, before any view exists.
     std::optional<site::SiteTable> m_site;
@@ -65,7 +65,7 @@ private:
     CMainFrame* m_mainFrame = nullptr;
     wxString m_fileToOpen;
     bool m_followingPaused = false;
-    std::optional<shell::NotFollowed> m_notice;
+    std::optional<site::FollowingNotice> m_notice;
     // The edition sent to a page by mirroring, whose completion is owed.
     std::optional<site::SiteRegion> m_owedBy;
     // Pages that reopened editions open first, instead of their home page.

@@ -1,0 +1,36 @@
+// What the user is told when one edition did not follow the other: which
+// edition stayed where it was, and why.
+#pragma once
+
+#include "site/SiteTable.h"
+
+#include <string>
+
+namespace site {
+
+enum class NotFollowedReason {
+    // A page of the pair failed: the followed page in that edition, or the
+    // page the other edition went to, which is then not followed.
+    PageFailed,
+    // The page is not a page of the site in its edition (or a followed page
+    // was redirected out of it).
+    OutsideSite,
+    // The user switched following off.
+    FollowingOff,
+    // Pages kept sending each other on by themselves; following stopped
+    // that chain until the next user action.
+    LoopStopped,
+};
+
+struct FollowingNotice {
+    // The edition whose view did not follow.
+    SiteRegion edition = RegionKr;
+    NotFollowedReason reason = NotFollowedReason::PageFailed;
+    // PageFailed: the HTTP status (400 and up), or 0 with `error` naming the
+    // network error.
+    int httpStatus = 0;
+    std::u16string error;
+    friend bool operator==(const FollowingNotice&, const FollowingNotice&) = default;
+};
+
+} // namespace site
