@@ -1,5 +1,6 @@
 // TALVERN starts here: shell/TALVERNApp.cpp brings up the main frame, opens
 // the Korean and then the US edition, and mirrors their navigations.
+#include "shell/CompareBatch.h"
 #include "shell/TALVERNApp.h"
 
 #include <cstdlib>
@@ -8,5 +9,7 @@ wxIMPLEMENT_APP_NO_MAIN(CTALVERNApp);
 
 int main(int argc, char** argv)
 {
+    if (RefuseBatchWithoutDisplay(argc, argv))
+        return EXIT_FAILURE;
     return wxEntry(argc, argv) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -39,6 +39,8 @@ CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager
     m_manager.AddPane(&documentsArea, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
     m_controller = std::make_unique<CompareController>(table, [this](const ComparedPair& pair) {
         m_pane->ShowPair(pair);
+        if (m_batch)
+            m_batch->OnResult(pair);
     });
     m_controller->SetSameInBoth(settings::ReadSameInBoth(*wxConfigBase::Get()));
     m_pane = new CComparePane(&frame, *m_controller);
@@ -80,12 +82,29 @@ std::pair<platform::ICoreWebView2*, platform::ICoreWebView2*> CCompareDock::Brow
     return {kr, us};
 }
 
-void CCompareDock::OnPageCompleted()
+void CCompareDock::OnPageCompleted(platform::ICoreWebView2* sender, bool success)
 {
-    if (!IsShown())
+    if (m_batch)
+        m_batch->OnPageCompleted(sender, success);
+    else
+        CompareShownPair();
+}
+
+void CCompareDock::CompareShownPair()
+{
+    if (!IsShown() || m_batch)
         return;
     const auto [kr, us] = Browsers();
     m_controller->Compare(kr, us);
+}
+
+void CCompareDock::RunBatch(compare::BatchList list, std::string listName, std::string reportPath,
+                            CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone)
+{
+    m_batch = std::make_unique<CCompareBatch>(
+        *m_controller, [this] { return Browsers(); }, std::move(ready), std::move(list), std::move(listName),
+        std::move(reportPath), std::move(onDone));
+    m_batch->Start();
 }
 
 bool CCompareDock::IsShown()
@@ -99,7 +118,7 @@ void CCompareDock::Show(bool show)
     m_manager.Update();
     SaveLayout();
     if (show)
-        OnPageCompleted();
+        CompareShownPair();
 }
 
 void CCompareDock::SaveLayout()

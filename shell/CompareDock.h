@@ -4,6 +4,7 @@
 // the saving of its findings as a report.
 #pragma once
 
+#include "shell/CompareBatch.h"
 #include "shell/CompareController.h"
 
 #include <wx/aui/framemanager.h>
@@ -21,8 +22,13 @@ public:
     CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager& documents, const site::SiteTable& table);
     ~CCompareDock();
 
-    // A view finished a navigation (or moved within its page).
-    void OnPageCompleted();
+    // A view's browser finished a navigation.
+    void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
+
+    // Runs the batch comparison instead of following the views; `ready`
+    // tells when the start-up schedule lets it begin.
+    void RunBatch(compare::BatchList list, std::string listName, std::string reportPath, CCompareBatch::ReadyTest ready,
+                  CCompareBatch::DoneHandler onDone);
 
     bool IsShown();
     wxAuiManager& Manager() { return m_manager; }
@@ -44,10 +50,12 @@ private:
     void OnUpdateSave(wxUpdateUIEvent& event);
     void OnPaneClose(wxAuiManagerEvent& event);
     void SaveLayout();
+    void CompareShownPair();
 
     wxFrame& m_frame;
     wxAuiManager m_manager;
     wxDocManager& m_documents;
     std::unique_ptr<CompareController> m_controller;
     CComparePane* m_pane = nullptr; // owned by the frame
+    std::unique_ptr<CCompareBatch> m_batch;
 };

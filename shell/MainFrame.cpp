@@ -180,10 +180,10 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
         SetTitle(caption);
 }
 
-void CMainFrame::OnPageCompleted()
+void CMainFrame::OnPageCompleted(platform::ICoreWebView2* sender, bool success)
 {
     if (m_compareDock)
-        m_compareDock->OnPageCompleted();
+        m_compareDock->OnPageCompleted(sender, success);
 }
 
 void CMainFrame::OnTimer(wxTimerEvent& event)

@@ -13,6 +13,7 @@
 
 class CCompareDock;
 namespace platform {
+class ICoreWebView2;
 class TabGroups;
 }
 namespace shell {
@@ -33,8 +34,8 @@ public:
     shell::Workspace& GetWorkspace() { return *m_workspace; }
     const shell::Workspace& GetWorkspace() const { return *m_workspace; }
 
-    // A view finished a navigation: the compare pane may have a new pair.
-    void OnPageCompleted();
+    // A view's browser finished a navigation: the compare pane may have a new pair.
+    void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
     CCompareDock& CompareDock() const { return *m_compareDock; }
 
 private:

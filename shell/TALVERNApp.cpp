@@ -1,6 +1,7 @@
 #include "shell/TALVERNApp.h"
 
 #include "browser/TALVERNView.h"
+#include "compare/BatchList.h"
 #include "platform/CertificateTrust.h"
 #include "platform/Framework.h"
 #include "platform/MessageBox.h"
@@ -9,6 +10,7 @@
 #include "res/Resources.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
+#include "shell/CompareDock.h"
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
 #include "shell/TALVERNDoc.h"
@@ -17,6 +19,8 @@
 
 #include <wx/cmdline.h>
 #include <wx/config.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/persist/toplevel.h>
 
@@ -93,6 +97,9 @@ bool CTALVERNApp::OnInit()
         }
     }
 
+    if (!m_compareList.empty() && !ReadBatchList())
+        return false;
+
     // Bubblewrap's trial run goes on while the frame is built; its answer is
     // needed before the first page's process starts.
     platform::SandboxTrial sandboxTrial;
@@ -125,7 +132,48 @@ bool CTALVERNApp::OnInit()
     wxPersistentRegisterAndRestore(m_mainFrame, "MainFrame");
     m_mainFrame->Show();
     m_mainFrame->Update();
+    if (m_batchList)
+        StartBatchComparison();
     return true;
+}
+
+int CTALVERNApp::OnRun()
+{
+    const int status = wxApp::OnRun();
+    return m_batchStatus.value_or(status);
+}
+
+// The list of --compare, read before any window opens; a list that cannot
+// be read ends the start-up with a message.
+bool CTALVERNApp::ReadBatchList()
+{
+    wxString text;
+    wxFFile file;
+    if (!wxFileName::FileExists(m_compareList) || !file.Open(m_compareList, "rb") || !file.ReadAll(&text, wxConvUTF8)) {
+        std::cerr << wxString(L"TALVERN: --compare의 목록 파일을 읽을 수 없습니다: ").utf8_string()
+                  << m_compareList.utf8_string() << '\n';
+        return false;
+    }
+    m_batchList = compare::ParseBatchList(text.utf8_string(), *m_site);
+    return true;
+}
+
+void CTALVERNApp::StartBatchComparison()
+{
+    // Once the start-up schedule is through, the batch drives both views
+    // itself: a mirrored navigation would cancel one of its own.
+    m_mainFrame->CompareDock().RunBatch(
+        std::move(*m_batchList), m_compareList.utf8_string(), m_compareReport.utf8_string(),
+        [this] {
+            if (!m_pairing.m_bMirrorEnabled && !m_followingPaused)
+                return false;
+            m_pairing.m_bMirrorEnabled = false;
+            return true;
+        },
+        [this](int status) {
+            m_batchStatus = status;
+            m_mainFrame->Close(true);
+        });
 }
 
 int CTALVERNApp::OnExit()
@@ -142,12 +190,20 @@ void CTALVERNApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     wxApp::OnInitCmdLine(parser);
     parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddOption("", "compare", L"목록의 페이지마다 두 판을 비교합니다 (--report와 함께)", wxCMD_LINE_VAL_STRING);
+    parser.AddOption("", "report", L"비교 보고서를 쓸 파일 (JSON, 옆에 CSV)", wxCMD_LINE_VAL_STRING);
 }
 
 bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     if (parser.GetParamCount() > 0)
         m_fileToOpen = parser.GetParam(0);
+    parser.Found("compare", &m_compareList);
+    parser.Found("report", &m_compareReport);
+    if (m_compareList.empty() != m_compareReport.empty()) {
+        std::cerr << wxString(L"TALVERN: --compare와 --report는 함께 주어야 합니다.").utf8_string() << '\n';
+        return false;
+    }
     return wxApp::OnCmdLineParsed(parser);
 }
 
@@ -174,8 +230,9 @@ void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICore
     if (!held && m_pairing.m_bHoldKr && m_pairing.m_bHoldUs && counterpart && counterpart != &view &&
         site::UrlsDiffer(counterpartShows, m_site->TranslateUrl(SourceOf(view), view.Region())))
         m_owedBy = counterpart->Region();
+    bool success = false;
     if (m_mainFrame)
-        m_mainFrame->OnPageCompleted();
+        m_mainFrame->OnPageCompleted(sender, args && platform::Succeeded(args->get_IsSuccess(&success)) && success);
 }
 
 // What the status bar says after a completion: the failure of a page the

@@ -4,6 +4,7 @@
 
 #include "browser/ViewHost.h"
 #include "shell/StatusTexts.h"
+#include "compare/BatchList.h"
 #include "site/NavigationMirror.h"
 
 #include <wx/app.h>
@@ -22,6 +23,7 @@ public:
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    int OnRun() override;
 
     const site::SiteTable& Site() const override { return *m_site; }
     site::PairingState& Pairing() override { return m_pairing; }
@@ -56,6 +58,8 @@ private:
     std::u16string SourceOf(const site::MirrorView& view) const;
     void NoteCompletion(const site::MirrorView& view, platform::ICoreWebView2* sender,
                         const platform::ICoreWebView2NavigationCompletedEventArgs* args);
+    bool ReadBatchList();
+    void StartBatchComparison();
 
     void OnStandardCommand(wxCommandEvent& event);
     void OnWindowNew(wxCommandEvent& event);
@@ -70,6 +74,11 @@ private:
     std::optional<site::SiteRegion> m_owedBy;
     // Pages that reopened editions open first, instead of their home page.
     std::map<site::SiteRegion, std::u16string> m_firstPages;
+    // --compare LIST --report OUT, and the status the batch ended with.
+    wxString m_compareList;
+    wxString m_compareReport;
+    std::optional<compare::BatchList> m_batchList;
+    std::optional<int> m_batchStatus;
 
     wxDECLARE_EVENT_TABLE();
 };

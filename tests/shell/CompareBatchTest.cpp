@@ -1,0 +1,142 @@
+// The batch comparison of the built program, started as a user would:
+// a list with a good page, a failing page and a bad line gives one report
+// of all three, progress lines and status 1; a list of good pages status 0;
+// a missing list, a half command line and a missing display a message and
+// status 1 before anything is loaded.
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TestSite.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using testing_support::ChildProgram;
+using testing_support::ReadFile;
+
+constexpr auto kBatchTimeout = 90s;
+
+class CompareBatchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_site = std::make_unique<testing_support::TestSite>(); }
+    static void TearDownTestSuite() { s_site.reset(); }
+
+    fs::path StderrFile() const { return m_home / "stderr.txt"; }
+    fs::path ListFile() const { return m_home / "pages.txt"; }
+    fs::path Report() const { return m_home / "report.json"; }
+
+    void WriteList(const std::string& text) const { std::ofstream(ListFile()) << text; }
+
+    std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments,
+                                        const std::map<std::string, std::string>& overrides = {}) const
+    {
+        std::map<std::string, std::string> environment{
+            {"HOME", m_home.string()},
+            {"XDG_CONFIG_HOME", m_temporaryHome.ConfigHome().string()},
+            {"TALVERN_KR_HOST", s_site->Hosts().kr},
+            {"TALVERN_US_HOST", s_site->Hosts().us},
+            {"TALVERN_EXTRA_CERTIFICATE", s_site->CertificatePath()},
+        };
+        for (const auto& [name, value] : overrides)
+            environment[name] = value;
+        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile());
+    }
+
+    std::vector<std::string> BatchArguments() const
+    {
+        return {"--compare", ListFile().string(), "--report", Report().string()};
+    }
+
+    static std::string KrUrl(const std::string& path) { return "https://" + s_site->Hosts().kr + path; }
+
+    static std::unique_ptr<testing_support::TestSite> s_site;
+    const testing_support::TemporaryHome m_temporaryHome{"talvern-compare-batch"};
+    const fs::path& m_home = m_temporaryHome.Path();
+};
+
+std::unique_ptr<testing_support::TestSite> CompareBatchTest::s_site;
+
+TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
+{
+    WriteList("# planted differences, a page that is not there, a line of another site\n"
+              "/ko-kr/game/compare/planted\n" + KrUrl("/ko-kr/game/compare/gone") + "\n"
+              "https://elsewhere.test/ko-kr/game/\n");
+    const auto program = Start(BatchArguments());
+    EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 1");
+
+    const std::string progress = ReadFile(StderrFile());
+    EXPECT_NE(progress.find("pages.txt:4: "), std::string::npos) << progress;
+    EXPECT_NE(progress.find("[1/2] /ko-kr/game/compare/planted  11 findings\n"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/gone  failed: "), std::string::npos) << progress;
+
+    std::ifstream json(Report());
+    const auto report = nlohmann::json::parse(json);
+    ASSERT_EQ(report["pages"].size(), 3u);
+    EXPECT_EQ(report["pages"][0]["kr_url"], "https://elsewhere.test/ko-kr/game/");
+    EXPECT_FALSE(report["pages"][0]["error"].is_null());
+    const auto& planted = report["pages"][1];
+    EXPECT_EQ(planted["kr_url"], KrUrl("/ko-kr/game/compare/planted"));
+    EXPECT_EQ(planted["us_url"], "https://" + s_site->Hosts().us + "/en-us/game/compare/planted");
+    EXPECT_TRUE(planted["error"].is_null());
+    const std::map<std::string, int> counts = planted["counts"];
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"untranslated", 2}, {"wrong-language", 2}, {"structure", 1},
+                                                  {"no-counterpart", 2}, {"broken", 3}, {"page-facts", 1}}));
+    EXPECT_FALSE(report["pages"][2]["error"].is_null());
+
+    const std::string csv = ReadFile(fs::path(Report()).replace_extension(".csv"));
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
+    EXPECT_NE(csv.find("\"hangul-on-us\""), std::string::npos);
+}
+
+TEST_F(CompareBatchTest, ListOfGoodPagesEndsWithStatusZero)
+{
+    WriteList("/ko-kr/game/compare/planted\n");
+    const auto program = Start({"--compare", ListFile().string(), "--report", (m_home / "plain").string()});
+    EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 0") << ReadFile(StderrFile());
+    EXPECT_TRUE(fs::exists(m_home / "plain.json"));
+    EXPECT_TRUE(fs::exists(m_home / "plain.csv"));
+}
+
+struct RefusedStart {
+    const char* name;
+    bool writeList;
+    bool withReport;
+    bool withDisplay;
+    const char* message;
+};
+
+TEST_F(CompareBatchTest, RefusedStartsSaySoAndWriteNoReport)
+{
+    const RefusedStart cases[] = {
+        {"missing list", false, true, true, "목록 파일을 읽을 수 없습니다"},
+        {"no report named", true, false, true, "--report"},
+        {"no display", true, true, false, "디스플레이가 필요합니다"},
+    };
+    for (const RefusedStart& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(ListFile());
+        if (c.writeList)
+            WriteList("/ko-kr/game/compare/planted\n");
+        std::vector<std::string> arguments = {"--compare", ListFile().string()};
+        if (c.withReport)
+            arguments.insert(arguments.end(), {"--report", Report().string()});
+        std::map<std::string, std::string> overrides;
+        if (!c.withDisplay)
+            overrides = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        const auto program = Start(arguments, overrides);
+        EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 1");
+        EXPECT_NE(ReadFile(StderrFile()).find(c.message), std::string::npos) << ReadFile(StderrFile());
+        EXPECT_FALSE(fs::exists(Report()));
+    }
+}
+
+} // namespace
