@@ -21,6 +21,18 @@ std::string ScriptWith(std::string_view name, const std::vector<std::pair<std::s
     return script;
 }
 
+// The JSON text a script returned as a string, out of the JSON of that
+// string; nothing when the script threw or returned something else.
+std::optional<std::string> ScriptText(const std::optional<std::string>& json)
+{
+    if (!json)
+        return std::nullopt;
+    const auto value = nlohmann::json::parse(*json, nullptr, false);
+    if (!value.is_string())
+        return std::nullopt;
+    return value.get<std::string>();
+}
+
 } // namespace
 
 PageExtractor::PageExtractor(const platform::ICoreWebView2* browser) : m_world(browser, kWorldName)
@@ -32,10 +44,10 @@ void PageExtractor::Extract(ExtractHandler onExtract)
 {
     m_world.Evaluate(std::string(res::EmbeddedText("scripts/extract.js")),
                      [onExtract = std::move(onExtract)](std::optional<std::string> json) {
-                         if (!json)
-                             onExtract(std::string("the extraction script failed"));
+                         if (const auto text = ScriptText(json))
+                             onExtract(compare::ParseExtract(*text));
                          else
-                             onExtract(compare::ParseExtract(*json));
+                             onExtract(std::string("the extraction script failed"));
                      });
 }
 

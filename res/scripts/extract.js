@@ -1,7 +1,8 @@
 // What the comparison needs of the page shown: its visible text blocks with
 // a CSS path each, the counts of its parts, its links and images, and the
 // facts in its head. Runs in the program's own script world, so the page's
-// scripts cannot change the functions used here; returns plain data.
+// scripts cannot change the functions used here; returns the data as JSON
+// text, which crosses to the program far faster than the object would.
 (() => {
     const SKIPPED = new Set(['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'svg', 'SVG', 'IFRAME', 'OBJECT']);
     const CODE = new Set(['CODE', 'PRE', 'KBD', 'SAMP']);
@@ -80,7 +81,7 @@
     const count = (selector) => document.querySelectorAll(selector).length;
     const description = document.querySelector('meta[name="description" i]');
     const title = document.querySelector('title');
-    return {
+    return JSON.stringify({
         url: location.href,
         title: title ? title.textContent : null,
         lang: document.documentElement.getAttribute('lang'),
@@ -107,5 +108,5 @@
             path: pathOf(image),
             failed: image.complete && image.naturalWidth === 0 && !!(image.currentSrc || image.src),
         })),
-    };
+    });
 })()

@@ -10,6 +10,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSite.h"
 
+#include <nlohmann/json.hpp>
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
@@ -228,7 +229,7 @@ TEST_F(ExtractorTest, RecordsTheExtractionOfThePlantedKoreanPage)
     world.Evaluate(std::string(res::EmbeddedText("scripts/extract.js")), [&](auto value) { json = std::move(value); });
     ASSERT_TRUE(RunUntil([&] { return json.has_value(); }, kLoadTimeout));
     ASSERT_TRUE(json->has_value());
-    std::ofstream(TALVERN_TEST_OUTPUT "/kr-compare-page.json") << **json;
+    std::ofstream(TALVERN_TEST_OUTPUT "/kr-compare-page.json") << nlohmann::json::parse(**json).get<std::string>();
 }
 
 } // namespace
