@@ -9,6 +9,13 @@ NavigationTracker::NavigationTracker(Completion complete) : m_complete(std::move
 void NavigationTracker::OwnLoadRequested()
 {
     m_ownLoad = OwnLoad::Requested;
+    m_ownLoadHolds = true;
+}
+
+void NavigationTracker::FirstPageRequested()
+{
+    m_ownLoad = OwnLoad::Requested;
+    m_ownLoadHolds = false;
 }
 
 void NavigationTracker::Requested(std::function<void()> start)
@@ -16,7 +23,7 @@ void NavigationTracker::Requested(std::function<void()> start)
     if (m_navigation)
         Supersede();
     m_navigation = Navigation{};
-    if (m_ownLoad == OwnLoad::None)
+    if (m_ownLoad == OwnLoad::None || !m_ownLoadHolds)
         start();
     else
         m_held = std::move(start);

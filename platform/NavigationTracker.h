@@ -4,9 +4,10 @@
 // reported just before the finish when it fails. A load replaced before it
 // started reports nothing; a running one that is replaced reports a
 // cancellation and a finish, both before the next load starts. Loads the layer
-// makes itself (the blank first page, error pages) are no navigations:
-// requests made meanwhile wait until they are done, so that their events are
-// never taken for the request's.
+// makes itself (the blank first page, error pages) are no navigations: requests
+// made while an error page loads wait until it is done, so that its events are
+// never taken for the request's. The blank first page needs no waiting for:
+// WebKit runs it to its end before any load asked for after it.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,8 @@ public:
 
     // The layer starts a load of its own.
     void OwnLoadRequested();
+    // The engine's view loads its blank first page.
+    void FirstPageRequested();
     // A navigation asked for through the layer; `start` hands it to the
     // engine, at once or when the layer's own load is done.
     void Requested(std::function<void()> start);
@@ -49,6 +52,8 @@ private:
     // The navigation whose completion is still owed.
     std::optional<Navigation> m_navigation;
     OwnLoad m_ownLoad = OwnLoad::None;
+    // Whether requests wait for the own load.
+    bool m_ownLoadHolds = false;
     // Loads already accounted for whose finish is still to come.
     int m_staleLoads = 0;
     std::function<void()> m_held;

@@ -160,7 +160,7 @@ WebKitBrowser::WebKitBrowser(wxWebView& window)
       })
 {
     // wxWebView loads a blank page as it is created.
-    m_tracker.OwnLoadRequested();
+    m_tracker.FirstPageRequested();
     g_signal_connect(m_native.get(), "load-changed", G_CALLBACK(&WebKitBrowser::OnLoadChanged), this);
     g_signal_connect(m_native.get(), "load-failed", G_CALLBACK(&WebKitBrowser::OnLoadFailed), this);
     g_signal_connect(m_native.get(), "notify::is-loading", G_CALLBACK(&WebKitBrowser::OnLoadingChanged), this);

@@ -15,9 +15,8 @@ using platform::NavigationTracker;
 
 // One letter per input: n Navigate, s started, f failed, q quiet failure
 // (cancelled), F finished (200), 4 finished (404), i idle, t web process
-// terminated. An own load is asked for where the tracker says so (error pages)
-// and once before the script (the blank first page) unless the script starts
-// with '!'.
+// terminated. An own load is asked for where the tracker says so (error pages),
+// and the blank first page before the script unless the script starts with '!'.
 struct Script {
     const char* name;
     const char* events;
@@ -37,7 +36,7 @@ public:
     void Play(std::string_view events)
     {
         if (!events.starts_with('!'))
-            m_tracker.OwnLoadRequested();
+            m_tracker.FirstPageRequested();
         for (const char event : events) {
             switch (event) {
             case 'n': m_tracker.Requested([this] { ++started; }); break;
@@ -65,6 +64,7 @@ private:
 const Script kScripts[] = {
     {"a page loads", "sFnsF", {true}, 1},
     {"the blank first page is still loading when the first request comes", "nsiFsF", {true}, 1},
+    {"a request replaced while the blank first page loads", "nsnFsF", {false, true}, 2},
     {"an http error status", "sFns4", {false}, 1},
     {"a refused connection, its finish and our error page", "sFnsifFsiF", {false}, 1},
     {"a request while our error page is still to start waits for it", "sFnsfnFsFsF", {false, true}, 2},
@@ -98,6 +98,15 @@ INSTANTIATE_TEST_SUITE_P(WebKitEventOrders, NavigationTrackerTest, ::testing::Va
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+TEST(NavigationTrackerHold, TheBlankFirstPageHoldsNoRequest)
+{
+    std::vector<std::string> started;
+    NavigationTracker tracker([](bool) {});
+    tracker.FirstPageRequested();
+    tracker.Requested([&] { started.push_back("first"); });
+    EXPECT_EQ(started, std::vector<std::string>{"first"});
+}
 
 TEST(NavigationTrackerHold, StartsAHeldRequestOnlyWhenTheOwnLoadHasFinished)
 {
