@@ -78,6 +78,22 @@ std::string StoppedPageHtml(const char* uri, WebKitWebProcessTerminationReason r
                                : "Its process ended unexpectedly.");
 }
 
+// WebKit holds back the loads of a page that is not shown, such as a tab
+// behind the active one: with 40 ms a request, a page of 15 images loaded in
+// about 390 ms instead of 185. The other edition is to load while the user
+// reads the first.
+void LoadAtFullSpeedWhileHidden(WebKitWebView* view)
+{
+    WebKitSettings* const settings = webkit_web_view_get_settings(view);
+    WebKitFeatureList* const features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* const feature = webkit_feature_list_get(features, i);
+        if (std::string_view(webkit_feature_get_identifier(feature)) == "ResourceLoadScheduling")
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
+}
+
 class CompletedArgs final : public ICoreWebView2NavigationCompletedEventArgs {
 public:
     CompletedArgs(bool isSuccess, int httpStatus) : m_isSuccess(isSuccess), m_httpStatus(httpStatus) {}
@@ -161,6 +177,7 @@ WebKitBrowser::WebKitBrowser(wxWebView& window)
 {
     // wxWebView loads a blank page as it is created.
     m_tracker.FirstPageRequested();
+    LoadAtFullSpeedWhileHidden(m_native.get());
     g_signal_connect(m_native.get(), "load-changed", G_CALLBACK(&WebKitBrowser::OnLoadChanged), this);
     g_signal_connect(m_native.get(), "load-failed", G_CALLBACK(&WebKitBrowser::OnLoadFailed), this);
     g_signal_connect(m_native.get(), "notify::is-loading", G_CALLBACK(&WebKitBrowser::OnLoadingChanged), this);
