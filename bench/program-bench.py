@@ -2,6 +2,7 @@
 """Whole-program figures of TALVERN next to a bare two-view program, measured from outside.
 
 Usage: bench/program-bench.py [--talvern build/talvern] [--bare build/bench_bare_pair] [--runs 7]
+                              [--before OTHER-BUILD/talvern]
 
 The bare program (bench/BarePair.cpp) is the least a program can do to show the
 two editions with this engine: two wxWebViews, the same engine settings and web
@@ -29,7 +30,9 @@ as it starts, to the millisecond), the window (xdotool) and /proc:
   root): each page the tree maps, once, as if it ran alone.
 
 Prints the table of medians with the ratio TALVERN / bare taken per run (the
-median of those ratios), then every figure with its minimum and maximum.
+median of those ratios), then every figure with its minimum and maximum. With
+--before, a second build of TALVERN (an earlier commit, say) takes its turn in
+every set-up of the same run, and the table gains its column and ratios.
 """
 
 import argparse
@@ -327,6 +330,9 @@ FIGURES = (
 NO_RATIO = ("P/L",)
 
 
+PROGRAM_NAMES = {"talvern": "TALVERN", "bare": "bare", "before": "TALVERN before"}
+
+
 def values(results, program, delay, layout, key):
     runs = results[(program, delay, layout)]
     if key == "P/L":
@@ -342,34 +348,47 @@ def number(value, unit):
     return f"{value:.2f}"
 
 
-def print_tables(results, runs):
+def ratios_per_run(results, program, layout, key):
+    """The median over runs of program / bare, for each delay."""
+    return " / ".join(
+        f"{statistics.median(p / b for p, b in zip(values(results, program, d, layout, key), values(results, 'bare', d, layout, key))):.2f}"
+        for d in DELAYS_MS)
+
+
+def print_tables(results, runs, programs):
+    others = [p for p in programs if p not in ("talvern", "bare")]
     for layout in LAYOUTS:
-        print(f"\n{layout}, {runs} runs per program and set-up, medians; ratio TALVERN / bare per run, median\n")
-        print(f"| figure ({' / '.join(f'{d} ms' for d in DELAYS_MS)} added) | TALVERN | bare | ratio per run |")
-        print("|---|---|---|---|")
+        print(f"\n{layout}, {runs} runs per program and set-up, medians; ratio to bare per run, median\n")
+        header = ["TALVERN", "bare", "ratio per run"]
+        for other in others:
+            header += [PROGRAM_NAMES[other], f"{PROGRAM_NAMES[other]} / bare"]
+        print(f"| figure ({' / '.join(f'{d} ms' for d in DELAYS_MS)} added) | " + " | ".join(header) + " |")
+        print("|---" * (len(header) + 1) + "|")
         for label, key, scale, unit in FIGURES:
-            if any(v is None for d in DELAYS_MS for p in ("talvern", "bare") for v in values(results, p, d, layout, key)):
+            if any(v is None for d in DELAYS_MS for p in programs for v in values(results, p, d, layout, key)):
                 continue
-            cells = []
-            for program in ("talvern", "bare"):
-                medians = [statistics.median(values(results, program, d, layout, key)) * scale for d in DELAYS_MS]
-                cells.append(" / ".join(number(m, unit) for m in medians) + (f" {unit}" if unit else ""))
-            ratios = ""
-            if key not in NO_RATIO:
-                ratios = " / ".join(
-                    f"{statistics.median(t / b for t, b in zip(values(results, 'talvern', d, layout, key), values(results, 'bare', d, layout, key))):.2f}"
-                    for d in DELAYS_MS)
-            print(f"| {label} | {cells[0]} | {cells[1]} | {ratios} |")
+
+            def medians(program):
+                got = [statistics.median(values(results, program, d, layout, key)) * scale for d in DELAYS_MS]
+                return " / ".join(number(m, unit) for m in got) + (f" {unit}" if unit else "")
+
+            def ratios(program):
+                return "" if key in NO_RATIO else ratios_per_run(results, program, layout, key)
+
+            cells = [medians("talvern"), medians("bare"), ratios("talvern")]
+            for other in others:
+                cells += [medians(other), ratios(other)]
+            print(f"| {label} | " + " | ".join(cells) + " |")
     print("\nevery figure: median [min–max]\n")
     for layout in LAYOUTS:
         for delay in DELAYS_MS:
             for label, key, scale, unit in FIGURES:
-                for program in ("talvern", "bare"):
+                for program in programs:
                     got = values(results, program, delay, layout, key)
                     if None in got:
                         continue
                     scaled = [v * scale for v in got]
-                    print(f"{layout:12} {delay:2} ms  {program:7}  {label:50} {number(statistics.median(scaled), unit):>6} "
+                    print(f"{layout:12} {delay:2} ms  {PROGRAM_NAMES[program]:14}  {label:50} {number(statistics.median(scaled), unit):>6} "
                           f"[{number(min(scaled), unit)}–{number(max(scaled), unit)}] {unit}")
 
 
@@ -378,14 +397,18 @@ def main():
     parser.add_argument("--talvern", default=os.path.join(REPO, "build", "talvern"))
     parser.add_argument("--bare", default=os.path.join(REPO, "build", "bench_bare_pair"))
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--before", help="another build of TALVERN to measure in the same run")
     args = parser.parse_args()
     commands = {"talvern": [os.path.abspath(args.talvern)], "bare": [os.path.abspath(args.bare)]}
+    if args.before:
+        commands["before"] = [os.path.abspath(args.before)]
+    programs = list(commands)
 
     results = {(p, d, l): [] for p in commands for d in DELAYS_MS for l in LAYOUTS}
     with Display() as display, tempfile.TemporaryDirectory(prefix="talvern-bench-") as directory:
         trial = 0
         for run in range(args.runs):
-            order = ("talvern", "bare") if run % 2 == 0 else ("bare", "talvern")
+            order = programs if run % 2 == 0 else programs[::-1]
             for delay in DELAYS_MS:
                 for layout in LAYOUTS:
                     for program in order:
@@ -398,7 +421,7 @@ def main():
                         print(f"run {run + 1}/{args.runs}, {delay} ms, {layout}, {program}: {shown}",
                               file=sys.stderr, flush=True)
     print(f"{args.runs} runs, {os.cpu_count()} CPUs, {SUBRESOURCES} images a page")
-    print_tables(results, args.runs)
+    print_tables(results, args.runs, programs)
 
 
 if __name__ == "__main__":
