@@ -39,6 +39,7 @@ constexpr int kHalfTolerance = 8;
 constexpr double kScrollTolerance = 3;
 constexpr int kMessagePane = 0;
 constexpr int kAddressPane = 1;
+constexpr int kProgressPane = 2;
 constexpr int kFollowingPane = 3;
 
 platform::TabGroups& Groups()
@@ -378,6 +379,38 @@ TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
         EXPECT_EQ(Documents().size(), 2u) << "both editions were open";
     }
     ShowBoth("game/");
+}
+
+// The link under the pointer stands in the address pane while the pointer is
+// there; a slow page shows its progress and marks its tab while it loads.
+TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
+{
+    ShowBoth("game/");
+    ClickInto(*m_kr);
+    ASSERT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_kr);
+    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, 5s));
+
+    const std::optional<std::string> link = RunScript(
+        *m_kr, "(() => { const r = document.getElementById('to-section').getBoundingClientRect();"
+               " return Math.round(r.left + 4) + ',' + Math.round(r.top + r.height / 2); })()");
+    ASSERT_TRUE(link && link->find(',') != std::string::npos);
+    const wxPoint inPage(std::stoi(*link), std::stoi(link->substr(link->find(',') + 1)));
+    const wxPoint onLink = WebViewOf(*m_kr)->ClientToScreen(inPage);
+    m_input.MouseMove(onLink.x, onLink.y);
+    EXPECT_TRUE(
+        RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/#section")); }, 5s))
+        << StatusText(kAddressPane).utf8_string();
+    const wxRect page = WebViewOf(*m_kr)->GetScreenRect();
+    m_input.MouseMove(page.x + page.width / 2, page.y + page.height - 20);
+    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, 5s));
+
+    const auto tabText = [this] { return Groups().GetPageText(Groups().GetPageIndex(m_kr->GetFrame())); };
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/game/slow/?ms=2500")));
+    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"불러오는 중 "); }, 5s));
+    EXPECT_TRUE(tabText().StartsWith(L"\u21bb ")) << tabText().utf8_string();
+    ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/slow/?ms=2500")));
+    EXPECT_TRUE(RunUntil([&] { return StatusText(kProgressPane).empty() && tabText() == wxString(L"탈버른"); }, 5s))
+        << tabText().utf8_string();
 }
 
 } // namespace
