@@ -381,6 +381,22 @@ TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
     ShowBoth("game/");
 }
 
+TEST_F(WorkspaceTest, FurtherTabsJoinTheGroupOfTheirEdition)
+{
+    Command(res::ID_FILE_NEW);
+    ASSERT_TRUE(RunUntil(
+        [] { return Documents().size() == 3 && ViewOf(Documents()[2]) && ViewOf(Documents()[2])->Browser(); },
+        kLoadTimeout));
+    CTALVERNView* const added = ViewOf(Documents()[2]);
+    EXPECT_EQ(added->Region(), site::RegionUs);
+    EXPECT_TRUE(Groups().InSameGroup(added->GetFrame(), m_us->GetFrame()));
+    EXPECT_FALSE(Groups().InSameGroup(added->GetFrame(), m_kr->GetFrame()));
+    EXPECT_EQ(Groups().GroupCount(), 2u);
+    ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(added->GetDocument()));
+    ASSERT_TRUE(RunUntil([] { return Documents().size() == 2; }, 5s));
+    ExpectHalves();
+}
+
 // The link under the pointer stands in the address pane while the pointer is
 // there; a slow page shows its progress and marks its tab while it loads.
 TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
