@@ -8,12 +8,16 @@
 #include "browser/TALVERNView.h"
 #include "compare/Report.h"
 #include "res/CommandIds.h"
+#include "shell/AllowListDialog.h"
 #include "shell/CompareDock.h"
 #include "shell/ComparePane.h"
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
 
+#include <wx/app.h>
 #include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/textctrl.h>
 #include <wx/config.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
@@ -129,6 +133,38 @@ TEST_F(CompareTest, PlantedDifferencesAreListedByKindWithCounts)
     EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (3)");
     Dock().Controller().SetSameInBoth(names);
     EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (2)");
+}
+
+// The pane's button opens the dialog; what is confirmed there is the
+// comparison's allow-list from then on and is kept in the settings store.
+TEST_F(CompareTest, AllowListDialogChangesTheListAndTheStore)
+{
+    ShowPlanted();
+    const auto edit = [](const wxString& text) {
+        wxTheApp->CallAfter([text] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                if (auto* dialog = dynamic_cast<CAllowListDialog*>(window)) {
+                    dialog->Editor()->SetValue(text);
+                    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                    ok.SetEventObject(dialog->FindWindow(wxID_OK));
+                    dialog->FindWindow(wxID_OK)->ProcessWindowEvent(ok);
+                }
+            }
+        });
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(L"허용 목록(&L)...", &Dock().Pane()));
+        ASSERT_TRUE(button);
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+    };
+    edit("  Limited time offer for new players \n\n");
+    EXPECT_EQ(Dock().Controller().SameInBoth(), std::vector<std::string>{"Limited time offer for new players"});
+    EXPECT_EQ(settings::ReadSameInBoth(*wxConfigBase::Get()), Dock().Controller().SameInBoth());
+    EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (2)") << "the list is not the new one";
+    EXPECT_TRUE(ItemWithText(L"\u201CTALVERN Online\u201D").IsOk());
+    EXPECT_FALSE(ItemWithText(L"\u201CLimited time offer for new players\u201D").IsOk());
+    edit("TALVERN");
+    EXPECT_EQ(settings::ReadSameInBoth(*wxConfigBase::Get()), std::vector<std::string>{"TALVERN"});
 }
 
 TEST_F(CompareTest, SelectingAFindingScrollsBothPagesToItAndOutlinesIt)
