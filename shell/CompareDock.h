@@ -4,6 +4,7 @@
 // the saving of its findings as a report.
 #pragma once
 
+#include "platform/AddressWatch.h"
 #include "shell/CompareBatch.h"
 #include "shell/CompareController.h"
 
@@ -51,6 +52,7 @@ private:
     void OnPaneClose(wxAuiManagerEvent& event);
     void SaveLayout();
     void CompareShownPair();
+    void WatchAddresses(platform::ICoreWebView2* kr, platform::ICoreWebView2* us);
 
     wxFrame& m_frame;
     wxAuiManager m_manager;
@@ -58,4 +60,8 @@ private:
     std::unique_ptr<CompareController> m_controller;
     CComparePane* m_pane = nullptr; // owned by the frame
     std::unique_ptr<CCompareBatch> m_batch;
+    // Moves within the document of each browser shown, which raise no
+    // completion; made again when the browsers change.
+    platform::ComRef<platform::ICoreWebView2> m_watched[2];
+    std::unique_ptr<platform::AddressWatch> m_watches[2];
 };

@@ -135,6 +135,27 @@ TEST_F(CompareTest, PlantedDifferencesAreListedByKindWithCounts)
     EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (2)");
 }
 
+TEST_F(CompareTest, AHistoryRouteOfBothPagesIsComparedAgain)
+{
+    if (!Dock().IsShown())
+        Dock().Show(true);
+    const std::string path = "game/compare/route";
+    View(RegionKr).Browser()->Navigate(testing_support::U16(Url(RegionKr, path)));
+    ASSERT_TRUE(WaitForBoth(path));
+    ASSERT_TRUE(RunUntil([&] { return Dock().Controller().Current().krUrl.ends_with(path); }, kLoadTimeout));
+    EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (0)");
+
+    for (const site::SiteRegion region : {RegionKr, RegionUs})
+        RunScript(View(region), "go()");
+    ASSERT_TRUE(RunUntil(
+        [] {
+            const ComparedPair& pair = Dock().Controller().Current();
+            return pair.krUrl.ends_with("route-2") && pair.usUrl.ends_with("route-2");
+        },
+        kLoadTimeout));
+    EXPECT_TRUE(RunUntil([] { return ItemWithText(L"Second route offer for new players").IsOk(); }, 2s));
+}
+
 // The pane's button opens the dialog; what is confirmed there is the
 // comparison's allow-list from then on and is kept in the settings store.
 TEST_F(CompareTest, AllowListDialogChangesTheListAndTheStore)

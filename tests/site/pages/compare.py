@@ -5,7 +5,8 @@ finds (each marked with an id the tests name); tamper: the same pair with a
 page script that tries to see and change the program's extraction; large: a
 pair of about N elements (?n=2000) for the benchmark; shop and events: link
 targets of one edition only; ok.png and missing.png: an image that loads and
-one that does not.
+one that does not; route: a page that moves to route-2 by a history route
+of its own.
 """
 
 import base64
@@ -113,6 +114,24 @@ def large(locale, count):
             f'<title>{html.escape(t["title"])}</title></head><body>{"".join(parts)}</body></html>\n')
 
 
+ROUTE_SCRIPT = """
+<script>
+  // A route of the page's own: the address and the text change, nothing loads.
+  function go() {
+    history.pushState({}, '', location.pathname.replace(/route$/, 'route-2'));
+    document.getElementById('routed').textContent = 'Second route offer for new players';
+  }
+</script>"""
+
+
+def routed(locale):
+    t = TEXTS[locale]
+    return (f'<!DOCTYPE html>\n<html lang="{t["lang"]}"><head><meta charset="utf-8">'
+            f'<title>{html.escape(t["title"])}</title>{ROUTE_SCRIPT}</head>'
+            f'<body><p id="routed">{html.escape(t["intro"])}</p>'
+            f'<button id="go" onclick="go()">go</button></body></html>\n')
+
+
 def route(request):
     if not request.rest.startswith("game/compare/"):
         return None
@@ -120,6 +139,8 @@ def route(request):
     locale = request.locale
     if name == "planted":
         return Page(200, planted(locale))
+    if name == "route":
+        return Page(200, routed(locale))
     if name == "tamper":
         return Page(200, planted(locale, tamper=True))
     if name == "large":
