@@ -1,5 +1,8 @@
 // TALVERN starts here: shell/TALVERNApp.cpp brings up the main frame, opens
 // the Korean and then the US edition, and mirrors their navigations.
+#include "platform/Language.h"
+#include "res/Resources.h"
+#include "shell/CommandLine.h"
 #include "shell/CompareBatch.h"
 #include "shell/TALVERNApp.h"
 
@@ -9,6 +12,10 @@ wxIMPLEMENT_APP_NO_MAIN(CTALVERNApp);
 
 int main(int argc, char** argv)
 {
+    platform::UseProgramLanguage(res::FrameworkCatalogue());
+    // Help, the version and a wrong command line are answered without a display.
+    if (const auto status = shell::AnswerCommandLine(argc, argv))
+        return *status;
     if (RefuseBatchWithoutDisplay(argc, argv))
         return EXIT_FAILURE;
     return wxEntry(argc, argv) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

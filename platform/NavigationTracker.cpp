@@ -55,22 +55,24 @@ bool NavigationTracker::Failed(bool quiet)
     return !quiet;
 }
 
-void NavigationTracker::Finished(int httpStatus)
+bool NavigationTracker::Finished(int httpStatus)
 {
     if (m_ownLoad == OwnLoad::Running) {
         m_ownLoad = OwnLoad::None;
         if (auto start = std::exchange(m_held, nullptr))
             start();
-        return;
+        return false;
     }
     if (m_staleLoads > 0) {
         --m_staleLoads;
-        return;
+        return false;
     }
-    if (m_navigation && m_navigation->started) {
-        m_navigation.reset();
-        m_complete(httpStatus < 400);
-    }
+    if (!m_navigation || !m_navigation->started)
+        return false;
+    m_navigation.reset();
+    const bool isSuccess = httpStatus < 400;
+    m_complete(isSuccess);
+    return !isSuccess;
 }
 
 void NavigationTracker::Idle()

@@ -35,7 +35,9 @@ public:
     // shown why; `quiet` failures (cancellations) never show a page.
     bool Failed(bool quiet);
     // `httpStatus` is the main resource's response status, 0 when it has none.
-    void Finished(int httpStatus);
+    // Returns true when the finish ended a navigation with an error status
+    // (400 and up), of which the user should be shown why.
+    bool Finished(int httpStatus);
     // The engine is no longer loading anything.
     void Idle();
     void ProcessTerminated();

@@ -1,6 +1,7 @@
 #include "platform/WebKitBrowser.h"
 
 #include "platform/CrashRecovery.h"
+#include "platform/MessagePages.h"
 #include "platform/NavigationTracker.h"
 
 #include <wx/app.h>
@@ -48,34 +49,6 @@ std::u16string ToUtf16(const char* text)
     if (!utf16)
         return {};
     return std::u16string(reinterpret_cast<const char16_t*>(utf16.get()), static_cast<std::size_t>(length));
-}
-
-std::string Escaped(const char* text)
-{
-    const std::unique_ptr<gchar, decltype(&g_free)> escaped(g_markup_escape_text(text ? text : "", -1), &g_free);
-    return escaped.get();
-}
-
-// Shown in place of WebKit's own pages, under the page's own address.
-std::string MessagePageHtml(const std::string& bodyId, const std::string& heading, const char* uri,
-                            const char* detail)
-{
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + heading + "</title></head><body id=\"" +
-           bodyId + "\"><h1>" + heading + "</h1><p><code>" + Escaped(uri) + "</code></p><p>" + Escaped(detail) +
-           "</p></body></html>";
-}
-
-std::string ErrorPageHtml(const char* uri, const GError* error)
-{
-    return MessagePageHtml("talvern-load-error", "This page could not be loaded", uri, error->message);
-}
-
-std::string StoppedPageHtml(const char* uri, WebKitWebProcessTerminationReason reason)
-{
-    return MessagePageHtml("talvern-page-stopped", "This page stopped working", uri,
-                           reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                               ? "Its process used more memory than it may and was ended."
-                               : "Its process ended unexpectedly.");
 }
 
 // WebKit holds back the loads of a page that is not shown, such as a tab
@@ -150,7 +123,8 @@ private:
     void Detach();
     bool HasPageBehind() const;
     int MainResourceStatus() const;
-    void ShowErrorPage(const char* uri, const GError* error);
+    // Our own page in place of the failed one, under its address.
+    void ShowOwnPage(const char* uri, const std::string& page);
     void RecoverStoppedPage(WebKitWebProcessTerminationReason reason);
     void PostCompletion(bool isSuccess);
     void DeliverCompletion(bool isSuccess, int httpStatus);
@@ -288,8 +262,13 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     auto& browser = *static_cast<WebKitBrowser*>(self);
     if (event == WEBKIT_LOAD_STARTED)
         browser.m_tracker.Started();
-    else if (event == WEBKIT_LOAD_FINISHED)
-        browser.m_tracker.Finished(browser.MainResourceStatus());
+    else if (event == WEBKIT_LOAD_FINISHED) {
+        const int status = browser.MainResourceStatus();
+        if (browser.m_tracker.Finished(status)) {
+            const char* const uri = webkit_web_view_get_uri(browser.m_native.get());
+            browser.ShowOwnPage(uri, HttpErrorPage(uri, status));
+        }
+    }
 }
 
 gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri, GError* error,
@@ -301,7 +280,7 @@ gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*
                        g_error_matches(error, WEBKIT_POLICY_ERROR,
                                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     if (browser.m_tracker.Failed(quiet))
-        browser.ShowErrorPage(uri, error);
+        browser.ShowOwnPage(uri, LoadErrorPage(uri, *error));
     // Every other failure is either shown by our own page or belongs to a
     // load already given up; WebKit's page would only be one more load.
     return quiet ? FALSE : TRUE;
@@ -354,11 +333,11 @@ int WebKitBrowser::MainResourceStatus() const
     return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
 }
 
-void WebKitBrowser::ShowErrorPage(const char* uri, const GError* error)
+void WebKitBrowser::ShowOwnPage(const char* uri, const std::string& page)
 {
     m_tracker.OwnLoadRequested();
     // The failing address stays the page's address.
-    webkit_web_view_load_alternate_html(m_native.get(), ErrorPageHtml(uri, error).c_str(), uri, uri);
+    webkit_web_view_load_alternate_html(m_native.get(), page.c_str(), uri, uri);
 }
 
 void WebKitBrowser::RecoverStoppedPage(WebKitWebProcessTerminationReason reason)
@@ -376,8 +355,7 @@ void WebKitBrowser::RecoverStoppedPage(WebKitWebProcessTerminationReason reason)
         return;
     }
     const char* const uri = webkit_back_forward_list_item_get_uri(shown);
-    m_tracker.OwnLoadRequested();
-    webkit_web_view_load_alternate_html(m_native.get(), StoppedPageHtml(uri, reason).c_str(), uri, uri);
+    ShowOwnPage(uri, StoppedPage(uri, reason));
 }
 
 void WebKitBrowser::PostCompletion(bool isSuccess)

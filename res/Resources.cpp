@@ -1,5 +1,6 @@
 #include "res/Resources.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -121,6 +122,14 @@ wxToolBar* LoadToolBar(wxFrame& frame)
 bool LoadAboutDialog(wxDialog& dialog, wxWindow* parent)
 {
     return wxXmlResource::Get()->LoadDialog(&dialog, parent, "IDD_ABOUTBOX");
+}
+
+std::span<const unsigned char> FrameworkCatalogue()
+{
+    const auto files = EmbeddedFiles();
+    const auto file = std::ranges::find(files, std::string_view("i18n/wxstd-ko.mo"), &EmbeddedFile::name);
+    wxCHECK_MSG(file != files.end(), {}, "no framework catalogue built in");
+    return file->bytes;
 }
 
 } // namespace res

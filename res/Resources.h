@@ -16,6 +16,8 @@ class wxFrame;
 class wxToolBar;
 class wxWindow;
 
+#include <span>
+
 namespace res {
 
 inline constexpr int kToolbarImageCount = 3;
@@ -47,5 +49,8 @@ wxToolBar* LoadToolBar(wxFrame& frame);
 
 // Creates dialog IDD_ABOUTBOX into a default-constructed dialog.
 bool LoadAboutDialog(wxDialog& dialog, wxWindow* parent);
+
+// The framework's own texts in Korean: a compiled gettext catalogue.
+std::span<const unsigned char> FrameworkCatalogue();
 
 } // namespace res

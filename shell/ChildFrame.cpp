@@ -5,7 +5,7 @@
 #include "res/Resources.h"
 
 CChildFrame::CChildFrame(wxDocument* document, wxView* view, wxAuiMDIParentFrame* parent)
-    : CChildFrameBase(document, view, parent, wxID_ANY, document->GetUserReadableName())
+    : TabChildFrame(document, view, parent, document->GetUserReadableName())
 {
     SetIcons(res::DocumentIcons());
     wxMenuBar* menuBar = res::LoadMenuBar(res::IDR_TALVERNTYPE);

@@ -1,14 +1,9 @@
 // The child frame of one document view: a tab of the main window.
 #pragma once
 
-#include <wx/frame.h>
-#include <wx/aui/tabmdi.h>
-#include <wx/docmdi.h>
-#include <wx/docview.h>
+#include "platform/TabChildFrame.h"
 
-using CChildFrameBase = wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame>;
-
-class CChildFrame final : public CChildFrameBase {
+class CChildFrame final : public platform::TabChildFrame {
 public:
     CChildFrame(wxDocument* document, wxView* view, wxAuiMDIParentFrame* parent);
 };

@@ -4,12 +4,14 @@
 #include "compare/BatchList.h"
 #include "platform/CertificateTrust.h"
 #include "platform/Framework.h"
+#include "platform/Language.h"
 #include "platform/MessageBox.h"
 #include "platform/Sandbox.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
+#include "shell/CommandLine.h"
 #include "shell/CompareDock.h"
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
@@ -68,6 +70,7 @@ wxEND_EVENT_TABLE()
 
 bool CTALVERNApp::OnInit()
 {
+    platform::UseProgramLanguage(res::FrameworkCatalogue());
     platform::InitCommonControls();
     platform::InitComApartment();
     if (!wxApp::OnInit())
@@ -188,14 +191,12 @@ int CTALVERNApp::OnExit()
 
 void CTALVERNApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
-    wxApp::OnInitCmdLine(parser);
-    parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
-    parser.AddOption("", "compare", L"목록의 페이지마다 두 판을 비교합니다 (--report와 함께)", wxCMD_LINE_VAL_STRING);
-    parser.AddOption("", "report", L"비교 보고서를 쓸 파일 (JSON, 옆에 CSV)", wxCMD_LINE_VAL_STRING);
+    shell::DescribeCommandLine(parser);
 }
 
 bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
 {
+    // The table is the whole command line: wxWidgets' own switches are not in it.
     if (parser.GetParamCount() > 0)
         m_fileToOpen = parser.GetParam(0);
     parser.Found("compare", &m_compareList);
@@ -204,7 +205,7 @@ bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
         std::cerr << wxString(L"TALVERN: --compare와 --report는 함께 주어야 합니다.").utf8_string() << '\n';
         return false;
     }
-    return wxApp::OnCmdLineParsed(parser);
+    return true;
 }
 
 bool CTALVERNApp::ProcessCommandLine()

@@ -1,13 +1,23 @@
 # Writes a C++ source holding the bytes of files, for res::EmbeddedFiles().
 # cmake -DBASE_DIR=<dir> -DFILES="<path relative to BASE_DIR>;..." -DOUTPUT=<file.cpp> -P EmbedFiles.cmake
+# Files made by the build are given the same way with GENERATED_DIR and
+# GENERATED_FILES.
 # Each file is named by its path relative to BASE_DIR, so the XRC files can
 # refer to each other's images under the same names in the memory file system.
 
 set(arrays "")
 set(rows "")
 set(index 0)
+set(paths "")
 foreach(file IN LISTS FILES)
-    file(READ "${BASE_DIR}/${file}" hex HEX)
+    list(APPEND paths "${BASE_DIR}/${file}")
+endforeach()
+foreach(file IN LISTS GENERATED_FILES)
+    list(APPEND paths "${GENERATED_DIR}/${file}")
+endforeach()
+set(names ${FILES} ${GENERATED_FILES})
+foreach(path file IN ZIP_LISTS paths names)
+    file(READ "${path}" hex HEX)
     string(LENGTH "${hex}" digits)
     if(digits EQUAL 0)
         message(FATAL_ERROR "EmbedFiles: ${file} is empty")

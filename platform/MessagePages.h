@@ -1,0 +1,19 @@
+// The program's own pages in place of the engine's, in Korean: why a page
+// could not be loaded or stopped working, the page's address, and the
+// engine's own words below.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace platform {
+
+// A load that failed in the network or in the engine.
+std::string LoadErrorPage(const char* uri, const GError& error);
+// A page the server answered with an error status (400 and up).
+std::string HttpErrorPage(const char* uri, int status);
+// A page whose web process ended.
+std::string StoppedPage(const char* uri, WebKitWebProcessTerminationReason reason);
+
+} // namespace platform
