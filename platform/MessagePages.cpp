@@ -13,24 +13,39 @@ struct ErrorReason {
     const char* reason;
 };
 
-// The common failures, by the error the engine reports for them.
+constexpr const char* kCannotResolve =
+    "서버의 주소를 찾을 수 없습니다. 주소가 맞는지, 인터넷에 연결되어 있는지 확인하십시오.";
+constexpr const char* kCannotConnect =
+    "서버에 연결할 수 없습니다. 서버가 연결을 거부했거나 서버에 닿을 수 없습니다. 주소가 맞는지, 서버가 실행 중인지 "
+    "확인하십시오.";
+constexpr const char* kConnectionLost = "서버와의 연결이 끊어졌습니다. 잠시 후 다시 시도하십시오.";
+constexpr const char* kNotSecure = "서버와 안전하게 연결하지 못했습니다.";
+
+// The common failures, by the error the engine reports for them: its
+// network library's transport codes, or the GIO error underneath.
 const ErrorReason kErrorReasons[] = {
-    {&g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED,
-     "서버가 연결을 거부했습니다. 주소가 맞는지, 서버가 실행 중인지 확인하십시오."},
-    {&g_resolver_error_quark, G_RESOLVER_ERROR_NOT_FOUND,
-     "서버의 주소를 찾을 수 없습니다. 주소가 맞는지, 인터넷에 연결되어 있는지 확인하십시오."},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, kCannotResolve},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE_PROXY, "프록시 서버의 주소를 찾을 수 없습니다. 프록시 설정을 확인하십시오."},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, kCannotConnect},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT_PROXY, "프록시 서버에 연결할 수 없습니다. 프록시 설정을 확인하십시오."},
+    {&soup_http_error_quark, SOUP_STATUS_SSL_FAILED, kNotSecure},
+    {&soup_http_error_quark, SOUP_STATUS_TLS_FAILED, kNotSecure},
+    {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, kConnectionLost},
+    {&soup_http_error_quark, SOUP_STATUS_MALFORMED, "서버의 응답을 알아볼 수 없습니다."},
+    {&soup_http_error_quark, SOUP_STATUS_TOO_MANY_REDIRECTS, "서버가 이 페이지를 너무 여러 번 다른 주소로 보냈습니다."},
+    {&g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED, kCannotConnect},
+    {&g_resolver_error_quark, G_RESOLVER_ERROR_NOT_FOUND, kCannotResolve},
     {&g_resolver_error_quark, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
      "서버의 주소를 지금은 찾을 수 없습니다. 인터넷 연결을 확인하고 잠시 후 다시 시도하십시오."},
-    {&g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND,
-     "서버의 주소를 찾을 수 없습니다. 주소가 맞는지, 인터넷에 연결되어 있는지 확인하십시오."},
+    {&g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND, kCannotResolve},
     {&g_io_error_quark, G_IO_ERROR_TIMED_OUT, "서버가 제시간에 응답하지 않았습니다. 잠시 후 다시 시도하십시오."},
     {&g_io_error_quark, G_IO_ERROR_NETWORK_UNREACHABLE, "네트워크에 연결할 수 없습니다. 인터넷 연결을 확인하십시오."},
     {&g_io_error_quark, G_IO_ERROR_HOST_UNREACHABLE, "서버에 연결할 수 없습니다. 인터넷 연결을 확인하십시오."},
-    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, "서버와의 연결이 끊어졌습니다. 잠시 후 다시 시도하십시오."},
-    {&g_io_error_quark, G_IO_ERROR_BROKEN_PIPE, "서버와의 연결이 끊어졌습니다. 잠시 후 다시 시도하십시오."},
+    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, kConnectionLost},
+    {&g_io_error_quark, G_IO_ERROR_BROKEN_PIPE, kConnectionLost},
     {&g_tls_error_quark, G_TLS_ERROR_BAD_CERTIFICATE,
      "서버의 인증서를 신뢰할 수 없어 안전하게 연결하지 않았습니다."},
-    {&g_tls_error_quark, G_TLS_ERROR_HANDSHAKE, "서버와 안전한 연결을 맺지 못했습니다."},
+    {&g_tls_error_quark, G_TLS_ERROR_HANDSHAKE, kNotSecure},
     {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_TRANSPORT, "서버와 주고받는 중에 오류가 생겼습니다."},
     {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "이 주소의 프로토콜은 열 수 없습니다."},
     {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "파일이 없습니다."},

@@ -2,7 +2,9 @@
 // given in the environment or in the settings file, and a command-line file
 // that is missing or is a directory. Each start ends with status 1 and a
 // message (on stderr naming the setting and its value, or the framework's
-// error box), and nothing is written to the settings store.
+// error box in Korean), and nothing is written to the settings store. A
+// command line the program does not take ends it with status 2 and a
+// message naming what is wrong, without a display.
 #include "tests/support/ChildProgram.h"
 
 #include <gtest/gtest.h>
@@ -142,10 +144,35 @@ TEST_F(BadInput, CommandLineFileThatCannotBeOpenedEndsTheStartAfterTheErrorBox)
             Output("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program->Pid()) +
                    " --name . | head -n 1");
         ASSERT_FALSE(window.empty()) << "no error box";
-        EXPECT_NE(Output("xdotool getwindowname " + window).find("Error"), std::string::npos);
+        EXPECT_EQ(Output("xdotool getwindowname " + window), "TALVERN 오류\n");
         Output("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key Return");
 
         EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(1));
+        EXPECT_TRUE(fs::is_empty(ConfigHome())) << testing::PrintToString(Listing(ConfigHome()));
+    }
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    const char* named; // what the message names
+};
+
+const UsageCase kUsageCases[] = {
+    {{"--bogus"}, "알 수 없는 긴 옵션 'bogus'"},
+    {{"-x"}, "알 수 없는 옵션 'x'"},
+    {{"--help=yes"}, "'help'"},
+    {{"first.talvern", "second.talvern"}, "필요 없는 인수 'second.talvern'"},
+};
+
+TEST_F(BadInput, CommandLineTheProgramDoesNotTakeEndsWithStatusTwo)
+{
+    for (const UsageCase& usage : kUsageCases) {
+        SCOPED_TRACE(testing::PrintToString(usage.arguments));
+        const auto program = Start(usage.arguments, {{"DISPLAY", ""}});
+        EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(2));
+        const std::string message = ReadFile(StderrFile());
+        EXPECT_NE(message.find(usage.named), std::string::npos) << message;
+        EXPECT_NE(message.find("talvern --help"), std::string::npos) << message;
         EXPECT_TRUE(fs::is_empty(ConfigHome())) << testing::PrintToString(Listing(ConfigHome()));
     }
 }

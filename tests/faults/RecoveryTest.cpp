@@ -108,6 +108,11 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
         EXPECT_EQ(SourceOf(*m_kr), shown);
         if (kill.reloads) {
             EXPECT_EQ(RunScript(*m_kr, "history.length"), history) << "the page came back as a new history entry";
+        } else {
+            EXPECT_EQ(RunScript(*m_kr, "document.querySelector('h1').textContent"), "페이지가 작동을 멈췄습니다");
+            EXPECT_EQ(RunScript(*m_kr, "document.getElementById('address').textContent"), shown);
+            EXPECT_EQ(RunScript(*m_kr, "document.getElementById('reason').textContent"),
+                      "이 페이지를 실행하던 프로세스가 예기치 않게 끝났습니다.");
         }
         // Only the navigation cut short completes; bringing a page back is
         // none, so nothing is mirrored.

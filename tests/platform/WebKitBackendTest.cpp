@@ -6,6 +6,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSite.h"
 
+#include <gmock/gmock.h>
 #include <wx/frame.h>
 #include <wx/webview.h>
 #include <wx/weakref.h>
@@ -13,6 +14,8 @@
 #include <webkit2/webkit2.h>
 
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -267,17 +270,24 @@ struct OutcomeCase {
     const char* source;
     // What the page shows: its data-page, or our own error page.
     const char* shown;
+    // Our error page's reason, in Korean, and the engine's words below it.
+    const char* reason = nullptr;
+    const char* engineMessage = nullptr;
 };
 
 const OutcomeCase kOutcomes[] = {
     {"LinkClick", "to-news", nullptr, true, "https://{kr}/ko-kr/game/news/", "news"},
     {"Redirect", nullptr, "https://{kr}/ko-kr/game/old/", true, "https://{kr}/ko-kr/game/news/", "news"},
-    {"NotFound", nullptr, "https://{us}/en-us/game/kr-only/", false, nullptr, "not-found"},
-    {"ServerError", nullptr, "https://{kr}/ko-kr/game/500/", false, nullptr, "error"},
+    {"NotFound", nullptr, "https://{us}/en-us/game/kr-only/", false, nullptr, "talvern-load-error",
+     "페이지를 찾을 수 없습니다.", "HTTP 404"},
+    {"ServerError", nullptr, "https://{kr}/ko-kr/game/500/", false, nullptr, "talvern-load-error",
+     "서버에 내부 오류가 생겼습니다.", "HTTP 500"},
     {"ConnectionRefused", nullptr, "https://127.0.0.2:{closed}/ko-kr/game/", false, nullptr,
-     "talvern-load-error"},
+     "talvern-load-error", "서버에 연결할 수 없습니다.", ""},
+    {"UnknownHost", nullptr, "https://kr.talvern.invalid/ko-kr/game/", false, nullptr, "talvern-load-error",
+     "서버의 주소를 찾을 수 없습니다.", ""},
     {"CertificateNotTrustedForThatName", nullptr, "https://[::ffff:7f00:2]:{port}/ko-kr/game/", false,
-     nullptr, "talvern-load-error"},
+     nullptr, "talvern-load-error", "서버의 인증서를 신뢰할 수 없어", ""},
 };
 
 void PrintTo(const OutcomeCase& outcome, std::ostream* out)
@@ -327,6 +337,47 @@ TEST_P(WebKitOutcomeTest, GivesExactlyOneCompletion)
     std::u16string source;
     EXPECT_EQ(m_webView->get_Source(&source), HResult::Ok);
     EXPECT_EQ(Narrow(source), expectedSource);
+    if (outcome.reason) {
+        EXPECT_EQ(RunScript("document.documentElement.lang"), "ko");
+        EXPECT_EQ(RunScript("document.querySelector('h1').textContent"), "페이지를 열 수 없습니다");
+        EXPECT_EQ(RunScript("document.getElementById('address').textContent"), expectedSource);
+        EXPECT_THAT(RunScript("document.getElementById('reason').textContent"), testing::HasSubstr(outcome.reason));
+        const std::string engineMessage = RunScript("document.getElementById('engine-message').textContent");
+        if (*outcome.engineMessage)
+            EXPECT_EQ(engineMessage, outcome.engineMessage);
+        else
+            EXPECT_FALSE(engineMessage.empty()) << "no words of the engine's";
+    }
+}
+
+// Our error page in place of a page the server did not find stays in the
+// history in that page's place, and a screenshot of it is kept as
+// talvern-error-page.png in the test's directory of the build tree.
+TEST_F(WebKitBackendTest, ErrorPageTakesTheFailedPagesPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateBrowser());
+    ASSERT_NO_FATAL_FAILURE(LoadHome());
+    const std::string history = RunScript("history.length");
+    ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/kr-missing/"))), HResult::Ok);
+    WaitForCompletions(1);
+    ASSERT_EQ(WaitForScriptResult("document.body.id", "talvern-load-error"), "talvern-load-error");
+    EXPECT_EQ(RunScript("history.length"), std::to_string(std::stoi(history) + 1));
+
+    m_frame->Raise();
+    RunFor(kSettle);
+    const wxRect area = WebViewWindow()->GetScreenRect();
+    const std::string file = "talvern-error-page.png";
+    std::filesystem::remove(file);
+    const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
+                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                                std::to_string(area.y) + " +repage " + file;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(std::filesystem::file_size(file) > 0);
+
+    m_completions.clear();
+    ASSERT_EQ(m_webView->GoBack(), HResult::Ok);
+    WaitForCompletions(1);
+    EXPECT_EQ(WaitForScriptResult("document.body.dataset.page", "home"), "home");
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigations, WebKitOutcomeTest, ::testing::ValuesIn(kOutcomes),

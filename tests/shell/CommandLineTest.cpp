@@ -1,7 +1,9 @@
 // The built program started as a user would start it, with a fresh home:
-// a start-up that fails (a file that does not exist, a refused host) ends
-// the process with status 1 and leaves no settings file; a file that exists
-// opens as the first document, the Korean one.
+// --help and --version answer on stdout and end with status 0, without a
+// display; a start-up that fails (a file that does not exist, a refused
+// host) ends the process with status 1 and leaves no settings file; a file
+// that exists opens as the first document, the Korean one; a normal run
+// prints no toolkit warning.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +48,7 @@ protected:
 
     fs::path ConfigHome() const { return m_temporaryHome.ConfigHome(); }
     fs::path StderrFile() const { return m_home / "stderr.txt"; }
+    fs::path StdoutFile() const { return m_home / "stdout.txt"; }
 
     std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments,
                                         const std::map<std::string, std::string>& overrides = {}) const
@@ -58,7 +62,7 @@ protected:
         };
         for (const auto& [name, value] : overrides)
             environment[name] = value;
-        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile());
+        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile(), StdoutFile());
     }
 
     static std::unique_ptr<testing_support::TestSite> s_site;
@@ -67,6 +71,33 @@ protected:
 };
 
 std::unique_ptr<testing_support::TestSite> CommandLineTest::s_site;
+
+struct InformationOption {
+    const char* argument;
+    std::vector<std::string> shown; // what stdout holds, each somewhere in it
+};
+
+const InformationOption kInformationOptions[] = {
+    {"--help",
+     {"사용법: talvern [-h] [--version] [파일]", "--help", "--version", "TALVERN_KR_HOST", "TALVERN_US_HOST",
+      "TALVERN_EXTRA_CERTIFICATE", "환경 변수"}},
+    {"-h", {"사용법: talvern"}},
+    {"--version", {"TALVERN " TALVERN_VERSION "\n"}},
+};
+
+TEST_F(CommandLineTest, InformationOptionsAnswerOnStdoutWithoutADisplay)
+{
+    for (const InformationOption& option : kInformationOptions) {
+        SCOPED_TRACE(option.argument);
+        const auto program = Start({option.argument}, {{"DISPLAY", ""}});
+        EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(0)) << ReadFile(StderrFile());
+        const std::string shown = ReadFile(StdoutFile());
+        for (const std::string& text : option.shown)
+            EXPECT_NE(shown.find(text), std::string::npos) << text << " not in: " << shown;
+        EXPECT_EQ(ReadFile(StderrFile()), "");
+        EXPECT_TRUE(fs::is_empty(ConfigHome()));
+    }
+}
 
 struct FailedStart {
     const char* name;
@@ -77,7 +108,7 @@ struct FailedStart {
 };
 
 constexpr FailedStart kFailedStarts[] = {
-    {"missing file", true, nullptr, "^TALVERN Error$", nullptr},
+    {"missing file", true, nullptr, "^TALVERN 오류$", nullptr},
     {"refused Korean host", false, "https://x", nullptr, "TALVERN_KR_HOST"},
 };
 

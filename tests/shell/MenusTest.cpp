@@ -52,6 +52,24 @@ void CloseAllDocuments()
     ASSERT_TRUE(RunUntil([] { return Documents().empty() && MainFrame().GetNotebook()->GetPageCount() == 0; }, 10s));
 }
 
+// Whatever the session's language: the framework's texts from the program's
+// catalogue, the toolkit's and the engine's from their own.
+TEST(InterfaceLanguage, FrameworkToolkitAndEngineTextsAreKorean)
+{
+    const struct {
+        const char* text;
+        const char* korean;
+    } framework[] = {
+        {"File \"%s\" could not be opened for reading.", "파일 \"%s\"을(를) 읽을 수 있게 열지 못했습니다."},
+        {"%s Error", "%s 오류"},
+        {"Usage: %s", "사용법: %s"},
+    };
+    for (const auto& [text, korean] : framework)
+        EXPECT_EQ(wxGetTranslation(text).utf8_string(), korean);
+    EXPECT_STREQ(g_dgettext("gtk30", "_Cancel"), "취소(_C)");
+    EXPECT_STREQ(g_dgettext("WebKitGTK-4.0", "_Reload"), "다시 불러오기(_R)");
+}
+
 TEST(DocumentMenu, ShownWhileADocumentIsOpen)
 {
     WaitForStartup();

@@ -32,7 +32,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
 
 ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& overrides,
-                           const std::filesystem::path& stderrFile)
+                           const std::filesystem::path& stderrFile, const std::filesystem::path& stdoutFile)
 {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
@@ -50,6 +50,8 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vect
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!stdoutFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int error =
         posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), Pointers(variables).data());
     posix_spawn_file_actions_destroy(&actions);

@@ -33,9 +33,11 @@ private:
 class ChildProgram {
 public:
     // The environment is this process's, less every TALVERN_ variable, with
-    // `overrides` on top; throws if the program cannot be started.
+    // `overrides` on top; stdout goes to `stdoutFile` when one is given;
+    // throws if the program cannot be started.
     ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& overrides, const std::filesystem::path& stderrFile);
+                 const std::map<std::string, std::string>& overrides, const std::filesystem::path& stderrFile,
+                 const std::filesystem::path& stdoutFile = {});
     ~ChildProgram();
 
     ChildProgram(const ChildProgram&) = delete;
