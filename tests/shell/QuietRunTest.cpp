@@ -96,9 +96,8 @@ TEST(QuietRun, StartFollowAndExitPrintNoWarning)
     })) << "the link was not followed and mirrored";
 
     // The File menu, first in the menu bar at the window's top left, and
-    // Exit, its only item, just below.
-    Output("xdotool mousemove --window " + window + " 20 12 click 1 sleep 0.7 mousemove --window " + window +
-           " 50 38 sleep 0.3 click 1");
+    // Exit, its last item.
+    Output("xdotool mousemove --window " + window + " 20 12 click 1 sleep 0.7 key Up sleep 0.3 key Return");
     EXPECT_EQ(program.WaitForExit(kTimeout), std::optional(0));
     EXPECT_EQ(Warnings(ReadFile(stderrFile)), std::vector<std::string>{}) << ReadFile(stderrFile);
 }
