@@ -1,6 +1,7 @@
-// The built program run as a user runs it, against the test site: start-up,
-// a link followed in the active edition and mirrored into the other, and
-// Exit from the File menu. It prints nothing on stderr but the notice of a
+// The built program run as a user runs it, against the test site: start-up
+// with the two editions side by side, a link followed in the active edition
+// and mirrored into the other, all tabs in one group and side by side again,
+// and Exit from the File menu. It prints nothing on stderr but the notice of a
 // missing accessibility bus, which the engine's web processes give on a
 // display without a session bus.
 #include "tests/support/ChildProgram.h"
@@ -94,6 +95,7 @@ TEST(QuietRun, StartFollowAndExitPrintNoWarning)
         return Requested(site, site.Hosts().us, "/en-us/game/news/1?tab=a") &&
                Requested(site, site.Hosts().kr, "/ko-kr/game/news/1?tab=a");
     })) << "the link was not followed and mirrored";
+    Output("xdotool key ctrl+shift+s sleep 1 key ctrl+shift+s sleep 1");
 
     // The File menu, first in the menu bar at the window's top left, and
     // Exit, its last item.
