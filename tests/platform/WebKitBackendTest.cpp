@@ -65,6 +65,8 @@ protected:
 
     void SetUp() override
     {
+        // What the site saw is each test's own: earlier tests load the same pages.
+        s_site->ClearRequests();
         m_frame = new wxFrame(nullptr, wxID_ANY, "test_webkit_backend", wxDefaultPosition, wxSize(900, 700));
         m_frame->Show();
     }
