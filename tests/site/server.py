@@ -39,6 +39,7 @@ US_ADDRESS = "127.0.0.3"
 LOCALES = ("ko-kr", "en-us")
 DEFAULT_SLOW_MS = 1500
 MAX_SLOW_MS = 60000
+DROP_PAUSE_S = 0.5
 # The smallest PNG: one transparent pixel.
 PIXEL_PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
 LOAD_PREFIX = "game/load/"
@@ -188,6 +189,8 @@ class Page:
     location: str = ""
     content_type: str = "text/html; charset=utf-8"
     headers: dict = dataclasses.field(default_factory=dict)
+    # Sends only this many bytes of the body, then drops the connection.
+    drop_after: int | None = None
 
 
 @dataclasses.dataclass
@@ -354,8 +357,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for name, value in page.headers.items():
             self.send_header(name, value)
         self.end_headers()
-        if self.command != "HEAD":
+        if self.command == "HEAD":
+            return
+        if page.drop_after is None:
             self.wfile.write(data)
+            return
+        self.wfile.write(data[:page.drop_after])
+        self.wfile.flush()
+        # Long enough for the client to take in what was sent before it is cut off.
+        time.sleep(DROP_PAUSE_S)
+        self.close_connection = True
+        self.request.shutdown(socket.SHUT_RDWR)
 
     def log_request(self, code="-", size="-"):
         headers = getattr(self, "headers", None)
