@@ -1,11 +1,14 @@
 #include "browser/TALVERNView.h"
 
+#include "browser/PageDialogs.h"
 #include "browser/ViewHost.h"
 #include "platform/Framework.h"
 #include "platform/MessageBox.h"
 #include "res/CommandIds.h"
+#include "site/SiteTable.h"
 
 #include <wx/app.h>
+#include <wx/aui/tabmdi.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/print.h>
@@ -167,6 +170,7 @@ HResult CTALVERNView::OnControllerCreated(HResult result, platform::ICoreWebView
     platform::EventRegistrationToken token;
     m_pWebView->add_NavigationCompleted(WhileAlive(&CTALVERNView::OnNavigationCompleted), &token);
     ResizeBrowser();
+    m_pageRequests = platform::ConnectPageRequests(*m_pWebView, *this);
     platform::WatchBrowserFocus(*m_window, [self = std::weak_ptr(m_self)] {
         if (const auto view = self.lock())
             (*view)->OnBrowserFocus();
@@ -308,4 +312,90 @@ void CTALVERNView::OnCommand(wxCommandEvent& event)
     case res::ID_NAV_FORWARD:
         return OnGoForward();
     }
+}
+
+void CTALVERNView::ShowInFront()
+{
+    if (auto* frame = dynamic_cast<wxAuiMDIChildFrame*>(GetFrame()))
+        frame->Activate();
+}
+
+bool CTALVERNView::IsInSite(const std::string& uri) const
+{
+    return ViewHost::Get().Site().IsInSite(site::Utf16FromAscii(uri));
+}
+
+void CTALVERNView::OpenInView(const std::string& uri)
+{
+    if (m_pWebView)
+        m_pWebView->Navigate(site::Utf16FromAscii(uri));
+}
+
+void CTALVERNView::PopupBlocked(const std::string& uri)
+{
+    ViewHost::Get().ShowStatus(wxString(L"팝업 창을 막았습니다: ") + wxString::FromUTF8(uri));
+}
+
+void CTALVERNView::DownloadProgress(const std::string& name, std::optional<int> percent)
+{
+    wxString text = wxString(L"다운로드 중: ") + wxString::FromUTF8(name);
+    if (percent)
+        text += wxString::Format(" (%d%%)", *percent);
+    ViewHost::Get().ShowStatus(text);
+}
+
+void CTALVERNView::DownloadSaved(const std::filesystem::path& file)
+{
+    ViewHost::Get().ShowStatus(wxString(L"다운로드 완료: ") + wxString::FromUTF8(file.string()));
+}
+
+void CTALVERNView::DownloadFailed(const std::string& name)
+{
+    ViewHost::Get().ShowStatus(wxString(L"다운로드 실패: ") + wxString::FromUTF8(name));
+}
+
+PageAsker CTALVERNView::AskerFor(const std::string& host) const
+{
+    return {m_nRegion, wxString::FromUTF8(host)};
+}
+
+namespace {
+
+// "host" or "host:port" of an address; "" when it has none.
+std::string HostOf(const std::string& uri)
+{
+    const auto start = uri.find("://");
+    if (start == std::string::npos)
+        return {};
+    const auto end = uri.find_first_of("/?#", start + 3);
+    return uri.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
+}
+
+} // namespace
+
+// The page's question waits its turn; by then this view may be gone, and an
+// answer it never gets leaves the page's dialog cancelled.
+void CTALVERNView::AskScriptDialog(const platform::ScriptDialogRequest& request,
+                                   std::function<void(const platform::ScriptDialogAnswer&)> answer)
+{
+    ViewHost::Get().AskInTurn([self = std::weak_ptr(m_self), request, answer = std::move(answer)] {
+        const auto view = self.lock();
+        if (!view)
+            return;
+        (*view)->ShowInFront();
+        answer(ViewHost::Get().Dialogs().AskScript((*view)->GetFrame(), (*view)->AskerFor(HostOf(request.pageUri)),
+                                                   request));
+    });
+}
+
+void CTALVERNView::AskLogin(const platform::LoginRequest& request,
+                            std::function<void(const std::optional<platform::Login>&)> answer)
+{
+    ViewHost::Get().AskInTurn([self = std::weak_ptr(m_self), request, answer = std::move(answer)] {
+        const auto view = self.lock();
+        if (!view)
+            return;
+        (*view)->ShowInFront();
+        answer(ViewHost::Get().Dialogs().AskLogin((*view)->GetFrame(), (*view)->AskerFor(request.host), request));
+    });
 }

@@ -5,6 +5,7 @@
 #include "browser/ViewComponent.h"
 #include "platform/PageStatus.h"
 #include "platform/ScrollSync.h"
+#include "platform/PageRequests.h"
 #include "platform/WebView2.h"
 #include "site/NavigationMirror.h"
 
@@ -13,7 +14,9 @@
 #include <memory>
 #include <vector>
 
-class CTALVERNView final : public wxView, public site::MirrorView {
+struct PageAsker;
+
+class CTALVERNView final : public wxView, public site::MirrorView, private platform::PageRequestClient {
 public:
     CTALVERNView() = default;
     // Members go in reverse order of declaration: the components first, then
@@ -42,6 +45,8 @@ public:
     bool PreTranslateKeyDown(const wxKeyEvent& key);
     // Whether `window` is this view's window or lies inside it.
     bool Contains(const wxWindow* window) const;
+    // Brings this view's tab, and the group it is in, to the front.
+    void ShowInFront();
 
     site::SiteRegion Region() const override { return m_nRegion; }
     platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
@@ -66,6 +71,20 @@ private:
     void OnFilePrint(wxCommandEvent& event);
     void OnUpdateHistoryCommand(wxUpdateUIEvent& event);
     void OnBrowserFocus();
+
+    bool IsInSite(const std::string& uri) const override;
+    void OpenInView(const std::string& uri) override;
+    void GoBack() override { OnGoBack(); }
+    void GoForward() override { OnGoForward(); }
+    void PopupBlocked(const std::string& uri) override;
+    void DownloadProgress(const std::string& name, std::optional<int> percent) override;
+    void DownloadSaved(const std::filesystem::path& file) override;
+    void DownloadFailed(const std::string& name) override;
+    void AskScriptDialog(const platform::ScriptDialogRequest& request,
+                         std::function<void(const platform::ScriptDialogAnswer&)> answer) override;
+    void AskLogin(const platform::LoginRequest& request,
+                  std::function<void(const std::optional<platform::Login>&)> answer) override;
+    PageAsker AskerFor(const std::string& host) const;
     // Wraps a completion so that it does nothing once this view is gone.
     template <class... Args>
     auto WhileAlive(platform::HResult (CTALVERNView::*handler)(Args...));
@@ -73,6 +92,7 @@ private:
     wxWindow* m_window = nullptr; // owned by the child frame
     std::unique_ptr<platform::PageStatus> m_pageStatus;
     std::unique_ptr<platform::PageScroller> m_scroller;
+    std::unique_ptr<platform::PageRequests> m_pageRequests;
     // Handlers of the browser layer hold a weak reference to this, so a late
     // completion never reaches a deleted view.
     std::shared_ptr<CTALVERNView*> m_self = std::make_shared<CTALVERNView*>(this);

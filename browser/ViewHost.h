@@ -1,13 +1,18 @@
 // What a browser view needs from the application that owns the pairing: the
 // site table, the pairing state, mirroring over the open documents, a child
-// frame to live in, and a place in the window once its edition is known.
+// frame to live in, a place in the window once its edition is known, the
+// status bar and the user's answers to its pages.
 #pragma once
 
 #include "site/NavigationMirror.h"
 
+#include <functional>
 #include <string>
 
 class CTALVERNView;
+class PageDialogs;
+class wxString;
+
 class wxDocument;
 class wxView;
 class wxFrame;
@@ -27,6 +32,12 @@ public:
     virtual std::u16string FirstPageFor(site::SiteRegion region) { return Site().HomeUrlFor(region); }
     // The user scrolled the page of `view` to `place` (see platform::PageScroller).
     virtual void PageScrolled(const CTALVERNView& /*view*/, const std::string& /*place*/) {}
+    // The message pane of the main window's status bar.
+    virtual void ShowStatus(const wxString& text) = 0;
+    virtual PageDialogs& Dialogs() = 0;
+    // Runs `ask` from the message loop once no question asked this way is
+    // still open: the user answers one page at a time.
+    virtual void AskInTurn(std::function<void()> ask) = 0;
 
     // The running application, which must be a ViewHost.
     static ViewHost& Get();

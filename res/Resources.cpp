@@ -25,7 +25,7 @@ struct CommandName {
 };
 
 // The names the XRC files give to commands, so that XRCID() yields our numbers.
-constexpr std::array<CommandName, 28> kCommandNames{{
+constexpr std::array<CommandName, 29> kCommandNames{{
     {"ID_FILE_NEW", ID_FILE_NEW},
     {"ID_FILE_OPEN", ID_FILE_OPEN},
     {"ID_FILE_CLOSE", ID_FILE_CLOSE},
@@ -54,6 +54,7 @@ constexpr std::array<CommandName, 28> kCommandNames{{
     {"ID_VIEW_SCROLL_TOGETHER", ID_VIEW_SCROLL_TOGETHER},
     {"ID_VIEW_FOLLOW", ID_VIEW_FOLLOW},
     {"ID_WINDOW_REOPEN_PAIR", ID_WINDOW_REOPEN_PAIR},
+    {"ID_WINDOW_OPEN_DOWNLOADS", ID_WINDOW_OPEN_DOWNLOADS},
 }};
 
 // The toolbar's images as toolbar.xrc names them, in strip order.

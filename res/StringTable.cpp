@@ -8,7 +8,7 @@
 namespace res {
 namespace {
 
-constexpr std::array<StringEntry, 33> kStrings{{
+constexpr std::array<StringEntry, 34> kStrings{{
     {IDP_OLE_INIT_FAILED, L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
     {IDS_MAINFRAME_TITLE, L"TALVERN"},
     {IDS_DOCUMENT_STRING, L"\nTALVERN\nTALVERN\n\n\nTALVERN.Document\nTALVERN.Document"},
@@ -20,6 +20,7 @@ constexpr std::array<StringEntry, 33> kStrings{{
     {ID_FILE_PRINT_SETUP, L"프린터 및 인쇄 옵션을 변경합니다.\n인쇄 설정"},
     {ID_FILE_PRINT, L"활성 문서를 인쇄합니다.\n인쇄"},
     {ID_WINDOW_NEW, L"활성 문서에 대해 다른 창을 엽니다.\n새 창"},
+    {ID_WINDOW_OPEN_DOWNLOADS, L"다운로드한 파일이 있는 폴더를 엽니다.\n다운로드 폴더 열기"},
     {ID_APP_ABOUT, L"프로그램 정보, 버전 번호 및 저작권을 표시합니다.\n정보"},
     {ID_APP_EXIT, L"문서를 저장할지를 묻고 응용 프로그램을 끝냅니다.\n끝내기"},
     {ID_INDICATOR_CAPS, L"CAP"},

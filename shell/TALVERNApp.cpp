@@ -3,6 +3,7 @@
 #include "browser/TALVERNView.h"
 #include "compare/BatchList.h"
 #include "platform/CertificateTrust.h"
+#include "platform/ExternalLaunch.h"
 #include "platform/Framework.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
@@ -14,6 +15,7 @@
 #include "shell/CommandLine.h"
 #include "shell/CompareDock.h"
 #include "shell/MainFrame.h"
+#include "shell/PageDialogs.h"
 #include "shell/Settings.h"
 #include "shell/TALVERNDoc.h"
 #include "shell/Workspace.h"
@@ -27,7 +29,9 @@
 #include <wx/persist/toplevel.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 
 namespace {
@@ -66,6 +70,7 @@ wxBEGIN_EVENT_TABLE(CTALVERNApp, wxApp)
     EVT_MENU(res::ID_FILE_PRINT_SETUP, CTALVERNApp::OnStandardCommand)
     EVT_MENU(res::ID_WINDOW_NEW, CTALVERNApp::OnWindowNew)
     EVT_MENU(res::ID_APP_ABOUT, CTALVERNApp::OnAppAbout)
+    EVT_MENU(res::ID_WINDOW_OPEN_DOWNLOADS, CTALVERNApp::OnOpenDownloads)
 wxEND_EVENT_TABLE()
 
 bool CTALVERNApp::OnInit()
@@ -106,6 +111,7 @@ bool CTALVERNApp::OnInit()
     // Bubblewrap's trial run goes on while the frame is built; its answer is
     // needed before the first page's process starts.
     platform::SandboxTrial sandboxTrial;
+    m_pageDialogs = std::make_unique<CPageDialogs>();
 
     m_docManager = std::make_unique<DocManager>();
     m_docManager->FileHistoryLoad(*wxConfigBase::Get());
@@ -404,4 +410,37 @@ void CTALVERNApp::OnAppAbout(wxCommandEvent&)
 {
     CAboutDlg about(m_mainFrame);
     about.ShowModal();
+}
+
+void CTALVERNApp::ShowStatus(const wxString& text)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetStatusText(text, 0);
+}
+
+void CTALVERNApp::AskInTurn(std::function<void()> ask)
+{
+    m_questions.push_back(std::move(ask));
+    if (m_questions.size() == 1)
+        CallAfter(&CTALVERNApp::AskNextQuestion);
+}
+
+void CTALVERNApp::AskNextQuestion()
+{
+    if (m_questions.empty())
+        return;
+    // Stays in the queue while it is open, so that later questions wait.
+    const auto ask = std::move(m_questions.front());
+    ask();
+    m_questions.pop_front();
+    if (!m_questions.empty())
+        CallAfter(&CTALVERNApp::AskNextQuestion);
+}
+
+void CTALVERNApp::OnOpenDownloads(wxCommandEvent&)
+{
+    const std::filesystem::path folder = platform::DownloadFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    platform::OpenFolder(wxString::FromUTF8(folder.string()));
 }

@@ -2,6 +2,7 @@
 // for the whole run, the one document template, and start-up.
 #pragma once
 
+#include "browser/PageDialogs.h"
 #include "browser/ViewHost.h"
 #include "shell/StatusTexts.h"
 #include "compare/BatchList.h"
@@ -11,6 +12,8 @@
 #include <wx/docview.h>
 
 #include <map>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,11 +47,16 @@ public:
     void ReopenMissingEditions();
     // Why the other edition did not follow the last navigation, if it did not.
     const std::optional<site::FollowingNotice>& Notice() const { return m_notice; }
+    void ShowStatus(const wxString& text) override;
+    PageDialogs& Dialogs() override { return *m_pageDialogs; }
+    void AskInTurn(std::function<void()> ask) override;
 
     // Filled once the hosts are known, before any view exists.
     std::optional<site::SiteTable> m_site;
     site::PairingState m_pairing;
     unsigned m_nVisualStyle = 0;
+    // The program's own dialogs unless a test answers in their place.
+    std::unique_ptr<PageDialogs> m_pageDialogs;
 
 private:
     site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
@@ -64,6 +72,8 @@ private:
     void OnStandardCommand(wxCommandEvent& event);
     void OnWindowNew(wxCommandEvent& event);
     void OnAppAbout(wxCommandEvent& event);
+    void OnOpenDownloads(wxCommandEvent& event);
+    void AskNextQuestion();
 
     std::unique_ptr<wxDocManager> m_docManager;
     CMainFrame* m_mainFrame = nullptr;
@@ -79,6 +89,8 @@ private:
     wxString m_compareReport;
     std::optional<compare::BatchList> m_batchList;
     std::optional<int> m_batchStatus;
+    // The question being asked first, then those waiting for it.
+    std::deque<std::function<void()>> m_questions;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -3,6 +3,7 @@
 // opening order for mirroring. Tests say what becomes of completions.
 #pragma once
 
+#include "browser/PageDialogs.h"
 #include "browser/TALVERNView.h"
 #include "browser/ViewHost.h"
 
@@ -21,6 +22,10 @@ public:
     site::PairingState& Pairing() override { return pairing; }
     wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
     site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
+    // Pages' questions are asked in turn and answered as cancelled.
+    void ShowStatus(const wxString&) override {}
+    PageDialogs& Dialogs() override;
+    void AskInTurn(std::function<void()> ask) override { CallAfter(std::move(ask)); }
 
     wxDocManager* manager = nullptr;
     wxDocParentFrame* parent = nullptr;

@@ -66,6 +66,7 @@ constexpr TextCase kTexts[] = {
     {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_SCROLL_TOGETHER, nullptr, L"스크롤 맞추기(&L)\tCtrl+Shift+L"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_FOLLOW, nullptr, L"따라가기(&F)\tCtrl+Shift+F"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_WINDOW_REOPEN_PAIR, nullptr, L"두 판 다시 열기(&R)"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_WINDOW_OPEN_DOWNLOADS, nullptr, L"다운로드 폴더 열기"},
     {Where::Popup, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"도움말(&H)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"TALVERN 정보(&A)..."},
 
@@ -80,6 +81,7 @@ constexpr TextCase kTexts[] = {
     {Where::String, 0, ID_FILE_PRINT_SETUP, nullptr, L"프린터 및 인쇄 옵션을 변경합니다.\n인쇄 설정"},
     {Where::String, 0, ID_FILE_PRINT, nullptr, L"활성 문서를 인쇄합니다.\n인쇄"},
     {Where::String, 0, ID_WINDOW_NEW, nullptr, L"활성 문서에 대해 다른 창을 엽니다.\n새 창"},
+    {Where::String, 0, ID_WINDOW_OPEN_DOWNLOADS, nullptr, L"다운로드한 파일이 있는 폴더를 엽니다.\n다운로드 폴더 열기"},
     {Where::String, 0, ID_APP_ABOUT, nullptr, L"프로그램 정보, 버전 번호 및 저작권을 표시합니다.\n정보"},
     {Where::String, 0, ID_APP_EXIT, nullptr, L"문서를 저장할지를 묻고 응용 프로그램을 끝냅니다.\n끝내기"},
     {Where::String, 0, ID_INDICATOR_CAPS, nullptr, L"CAP"},

@@ -1,0 +1,488 @@
+#include "platform/PageRequests.h"
+
+#include "platform/DownloadNames.h"
+#include "platform/ExternalLaunch.h"
+#include "platform/WebKitBrowser.h"
+
+#include <wx/app.h>
+
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a download is written until it is complete.
+constexpr char kPartialPattern[] = ".talvern-XXXXXX.part";
+constexpr int kPartialSuffixLength = 5;
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using GRef = std::unique_ptr<T, GObjectUnref>;
+
+template <class T>
+GRef<T> Ref(T* object)
+{
+    return GRef<T>(static_cast<T*>(g_object_ref(object)));
+}
+
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+ScriptDialogKind KindOf(WebKitScriptDialog* dialog)
+{
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        return ScriptDialogKind::Alert;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        return ScriptDialogKind::Confirm;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        return ScriptDialogKind::Prompt;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        return ScriptDialogKind::BeforeUnload;
+    }
+    return ScriptDialogKind::Alert;
+}
+
+// A script dialog the page waits on; closed with the answer given, or as
+// cancelled when nobody answers.
+class PendingScriptDialog {
+public:
+    explicit PendingScriptDialog(WebKitScriptDialog* dialog) : m_dialog(webkit_script_dialog_ref(dialog)) {}
+    ~PendingScriptDialog()
+    {
+        webkit_script_dialog_close(m_dialog);
+        webkit_script_dialog_unref(m_dialog);
+    }
+    PendingScriptDialog(const PendingScriptDialog&) = delete;
+    PendingScriptDialog& operator=(const PendingScriptDialog&) = delete;
+
+    void Answer(const ScriptDialogAnswer& answer)
+    {
+        switch (webkit_script_dialog_get_dialog_type(m_dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_ALERT:
+            break;
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(m_dialog, answer.accepted);
+            break;
+        case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            // Without a text the page's prompt() gives null, as for Cancel.
+            if (answer.accepted)
+                webkit_script_dialog_prompt_set_text(m_dialog, answer.text.utf8_str());
+            break;
+        }
+    }
+
+private:
+    WebKitScriptDialog* m_dialog;
+};
+
+// A login the engine waits on; cancelled when nobody answers.
+class PendingLogin {
+public:
+    explicit PendingLogin(WebKitAuthenticationRequest* request) : m_request(Ref(request)) {}
+    ~PendingLogin()
+    {
+        if (!m_answered)
+            webkit_authentication_request_cancel(m_request.get());
+    }
+    PendingLogin(const PendingLogin&) = delete;
+    PendingLogin& operator=(const PendingLogin&) = delete;
+
+    void Answer(const std::optional<Login>& login)
+    {
+        if (std::exchange(m_answered, true))
+            return;
+        if (!login) {
+            webkit_authentication_request_cancel(m_request.get());
+            return;
+        }
+        // Kept for this run only: the program has nowhere safe to store a password.
+        WebKitCredential* credential = webkit_credential_new(login->user.utf8_str(), login->password.utf8_str(),
+                                                             WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+        webkit_authentication_request_authenticate(m_request.get(), credential);
+        webkit_credential_free(credential);
+    }
+
+private:
+    GRef<WebKitAuthenticationRequest> m_request;
+    bool m_answered = false;
+};
+
+// One download of this browser, from its start until it is saved or given up.
+struct DownloadState {
+    GRef<WebKitDownload> download;
+    std::string name;
+    fs::path folder;
+    fs::path partial;
+    std::optional<int> shownPercent;
+    bool failed = false;
+};
+
+class WebKitPageRequests final : public PageRequests {
+public:
+    WebKitPageRequests(WebKitWebView* view, PageRequestClient& client);
+    ~WebKitPageRequests() override;
+    WebKitPageRequests(const WebKitPageRequests&) = delete;
+    WebKitPageRequests& operator=(const WebKitPageRequests&) = delete;
+
+private:
+    static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static gboolean OnDecidePolicyEmission(GSignalInvocationHint* hint, guint count, const GValue* values,
+                                           gpointer self);
+    static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+    static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+    static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
+    static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                  WebKitHitTestResult* hit, gpointer self);
+    static void OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self);
+    static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+    static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
+    static void OnDownloadProgress(WebKitDownload* download, GParamSpec* property, gpointer self);
+    static void OnDownloadFailed(WebKitDownload* download, GError* error, gpointer self);
+    static void OnDownloadFinished(WebKitDownload* download, gpointer self);
+
+    // Runs `action` from the message loop, after the engine's signal has
+    // returned, unless this is gone by then.
+    void Later(std::function<void(WebKitPageRequests&)> action);
+    void OpenNewWindow(const std::string& uri, bool isUserGesture);
+    void OpenLink(const std::string& uri);
+    GRef<GSimpleAction> MakeMenuAction(const char* name);
+    void AppendMenuItems(WebKitContextMenu* menu, WebKitHitTestResult* hit);
+    void EndDownload(WebKitDownload* download);
+
+    GRef<WebKitWebView> m_view;
+    PageRequestClient& m_client;
+    gulong m_decidePolicyHook = 0;
+    GRef<GSimpleAction> m_openLink;
+    GRef<GSimpleAction> m_openOutside;
+    GRef<GSimpleAction> m_goBack;
+    GRef<GSimpleAction> m_goForward;
+    std::map<WebKitDownload*, DownloadState> m_downloads;
+    std::shared_ptr<WebKitPageRequests*> m_self = std::make_shared<WebKitPageRequests*>(this);
+};
+
+WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& client)
+    : m_view(Ref(view)),
+      m_client(client),
+      m_openLink(MakeMenuAction("open-link")),
+      m_openOutside(MakeMenuAction("open-link-outside")),
+      m_goBack(MakeMenuAction("go-back")),
+      m_goForward(MakeMenuAction("go-forward"))
+{
+    // A popup without a click must reach "create" to be refused there and
+    // reported, instead of being dropped by the engine without a word.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), TRUE);
+    // wxWidgets answers "create" with the opening view itself, which the
+    // engine does not expect of a new window and aborts on: the request is
+    // ours alone.
+    const guint create = g_signal_lookup("create", WEBKIT_TYPE_WEB_VIEW);
+    while (const gulong handler = g_signal_handler_find(view, G_SIGNAL_MATCH_ID, create, 0, nullptr, nullptr, nullptr))
+        g_signal_handler_disconnect(view, handler);
+    g_signal_connect(view, "create", G_CALLBACK(&WebKitPageRequests::OnCreate), this);
+    // wxWidgets refuses every new-window decision before a handler of ours
+    // could see it; a hook runs first and lets the request go on to "create".
+    m_decidePolicyHook = g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0,
+                                                    &WebKitPageRequests::OnDecidePolicyEmission, this, nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitPageRequests::OnDecidePolicy), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(&WebKitPageRequests::OnScriptDialog), this);
+    g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitPageRequests::OnAuthenticate), this);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitPageRequests::OnContextMenu), this);
+    g_signal_connect(webkit_web_view_get_context(view), "download-started",
+                     G_CALLBACK(&WebKitPageRequests::OnDownloadStarted), this);
+}
+
+WebKitPageRequests::~WebKitPageRequests()
+{
+    g_signal_remove_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), m_decidePolicyHook);
+    g_signal_handlers_disconnect_by_data(m_view.get(), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(m_view.get()), this);
+    for (GSimpleAction* action : {m_openLink.get(), m_openOutside.get(), m_goBack.get(), m_goForward.get()})
+        g_signal_handlers_disconnect_by_data(action, this);
+    for (auto& [download, state] : m_downloads) {
+        g_signal_handlers_disconnect_by_data(download, this);
+        webkit_download_cancel(download);
+        if (!state.partial.empty()) {
+            std::error_code ignored;
+            fs::remove(state.partial, ignored);
+        }
+    }
+}
+
+void WebKitPageRequests::Later(std::function<void(WebKitPageRequests&)> action)
+{
+    wxTheApp->CallAfter([self = std::weak_ptr(m_self), action = std::move(action)] {
+        if (const auto requests = self.lock())
+            action(**requests);
+    });
+}
+
+GtkWidget* WebKitPageRequests::OnCreate(WebKitWebView* /*view*/, WebKitNavigationAction* action, gpointer self)
+{
+    const std::string uri = Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    const bool isUserGesture = webkit_navigation_action_is_user_gesture(action);
+    static_cast<WebKitPageRequests*>(self)->Later(
+        [uri, isUserGesture](WebKitPageRequests& requests) { requests.OpenNewWindow(uri, isUserGesture); });
+    // No window: the page is shown here or elsewhere by the rules above.
+    return nullptr;
+}
+
+void WebKitPageRequests::OpenNewWindow(const std::string& uri, bool isUserGesture)
+{
+    if (!isUserGesture) {
+        m_client.PopupBlocked(uri);
+        return;
+    }
+    OpenLink(uri);
+}
+
+void WebKitPageRequests::OpenLink(const std::string& uri)
+{
+    if (m_client.IsInSite(uri))
+        m_client.OpenInView(uri);
+    else
+        OpenInDefaultBrowser(wxString::FromUTF8(uri));
+}
+
+gboolean WebKitPageRequests::OnDecidePolicyEmission(GSignalInvocationHint* /*hint*/, guint count,
+                                                     const GValue* values, gpointer self)
+{
+    if (count < 3 || g_value_get_object(&values[0]) != static_cast<WebKitPageRequests*>(self)->m_view.get())
+        return TRUE;
+    if (static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&values[2])) ==
+        WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(g_value_get_object(&values[1])));
+    return TRUE;
+}
+
+gboolean WebKitPageRequests::OnDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                            WebKitPolicyDecisionType type, gpointer /*self*/)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+    // What the engine cannot show is saved instead of dropped.
+    if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+        return FALSE;
+    webkit_policy_decision_download(decision);
+    return TRUE;
+}
+
+gboolean WebKitPageRequests::OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self)
+{
+    ScriptDialogRequest request;
+    request.kind = KindOf(dialog);
+    request.message = wxString::FromUTF8(Text(webkit_script_dialog_get_message(dialog)));
+    if (request.kind == ScriptDialogKind::Prompt)
+        request.defaultText = wxString::FromUTF8(Text(webkit_script_dialog_prompt_get_default_text(dialog)));
+    request.pageUri = Text(webkit_web_view_get_uri(view));
+    auto pending = std::make_shared<PendingScriptDialog>(dialog);
+    static_cast<WebKitPageRequests*>(self)->m_client.AskScriptDialog(
+        request, [pending](const ScriptDialogAnswer& answer) mutable {
+            pending->Answer(answer);
+            pending.reset();
+        });
+    return TRUE;
+}
+
+gboolean WebKitPageRequests::OnAuthenticate(WebKitWebView* /*view*/, WebKitAuthenticationRequest* request,
+                                            gpointer self)
+{
+    LoginRequest login;
+    login.host = Text(webkit_authentication_request_get_host(request));
+    if (const guint port = webkit_authentication_request_get_port(request))
+        login.host += ":" + std::to_string(port);
+    login.realm = wxString::FromUTF8(Text(webkit_authentication_request_get_realm(request)));
+    login.isRetry = webkit_authentication_request_is_retry(request);
+    auto pending = std::make_shared<PendingLogin>(request);
+    static_cast<WebKitPageRequests*>(self)->m_client.AskLogin(
+        login, [pending](const std::optional<Login>& answer) { pending->Answer(answer); });
+    return TRUE;
+}
+
+GRef<GSimpleAction> WebKitPageRequests::MakeMenuAction(const char* name)
+{
+    GRef<GSimpleAction> action(g_simple_action_new(name, G_VARIANT_TYPE_STRING));
+    g_signal_connect(action.get(), "activate", G_CALLBACK(&WebKitPageRequests::OnMenuAction), this);
+    return action;
+}
+
+gboolean WebKitPageRequests::OnContextMenu(WebKitWebView* /*view*/, WebKitContextMenu* menu, GdkEvent* /*event*/,
+                                           WebKitHitTestResult* hit, gpointer self)
+{
+    webkit_context_menu_remove_all(menu);
+    static_cast<WebKitPageRequests*>(self)->AppendMenuItems(menu, hit);
+    return FALSE;
+}
+
+void WebKitPageRequests::AppendMenuItems(WebKitContextMenu* menu, WebKitHitTestResult* hit)
+{
+    const auto append = [menu](WebKitContextMenuItem* item) { webkit_context_menu_append(menu, item); };
+    const auto stock = [](WebKitContextMenuAction action, const wchar_t* label) {
+        return webkit_context_menu_item_new_from_stock_action_with_label(action, wxString(label).utf8_str());
+    };
+    const auto command = [](GSimpleAction* action, const wchar_t* label, const std::string& uri) {
+        return webkit_context_menu_item_new_from_gaction(G_ACTION(action), wxString(label).utf8_str(),
+                                                         g_variant_new_string(uri.c_str()));
+    };
+    if (webkit_hit_test_result_context_is_link(hit)) {
+        const std::string link = Text(webkit_hit_test_result_get_link_uri(hit));
+        append(command(m_openLink.get(), L"열기", link));
+        append(command(m_openOutside.get(), L"기본 브라우저에서 열기", link));
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, L"링크 주소 복사"));
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, L"링크 저장"));
+        append(webkit_context_menu_item_new_separator());
+    }
+    g_simple_action_set_enabled(m_goBack.get(), webkit_web_view_can_go_back(m_view.get()));
+    g_simple_action_set_enabled(m_goForward.get(), webkit_web_view_can_go_forward(m_view.get()));
+    append(command(m_goBack.get(), L"이전", {}));
+    append(command(m_goForward.get(), L"다음", {}));
+    append(stock(WEBKIT_CONTEXT_MENU_ACTION_RELOAD, L"새로 고침"));
+    const bool selection = webkit_hit_test_result_context_is_selection(hit);
+    const bool editable = webkit_hit_test_result_context_is_editable(hit);
+    if (selection || editable)
+        append(webkit_context_menu_item_new_separator());
+    if (selection)
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_COPY, L"복사"));
+    if (editable)
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_PASTE, L"붙여넣기"));
+}
+
+void WebKitPageRequests::OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self)
+{
+    const std::string uri = parameter ? g_variant_get_string(parameter, nullptr) : "";
+    static_cast<WebKitPageRequests*>(self)->Later([action, uri](WebKitPageRequests& requests) {
+        if (action == requests.m_openLink.get())
+            requests.OpenLink(uri);
+        else if (action == requests.m_openOutside.get())
+            OpenInDefaultBrowser(wxString::FromUTF8(uri));
+        else if (action == requests.m_goBack.get())
+            requests.m_client.GoBack();
+        else if (action == requests.m_goForward.get())
+            requests.m_client.GoForward();
+    });
+}
+
+void WebKitPageRequests::OnDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer self)
+{
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    // Every browser shares the context; each takes its own downloads.
+    if (webkit_download_get_web_view(download) != requests.m_view.get())
+        return;
+    DownloadState state;
+    state.download = Ref(download);
+    requests.m_downloads.emplace(download, std::move(state));
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&WebKitPageRequests::OnDecideDestination), self);
+    g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(&WebKitPageRequests::OnDownloadProgress),
+                     self);
+    g_signal_connect(download, "failed", G_CALLBACK(&WebKitPageRequests::OnDownloadFailed), self);
+    g_signal_connect(download, "finished", G_CALLBACK(&WebKitPageRequests::OnDownloadFinished), self);
+}
+
+gboolean WebKitPageRequests::OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self)
+{
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    DownloadState& state = requests.m_downloads.at(download);
+    state.name = SafeFileName(Text(suggested));
+    state.folder = DownloadFolder();
+    std::error_code error;
+    fs::create_directories(state.folder, error);
+    std::string partial = (state.folder / kPartialPattern).string();
+    const int file = error ? -1 : mkstemps(partial.data(), kPartialSuffixLength);
+    if (file < 0) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    close(file);
+    state.partial = partial;
+    const std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(partial.c_str(), nullptr, nullptr),
+                                                         &g_free);
+    // The empty file just made is the download's own.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri.get());
+    return TRUE;
+}
+
+void WebKitPageRequests::OnDownloadProgress(WebKitDownload* download, GParamSpec* /*property*/, gpointer self)
+{
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    DownloadState& state = requests.m_downloads.at(download);
+    if (state.name.empty())
+        return;
+    WebKitURIResponse* const response = webkit_download_get_response(download);
+    std::optional<int> percent;
+    if (response && webkit_uri_response_get_content_length(response) > 0)
+        percent = static_cast<int>(webkit_download_get_estimated_progress(download) * 100);
+    if (percent == state.shownPercent && percent)
+        return;
+    state.shownPercent = percent;
+    requests.m_client.DownloadProgress(state.name, percent);
+}
+
+void WebKitPageRequests::OnDownloadFailed(WebKitDownload* download, GError* /*error*/, gpointer self)
+{
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    DownloadState& state = requests.m_downloads.at(download);
+    state.failed = true;
+    if (!state.partial.empty()) {
+        std::error_code ignored;
+        fs::remove(state.partial, ignored);
+    }
+    requests.m_client.DownloadFailed(state.name.empty() ? SafeFileName({}) : state.name);
+}
+
+void WebKitPageRequests::OnDownloadFinished(WebKitDownload* download, gpointer self)
+{
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    const DownloadState state = std::move(requests.m_downloads.at(download));
+    requests.EndDownload(download);
+    // A failure is followed by a finish: it has been reported already.
+    if (state.failed)
+        return;
+    if (const auto saved = MoveToFreeName(state.partial, state.folder, state.name)) {
+        requests.m_client.DownloadSaved(*saved);
+        return;
+    }
+    std::error_code ignored;
+    fs::remove(state.partial, ignored);
+    requests.m_client.DownloadFailed(state.name);
+}
+
+void WebKitPageRequests::EndDownload(WebKitDownload* download)
+{
+    g_signal_handlers_disconnect_by_data(download, this);
+    m_downloads.erase(download);
+}
+
+} // namespace
+
+std::unique_ptr<PageRequests> ConnectPageRequests(const ICoreWebView2& browser, PageRequestClient& client)
+{
+    WebKitWebView* const view = NativeWebViewOf(&browser);
+    if (!view)
+        return nullptr;
+    return std::make_unique<WebKitPageRequests>(view, client);
+}
+
+fs::path DownloadFolder()
+{
+    if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
+        return folder;
+    return fs::path(g_get_home_dir()) / "Downloads";
+}
+
+} // namespace platform

@@ -1,0 +1,267 @@
+// Script dialogs and logins in the running application, on the real WebKit
+// against the test site: the question of a page in either edition reaches the
+// user with its edition and host named, the view that asks is brought to the
+// front first, the answer reaches the page, and following goes on afterwards.
+// Once through the program's own dialog, which is photographed.
+#include "browser/TALVERNView.h"
+#include "shell/PageDialogs.h"
+#include "shell/TALVERNApp.h"
+#include "tests/pages/PageTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dcscreen.h>
+#include <wx/dcmemory.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+using namespace pages_test;
+using platform::ScriptDialogAnswer;
+using platform::ScriptDialogKind;
+using platform::ScriptDialogRequest;
+using site::RegionKr;
+using site::RegionUs;
+using testing_support::RunFor;
+using testing_support::RunUntil;
+
+using ScriptDialogs = PageRequestsTest;
+
+const ScriptDialogRequest* ScriptRequestOf(const Question& question)
+{
+    return std::get_if<ScriptDialogRequest>(&question.request);
+}
+
+struct DialogCase {
+    const char* kind;
+    ScriptDialogKind expected;
+    ScriptDialogAnswer answer;
+    // What the page shows once answered.
+    const char* shown;
+};
+
+const DialogCase kDialogCases[] = {
+    {"alert", ScriptDialogKind::Alert, {true, {}}, "ok"},
+    {"confirm", ScriptDialogKind::Confirm, {true, {}}, "true"},
+    {"confirm", ScriptDialogKind::Confirm, {false, {}}, "false"},
+    {"prompt", ScriptDialogKind::Prompt, {true, wxString(L"입력한 답")}, "입력한 답"},
+    {"prompt", ScriptDialogKind::Prompt, {false, {}}, "null"},
+};
+
+// Each page raises its dialog while it loads, in both editions: the visible
+// Korean view asks first, then the hidden US view, which is shown for it.
+TEST_F(ScriptDialogs, BothEditionsAskInTurnEachShownAndAnswered)
+{
+    for (const DialogCase& c : kDialogCases) {
+        SCOPED_TRACE(std::string(c.kind) + " answered " + c.shown);
+        ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/news/"));
+        m_dialogs->questions.clear();
+        m_dialogs->answers = {c.answer, c.answer};
+        const std::string path = std::string("game/requests/dialog/?kind=") + c.kind + "&in=both";
+        ASSERT_TRUE(app_test::Click(*m_kr, "to-home"));
+        ASSERT_TRUE(WaitForBoth("game/"));
+        m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
+        ASSERT_TRUE(WaitForBoth(path));
+        ASSERT_EQ(m_dialogs->questions.size(), 2u);
+        const site::SiteRegion order[] = {RegionKr, RegionUs};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const Question& question = m_dialogs->questions[i];
+            const ScriptDialogRequest* request = ScriptRequestOf(question);
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request->kind, c.expected);
+            EXPECT_EQ(question.asker.region, order[i]);
+            EXPECT_EQ(question.inFront, order[i]) << "the asking view was not in front";
+            EXPECT_EQ(question.asker.host.utf8_string(),
+                      order[i] == RegionKr ? app_test::Site().Hosts().kr : app_test::Site().Hosts().us);
+            EXPECT_EQ(request->message.utf8_string(),
+                      std::string(c.kind) + (order[i] == RegionKr ? " from ko-kr" : " from en-us"));
+            EXPECT_EQ(PageText(View(order[i]), "answer"), c.shown);
+        }
+    }
+    // Following goes on.
+    ASSERT_TRUE(app_test::Click(*m_kr, "to-news"));
+    EXPECT_TRUE(WaitForBoth("game/news/"));
+}
+
+TEST_F(ScriptDialogs, HiddenViewIsShownForItsQuestionAndKeepsFollowing)
+{
+    const std::string path = "game/requests/dialog/?kind=confirm&in=en-us";
+    m_dialogs->answers = {ScriptDialogAnswer{true, {}}};
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
+    ASSERT_TRUE(WaitForBoth(path));
+    ASSERT_EQ(m_dialogs->questions.size(), 1u);
+    EXPECT_EQ(m_dialogs->questions[0].asker.region, RegionUs);
+    EXPECT_EQ(m_dialogs->questions[0].inFront, RegionUs);
+    EXPECT_EQ(PageText(*m_us, "answer"), "true");
+    EXPECT_EQ(CountRequests(RegionUs, "game/requests/answered?kind=confirm&value=true"), 1u);
+    // The user goes back to the Korean view and on; the US view follows.
+    ShowInFront(*m_kr);
+    ASSERT_TRUE(app_test::Click(*m_kr, "to-news"));
+    EXPECT_TRUE(WaitForBoth("game/news/"));
+}
+
+class LeavingTest : public PageRequestsTest {
+protected:
+    // The US view on the page that asks before it is left, clicked into so
+    // that it may ask, and the Korean view in front again on its news page.
+    void HiddenUsPageThatAsks()
+    {
+        ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/requests/leave/"));
+        ASSERT_NO_FATAL_FAILURE(Click(*m_us, "heading"));
+        ShowInFront(*m_kr);
+        ASSERT_EQ(ViewInFront(), RegionKr);
+        m_dialogs->questions.clear();
+    }
+};
+
+TEST_F(LeavingTest, StayingKeepsTheHiddenPageAndLeavingFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(HiddenUsPageThatAsks());
+    m_dialogs->answers = {ScriptDialogAnswer{false, {}}};
+    m_kr->OnGoHome();
+    ASSERT_TRUE(RunUntil([&] { return m_dialogs->questions.size() == 1; }, app_test::kLoadTimeout));
+    EXPECT_EQ(ScriptRequestOf(m_dialogs->questions[0])->kind, ScriptDialogKind::BeforeUnload);
+    EXPECT_EQ(m_dialogs->questions[0].asker.region, RegionUs);
+    EXPECT_EQ(m_dialogs->questions[0].inFront, RegionUs);
+    RunFor(app_test::kSettle);
+    EXPECT_EQ(PageText(*m_us, "leave-to-news"), "news") << "the US page was left";
+    EXPECT_EQ(CountRequests(RegionUs, "game/"), 0u);
+
+    // The navigation the US view refused never completes, so the next Korean
+    // page only clears the mirroring's holds; the one after is followed, and
+    // the US page asks again and is left this time.
+    ASSERT_TRUE(app_test::Click(*m_kr, "to-news"));
+    ASSERT_TRUE(app_test::WaitForPage(*m_kr, Url(RegionKr, "game/news/")));
+    ASSERT_TRUE(RunUntil(app_test::HoldsClear, app_test::kLoadTimeout));
+    ASSERT_TRUE(app_test::Click(*m_kr, "to-article"));
+    EXPECT_TRUE(WaitForBoth("game/news/1?tab=a"));
+    EXPECT_EQ(m_dialogs->questions.size(), 2u);
+}
+
+// The program's own dialog, found among the open windows while it is modal.
+CPageDialog* OpenPageDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<CPageDialog*>(window); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+
+wxString TextOf(const wxWindow& dialog, const char* name)
+{
+    const auto* control = dynamic_cast<const wxStaticText*>(wxWindow::FindWindowByName(name, &dialog));
+    return control ? control->GetLabel() : wxString();
+}
+
+bool SaveScreenshot(const wxWindow& window, const wxString& file)
+{
+    const wxRect area = window.GetScreenRect();
+    wxBitmap picture(area.width, area.height);
+    wxMemoryDC into(picture);
+    wxScreenDC screen;
+    into.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    into.SelectObject(wxNullBitmap);
+    return picture.SaveFile(file, wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(LeavingTest, TheProgramsOwnDialogNamesTheEditionAndLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(HiddenUsPageThatAsks());
+    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogs>();
+    m_dialogs = nullptr;
+
+    // Inside the dialog's own message loop: read it, photograph it, and
+    // press its leave button.
+    wxString caption;
+    wxString heading;
+    wxString leave;
+    bool saved = false;
+    bool pressed = false;
+    std::optional<site::SiteRegion> inFront;
+    wxTimer watcher;
+    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CPageDialog* dialog = OpenPageDialog();
+        if (!dialog || pressed)
+            return;
+        dialog->Raise();
+        dialog->Update();
+        wxYield();
+        caption = dialog->GetTitle();
+        heading = TextOf(*dialog, "page-dialog-heading");
+        inFront = ViewInFront();
+        auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
+        leave = button ? button->GetLabel() : wxString();
+        saved = SaveScreenshot(*dialog, TALVERN_ARTIFACT_DIR "/before-unload-dialog.png");
+        pressed = true;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(button);
+        dialog->GetEventHandler()->ProcessEvent(click);
+    });
+    watcher.Start(300);
+    m_kr->OnGoHome();
+    EXPECT_TRUE(WaitForBoth("game/"));
+    watcher.Stop();
+
+    ASSERT_TRUE(pressed) << "no dialog was shown";
+    const std::string host = app_test::Site().Hosts().us;
+    EXPECT_EQ(caption.utf8_string(), "미국판 - " + host);
+    EXPECT_EQ(heading.utf8_string(), "미국판(" + host + ") 페이지에서 나가시겠습니까?");
+    EXPECT_EQ(leave, wxString(L"나가기"));
+    EXPECT_EQ(inFront, RegionUs);
+    EXPECT_TRUE(saved) << "no screenshot";
+}
+
+using Logins = PageRequestsTest;
+
+bool LoggedIn(const CTALVERNView& view)
+{
+    return app_test::RunScript(view, "document.body.dataset.page") == "logged-in";
+}
+
+TEST_F(Logins, CancelStaysAndALoginLivesForTheSession)
+{
+    const std::string path = "game/requests/login/";
+    // Cancelled: the engine gives the navigation up and the page before it
+    // stays, in both editions.
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
+    ASSERT_TRUE(RunUntil([&] { return m_dialogs->questions.size() == 1; }, app_test::kLoadTimeout));
+    RunFor(app_test::kSettle);
+    EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/"));
+    EXPECT_EQ(app_test::SourceOf(*m_us), Url(RegionUs, "game/"));
+    EXPECT_EQ(CountRequests(RegionKr, path), 1u);
+    ASSERT_EQ(m_dialogs->questions.size(), 1u);
+    const auto* asked = std::get_if<platform::LoginRequest>(&m_dialogs->questions[0].request);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->realm.utf8_string(), "TALVERN test");
+    EXPECT_EQ(asked->host, app_test::Site().Hosts().kr);
+    EXPECT_FALSE(asked->isRetry);
+    EXPECT_EQ(m_dialogs->questions[0].inFront, RegionKr);
+
+    // A wrong password is asked again as a retry; the right one logs in, and
+    // the US view follows and logs in too.
+    m_dialogs->questions.clear();
+    const platform::Login wrong{"talvern", "wrong"};
+    const platform::Login right{"talvern", "test-password"};
+    m_dialogs->answers = {std::optional(wrong), std::optional(right), std::optional(right)};
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
+    ASSERT_TRUE(WaitForBoth(path));
+    EXPECT_TRUE(LoggedIn(*m_kr));
+    EXPECT_TRUE(RunUntil([&] { return LoggedIn(*m_us); }, app_test::kLoadTimeout));
+    ASSERT_EQ(m_dialogs->questions.size(), 3u);
+    EXPECT_TRUE(std::get<platform::LoginRequest>(m_dialogs->questions[1].request).isRetry);
+    EXPECT_EQ(m_dialogs->questions[2].asker.region, RegionUs);
+    EXPECT_EQ(m_dialogs->questions[2].inFront, RegionUs);
+
+    // Kept for the session: no question the next time.
+    ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/news/"));
+    m_dialogs->questions.clear();
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
+    ASSERT_TRUE(WaitForBoth(path));
+    EXPECT_TRUE(m_dialogs->questions.empty());
+    EXPECT_TRUE(LoggedIn(*m_kr));
+}
+
+} // namespace
