@@ -46,7 +46,7 @@ enum CommandId : int {
     ID_VIEW_FOLLOW = 232,
     ID_WINDOW_REOPEN_PAIR = 233,
     // Where pages' downloads go.
-    ID_WINDOW_OPEN_DOWNLOADS = 240,
+    ID_WINDOW_OPEN_DOWNLOADS = 270,
 
     ID_FILE_NEW = Standard(57600),
     ID_FILE_OPEN = Standard(57601),

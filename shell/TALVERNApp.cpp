@@ -187,6 +187,8 @@ void CTALVERNApp::StartBatchComparison()
 
 int CTALVERNApp::OnExit()
 {
+    // Questions still waiting are given up while the engine still runs.
+    m_questions.clear();
     if (m_docManager) {
         m_docManager->FileHistorySave(*wxConfigBase::Get());
         settings::SaveStore(*wxConfigBase::Get());

@@ -2,28 +2,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(ViewTestDocument, wxDocument);
 
-namespace {
-
-class CancellingDialogs final : public PageDialogs {
-public:
-    platform::ScriptDialogAnswer AskScript(wxWindow*, const PageAsker&, const platform::ScriptDialogRequest&) override
-    {
-        return {};
-    }
-    std::optional<platform::Login> AskLogin(wxWindow*, const PageAsker&, const platform::LoginRequest&) override
-    {
-        return std::nullopt;
-    }
-};
-
-} // namespace
-
-PageDialogs& ViewTestHost::Dialogs()
-{
-    static CancellingDialogs dialogs;
-    return dialogs;
-}
-
 bool ViewTestHost::OnInit()
 {
     manager = new wxDocManager;

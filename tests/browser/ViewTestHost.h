@@ -14,6 +14,19 @@ class ViewTestDocument final : public wxDocument {
     wxDECLARE_DYNAMIC_CLASS(ViewTestDocument);
 };
 
+// Every question of a page is answered as cancelled.
+class CancellingDialogs final : public PageDialogs {
+public:
+    platform::ScriptDialogAnswer AskScript(wxWindow*, const PageAsker&, const platform::ScriptDialogRequest&) override
+    {
+        return {};
+    }
+    std::optional<platform::Login> AskLogin(wxWindow*, const PageAsker&, const platform::LoginRequest&) override
+    {
+        return std::nullopt;
+    }
+};
+
 class ViewTestHost : public wxApp, public ViewHost, public site::ViewDirectory {
 public:
     bool OnInit() override;
@@ -22,12 +35,12 @@ public:
     site::PairingState& Pairing() override { return pairing; }
     wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
     site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
-    // Pages' questions are asked in turn and answered as cancelled.
     void ShowStatus(const wxString&) override {}
-    PageDialogs& Dialogs() override;
+    PageDialogs& Dialogs() override { return dialogs; }
     void AskInTurn(std::function<void()> ask) override { CallAfter(std::move(ask)); }
 
     wxDocManager* manager = nullptr;
     wxDocParentFrame* parent = nullptr;
     site::PairingState pairing;
+    CancellingDialogs dialogs;
 };

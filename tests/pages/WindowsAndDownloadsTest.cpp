@@ -211,11 +211,17 @@ class DownloadsTest : public PageRequestsTest {
 protected:
     // The files the download behind `link` added to the download folder,
     // once the status bar says it has ended.
-    std::set<fs::path> DownloadFrom(const std::string& link)
+    std::set<fs::path> DownloadFrom(const std::string& link, bool fromContextMenu = false)
     {
         const std::set<fs::path> before = FilesIn(platform::DownloadFolder());
         wxGetApp().ShowStatus("");
-        Click(*m_kr, link);
+        if (fromContextMenu) {
+            Click(*m_kr, link, wxMOUSE_BTN_RIGHT);
+            RunFor(300ms);
+            ChooseMenuItem(4);
+        } else {
+            Click(*m_kr, link);
+        }
         const bool ended = RunUntil(
             [] {
                 const wxString status = StatusText();
@@ -280,6 +286,16 @@ TEST_F(DownloadsTest, EachKindOfDownloadLandsInTheFolderUnderASafeName)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f || ch == '/' || ch == '\\') << name;
         EXPECT_NE(ContentOf(file).find(" #"), std::string::npos);
     }
+}
+
+TEST_F(DownloadsTest, SavingALinkFromTheContextMenuSavesItsFile)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/requests/downloads/"));
+    const auto added = DownloadFrom("download-attribute", true);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added.begin()->parent_path(), platform::DownloadFolder());
+    EXPECT_TRUE(ContentOf(*added.begin()).starts_with("plain.txt #"));
+    EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/requests/downloads/"));
 }
 
 TEST_F(DownloadsTest, OneCutOffMidwayLeavesNoFile)

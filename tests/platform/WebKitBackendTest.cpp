@@ -14,6 +14,7 @@
 #include <webkit2/webkit2.h>
 
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -544,6 +545,23 @@ TEST_F(WebKitBackendTest, ABrowserClosedByItsCreationHandlerLeavesNothingBehind)
     ASSERT_TRUE(m_controller);
     ComRef<ICoreWebView2> browser;
     EXPECT_EQ(m_controller->get_CoreWebView2(&browser), HResult::InvalidState);
+}
+
+// wxWidgets answers the engine's request for a new window with the opening
+// view itself, which the engine aborts on at once: the reason the program
+// answers that request itself (see platform/PageRequests).
+TEST_F(WebKitBackendTest, WxWidgetsOwnAnswerToWindowOpenAbortsTheEngine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CreateBrowser();
+            LoadHome();
+            RunScript("window.open('/ko-kr/game/news/'); 0");
+            RunFor(kSettle);
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGABRT), "WindowFeatures");
 }
 
 } // namespace
