@@ -192,13 +192,10 @@ protected:
         return result;
     }
 
-    bool SiteSaw(const std::string& pathPrefix) const
-    {
-        for (const auto& request : s_site->Requests())
-            if (request.path.starts_with(pathPrefix))
-                return true;
-        return false;
-    }
+    // The site logs a request when it answers, which for the slow page is
+    // when it ends; a second after the navigation the request is surely in
+    // the server's hands and its answer still far off.
+    void WaitUntilTheSlowPageIsAsked() { RunFor(1s); }
 
     static std::unique_ptr<TestSite> s_site;
     wxWeakRef<wxFrame> m_frame;
@@ -441,7 +438,7 @@ TEST_P(WebKitSupersedeTest, ANavigationDuringASlowLoadCancelsIt)
     ASSERT_NO_FATAL_FAILURE(LoadHome());
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/slow/?ms=5000"))), HResult::Ok);
     if (slowLoadReachedTheServer) {
-        ASSERT_TRUE(RunUntil([this] { return SiteSaw("/ko-kr/game/slow/"); }, kLoadTimeout));
+        WaitUntilTheSlowPageIsAsked();
     }
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/news/"))), HResult::Ok);
 
@@ -461,7 +458,7 @@ TEST_F(WebKitBackendTest, AKilledWebProcessEndsThePendingNavigationUnsuccessfull
     ASSERT_NO_FATAL_FAILURE(CreateBrowser());
     ASSERT_NO_FATAL_FAILURE(LoadHome());
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/slow/?ms=3000"))), HResult::Ok);
-    ASSERT_TRUE(RunUntil([this] { return SiteSaw("/ko-kr/game/slow/"); }, kLoadTimeout));
+    WaitUntilTheSlowPageIsAsked();
     webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(WebViewWindow()->GetNativeBackend()));
 
     RunFor(3500ms);
@@ -499,7 +496,7 @@ TEST_P(WebKitTeardownTest, NothingArrivesAfterTheBrowserIsGone)
     ASSERT_NO_FATAL_FAILURE(CreateBrowser());
     ASSERT_NO_FATAL_FAILURE(LoadHome());
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/slow/?ms=2000"))), HResult::Ok);
-    ASSERT_TRUE(RunUntil([this] { return SiteSaw("/ko-kr/game/slow/"); }, kLoadTimeout));
+    WaitUntilTheSlowPageIsAsked();
 
     switch (GetParam()) {
     case Teardown::Close:
