@@ -100,18 +100,29 @@ long ResidentKiB(pid_t pid)
 
 pid_t WebProcessOf(const CTALVERNView& view)
 {
-    // The page keeps its process busy for this long; no other one is.
+    // The page keeps its process busy for this long. On a loaded machine it
+    // gets only part of that in processor time, so the busy one is the one
+    // that used far more than any other, not a fixed amount.
     constexpr long kBusyMs = 600;
     std::map<pid_t, long> before;
     for (const pid_t pid : EngineProcesses())
         before[pid] = CpuMs(pid);
     if (!app_test::RunScript(view, "const end = Date.now() + " + std::to_string(kBusyMs) + "; while (Date.now() < end); 0"))
         return -1;
-    pid_t busy = -1;
-    for (const auto& [pid, used] : before)
-        if (CpuMs(pid) - used > kBusyMs / 2)
-            busy = busy == -1 ? pid : -2;
-    return busy < 0 ? -1 : busy;
+    pid_t busiest = -1;
+    long most = 0;
+    long next = 0;
+    for (const auto& [pid, used] : before) {
+        const long spent = CpuMs(pid) - used;
+        if (spent > most) {
+            next = most;
+            most = spent;
+            busiest = pid;
+        } else {
+            next = std::max(next, spent);
+        }
+    }
+    return most >= kBusyMs / 6 && most > 2 * next ? busiest : -1;
 }
 
 } // namespace faults
