@@ -1,6 +1,6 @@
-// The cost mirroring adds to one page load: from a view's navigation-completed
-// event to its counterpart's Navigate call, through the completion handler,
-// the mirroring decision with the program's own site table and a 100-character
+// The cost following adds to one page load: from a view's navigation-committed
+// event to its counterpart's Navigate call, through the event handler, the
+// following decision with the program's own site table and a 100-character
 // URL, and the counterpart lookup. Only the engine and the framework's
 // document list are stand-ins: the browsers below load nothing and the two
 // views sit in a plain array.
@@ -46,8 +46,26 @@ public:
         m_handler = std::move(handler);
         return HResult::Ok;
     }
+    HResult add_NavigationEvent(ComRef<platform::NavigationEventHandler> handler,
+                                platform::EventRegistrationToken*) override
+    {
+        m_eventHandler = std::move(handler);
+        return HResult::Ok;
+    }
 
     void RaiseCompleted(platform::ICoreWebView2NavigationCompletedEventArgs* args) { m_handler->Invoke(this, args); }
+    void Raise(const platform::NavigationEvent& event) { m_eventHandler->Invoke(this, &event); }
+    // A whole load as the layer reports it; the Committed event is raised by `commit`.
+    template <class Commit>
+    void Load(const std::u16string& url, platform::NavigationEvent::Initiator initiator, Commit&& commit,
+              platform::ICoreWebView2NavigationCompletedEventArgs* args)
+    {
+        source = url;
+        Raise({.kind = platform::NavigationEvent::Kind::Starting, .uri = url, .initiator = initiator});
+        commit(platform::NavigationEvent{.kind = platform::NavigationEvent::Kind::Committed, .uri = url,
+                                         .initiator = initiator, .httpStatus = 200});
+        RaiseCompleted(args);
+    }
 
     std::u16string source;
     Clock::time_point navigatedAt;
@@ -55,6 +73,7 @@ public:
 
 private:
     ComRef<platform::NavigationCompletedHandler> m_handler;
+    ComRef<platform::NavigationEventHandler> m_eventHandler;
 };
 
 class Success final : public platform::ICoreWebView2NavigationCompletedEventArgs {
@@ -67,8 +86,8 @@ public:
 };
 
 // The two documents' views and the application's pairing state, wired as the
-// program wires them: each view registers a handler that holds it weakly and
-// passes the completion to the mirroring decision.
+// program wires them: each view registers handlers that hold it weakly and
+// pass the events and completions to following.
 class Pair final : public site::ViewDirectory {
 public:
     explicit Pair(const site::SiteTable& table) : m_table(table)
@@ -81,6 +100,15 @@ public:
                                                            platform::ICoreWebView2NavigationCompletedEventArgs* args) {
                         if (const auto alive = self.lock())
                             site::MirrorNavigation(m_pairing, m_table, *this, **alive, sender, args);
+                        return HResult::Ok;
+                    }),
+                nullptr);
+            view->browser->add_NavigationEvent(
+                platform::MakeCallback<platform::ICoreWebView2*, const platform::NavigationEvent*>(
+                    [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2*,
+                                                           const platform::NavigationEvent* event) {
+                        if (const auto alive = self.lock())
+                            site::FollowNavigationEvent(m_pairing, m_table, *this, **alive, *event);
                         return HResult::Ok;
                     }),
                 nullptr);
@@ -100,6 +128,7 @@ private:
         explicit View(site::SiteRegion region) : region(region) {}
         site::SiteRegion Region() const override { return region; }
         platform::ICoreWebView2* Browser() const override { return browser.Get(); }
+        void MoveWithinDocument(std::u16string_view, bool) override {}
 
         site::SiteRegion region;
         ComRef<::Browser> browser = platform::MakeRef<::Browser>();
@@ -112,11 +141,11 @@ private:
                                                        std::make_unique<View>(site::RegionUs)};
 };
 
-std::u16string UsPageUrl(const site::SiteTable& table)
+std::u16string UsPageUrl(const site::SiteTable& table, char16_t last)
 {
     std::u16string url = table.m_strUsHomeUrl + u"news/articles/23917?category=patch-notes&page=3#comments";
-    url.resize(100, u'x');
-    return url;
+    url.resize(99, u'x');
+    return url + last;
 }
 
 double Percentile99(const std::vector<double>& samples)
@@ -127,27 +156,36 @@ double Percentile99(const std::vector<double>& samples)
     return sorted[static_cast<std::size_t>(rank)];
 }
 
-// A page of the US edition completes and the Korean view is sent to its
-// counterpart; the Korean view's own completion, which only releases the
-// holds, runs outside the measured time.
+// A page of the US edition the user went to commits and the Korean view is
+// sent to its counterpart. The rest of both loads (the US one's start and
+// completion, the whole Korean one, which following absorbs) runs outside
+// the measured time. Two pages alternate, so that the Korean view is never
+// already there.
 void BM_MirrorCompletion(benchmark::State& state)
 {
+    using platform::NavigationEvent;
     const site::SiteTable table(site::DefaultHosts());
     Pair pair(table);
     const auto args = platform::MakeRef<Success>();
-    pair.Us().source = UsPageUrl(table);
-    const std::u16string expected = table.TranslateUrl(pair.Us().source, site::RegionUs);
+    const std::u16string pages[] = {UsPageUrl(table, u'a'), UsPageUrl(table, u'b')};
+    long iteration = 0;
 
     for (auto _ : state) {
+        const std::u16string& page = pages[iteration++ % 2];
+        const std::u16string expected = table.TranslateUrl(page, site::RegionUs);
         const long before = pair.Kr().navigations;
-        const Clock::time_point completed = Clock::now();
-        pair.Us().RaiseCompleted(args.Get());
+        Clock::time_point committed;
+        pair.Us().Load(page, NavigationEvent::Initiator::User, [&](const NavigationEvent& commit) {
+            committed = Clock::now();
+            pair.Us().Raise(commit);
+        }, args.Get());
         if (pair.Kr().navigations != before + 1 || pair.Kr().source != expected) {
-            state.SkipWithError("the completion was not mirrored into the Korean view");
+            state.SkipWithError("the commit was not followed into the Korean view");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(pair.Kr().navigatedAt - completed).count());
-        pair.Kr().RaiseCompleted(args.Get());
+        state.SetIterationTime(std::chrono::duration<double>(pair.Kr().navigatedAt - committed).count());
+        pair.Kr().Load(expected, NavigationEvent::Initiator::Layer,
+                       [&](const NavigationEvent& commit) { pair.Kr().Raise(commit); }, args.Get());
     }
 }
 // One completion per sample: what a single page load pays, caches as they are

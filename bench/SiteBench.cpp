@@ -70,24 +70,34 @@ void BM_UrlsDiffer(benchmark::State& state)
 }
 BENCHMARK(BM_UrlsDiffer)->Apply(UrlArgs);
 
-// One whole decision: a Korean completion mirrored into the US view, then
-// that view's echo releasing the holds.
-void BM_MirrorNavigationPair(benchmark::State& state)
+// One whole pair of loads through the entry points: a Korean navigation
+// started, committed (and followed into the US view) and completed, then the
+// US view's owed load absorbed. Two pages alternate.
+void BM_FollowPair(benchmark::State& state)
 {
+    using platform::NavigationEvent;
     site::PairingState pairing;
     pairing.EnableMirroring();
     fakes::View kr{site::RegionKr}, us{site::RegionUs};
     fakes::Documents documents;
     documents.documents = {{&kr}, {&us}};
-    kr.browser->source = UrlFor(state);
-    us.browser->source = kTable.TranslateUrl(kr.browser->source, site::RegionKr);
+    const std::u16string pages[] = {UrlFor(state), UrlFor(state) + u"2"};
     const auto args = platform::MakeRef<fakes::Args>(true);
+    const auto load = [&](fakes::View& view, const std::u16string& url, NavigationEvent::Initiator initiator) {
+        for (const auto kind : {NavigationEvent::Kind::Starting, NavigationEvent::Kind::Committed}) {
+            const NavigationEvent event{.kind = kind, .uri = url, .initiator = initiator, .httpStatus = 200};
+            site::FollowNavigationEvent(pairing, kTable, documents, view, event);
+        }
+        site::MirrorNavigation(pairing, kTable, documents, view, view.browser.Get(), args.Get());
+    };
+    long iteration = 0;
     for (auto _ : state) {
-        site::MirrorNavigation(pairing, kTable, documents, kr, kr.browser.Get(), args.Get());
-        site::MirrorNavigation(pairing, kTable, documents, us, us.browser.Get(), args.Get());
+        const std::u16string& page = pages[iteration++ % 2];
+        load(kr, page, NavigationEvent::Initiator::User);
+        load(us, kTable.TranslateUrl(page, site::RegionKr), NavigationEvent::Initiator::Layer);
         us.browser->navigations.clear();
     }
 }
-BENCHMARK(BM_MirrorNavigationPair)->Apply(UrlArgs);
+BENCHMARK(BM_FollowPair)->Apply(UrlArgs);
 
 } // namespace

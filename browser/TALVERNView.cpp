@@ -38,6 +38,31 @@ constexpr ViewKey kViewKeys[] = {
     {'F', res::ID_NAV_FORWARD}, {WXK_NUMPAD6, res::ID_NAV_FORWARD},
 };
 
+// `text` as a JavaScript string literal.
+std::string JavaScriptString(const std::string& text)
+{
+    std::string literal = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            literal += "\\u00";
+            literal += kHex[(c >> 4) & 0xf];
+            literal += kHex[c & 0xf];
+        } else {
+            literal += c;
+        }
+    }
+    // Line and paragraph separators end a line in older engines.
+    for (const auto& [raw, escaped] : {std::pair{"\xe2\x80\xa8", "\\u2028"}, std::pair{"\xe2\x80\xa9", "\\u2029"}}) {
+        for (std::size_t at; (at = literal.find(raw)) != std::string::npos;)
+            literal.replace(at, 3, escaped);
+    }
+    return literal + "\"";
+}
+
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTALVERNView, wxView);
@@ -79,6 +104,8 @@ bool CTALVERNView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
+    ViewHost::Get().ForgetView(*this);
+    m_followingWorld.reset();
     Activate(false);
     if (deleteWindow && GetFrame()) {
         GetFrame()->Destroy();
@@ -169,6 +196,8 @@ HResult CTALVERNView::OnControllerCreated(HResult result, platform::ICoreWebView
     m_pWebView->Navigate(ViewHost::Get().FirstPageFor(m_nRegion));
     platform::EventRegistrationToken token;
     m_pWebView->add_NavigationCompleted(WhileAlive(&CTALVERNView::OnNavigationCompleted), &token);
+    m_pWebView->add_NavigationEvent(WhileAlive(&CTALVERNView::OnNavigationEvent), &token);
+    m_followingWorld = std::make_unique<platform::ScriptWorld>(m_pWebView.Get(), "talvern-following");
     ResizeBrowser();
     m_pageRequests = platform::ConnectPageRequests(*m_pWebView, *this);
     platform::WatchBrowserFocus(*m_window, [self = std::weak_ptr(m_self)] {
@@ -200,6 +229,33 @@ HResult CTALVERNView::OnNavigationCompleted(platform::ICoreWebView2* sender,
     return HResult::Ok;
 }
 
+HResult CTALVERNView::OnNavigationEvent(platform::ICoreWebView2*, const platform::NavigationEvent* event)
+{
+    if (event)
+        ViewHost::Get().FollowNavigationEvent(*this, *event);
+    return HResult::Ok;
+}
+
+// A fragment is the browser's own move; a route is the page's, so its own
+// listeners see it as they see Back and Forward.
+void CTALVERNView::MoveWithinDocument(std::u16string_view url, bool addsEntry)
+{
+    std::u16string current;
+    if (!m_pWebView || platform::Failed(m_pWebView->get_Source(&current)))
+        return;
+    const auto document = [](std::u16string_view address) { return address.substr(0, address.find(u'#')); };
+    if (document(current) == document(url) || !m_followingWorld) {
+        m_pWebView->Navigate(url);
+        return;
+    }
+    const wxString address(reinterpret_cast<const char*>(url.data()), wxMBConvUTF16(), url.size() * sizeof(char16_t));
+    const std::string route = JavaScriptString(address.utf8_string());
+    m_followingWorld->Evaluate(std::string("history.") + (addsEntry ? "pushState" : "replaceState") +
+                                   "(history.state, '', " + route +
+                                   "); dispatchEvent(new PopStateEvent('popstate', {state: history.state})); 0",
+                               [](std::optional<std::string>) {});
+}
+
 void CTALVERNView::OnSize(wxSizeEvent& event)
 {
     event.Skip();
@@ -220,18 +276,21 @@ void CTALVERNView::ResizeBrowser()
 
 void CTALVERNView::OnGoHome()
 {
+    ViewHost::Get().UserCommandIn(*this);
     if (m_pWebView)
         m_pWebView->Navigate(ViewHost::Get().Site().HomeUrlFor(m_nRegion));
 }
 
 void CTALVERNView::OnGoBack()
 {
+    ViewHost::Get().UserCommandIn(*this);
     if (m_pWebView)
         m_pWebView->GoBack();
 }
 
 void CTALVERNView::OnGoForward()
 {
+    ViewHost::Get().UserCommandIn(*this);
     if (m_pWebView)
         m_pWebView->GoForward();
 }

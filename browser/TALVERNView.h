@@ -6,6 +6,7 @@
 #include "platform/PageStatus.h"
 #include "platform/ScrollSync.h"
 #include "platform/PageRequests.h"
+#include "platform/ScriptWorld.h"
 #include "platform/WebView2.h"
 #include "site/NavigationMirror.h"
 
@@ -35,6 +36,7 @@ public:
     platform::HResult OnControllerCreated(platform::HResult result, platform::ICoreWebView2Controller* controller);
     platform::HResult OnNavigationCompleted(platform::ICoreWebView2* sender,
                                             platform::ICoreWebView2NavigationCompletedEventArgs* args);
+    platform::HResult OnNavigationEvent(platform::ICoreWebView2* sender, const platform::NavigationEvent* event);
     void ResizeBrowser();
 
     void OnGoHome();
@@ -50,6 +52,7 @@ public:
 
     site::SiteRegion Region() const override { return m_nRegion; }
     platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
+    void MoveWithinDocument(std::u16string_view url, bool addsEntry) override;
     wxWindow* GetWindow() const { return m_window; }
     // What the browser is doing; nothing before it exists.
     platform::PageActivity Activity() const;
@@ -93,6 +96,9 @@ private:
     std::unique_ptr<platform::PageStatus> m_pageStatus;
     std::unique_ptr<platform::PageScroller> m_scroller;
     std::unique_ptr<platform::PageRequests> m_pageRequests;
+    // Where following runs the page's own history routes; made with the
+    // browser, and gone before the browser is.
+    std::unique_ptr<platform::ScriptWorld> m_followingWorld;
     // Handlers of the browser layer hold a weak reference to this, so a late
     // completion never reaches a deleted view.
     std::shared_ptr<CTALVERNView*> m_self = std::make_shared<CTALVERNView*>(this);

@@ -1,5 +1,5 @@
 // What a browser view needs from the application that owns the pairing: the
-// site table, the pairing state, mirroring over the open documents, a child
+// site table, the pairing state, following over the open documents, a child
 // frame to live in, a place in the window once its edition is known, the
 // status bar and the user's answers to its pages.
 #pragma once
@@ -23,6 +23,11 @@ public:
     virtual site::PairingState& Pairing() = 0;
     virtual void MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                                   const platform::ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+    // The browser's other navigation events, the user's commands in a view,
+    // and a view that goes: for following. Hosts that follow nothing ignore them.
+    virtual void FollowNavigationEvent(const site::MirrorView& /*view*/, const platform::NavigationEvent& /*event*/) {}
+    virtual void UserCommandIn(const site::MirrorView& /*view*/) {}
+    virtual void ForgetView(const site::MirrorView& /*view*/) {}
     // A new document child frame for `view`; the frame is owned by the main frame.
     virtual wxFrame* CreateChildFrame(wxDocument* document, wxView* view) = 0;
 

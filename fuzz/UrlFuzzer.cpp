@@ -16,11 +16,6 @@ void Check(bool condition)
         std::abort();
 }
 
-bool Contains(std::u16string_view text, std::u16string_view part)
-{
-    return text.find(part) != std::u16string_view::npos;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -34,12 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(kTable.IsInSite(a));
     static_cast<void>(kTable.HomeUrlFor(static_cast<std::int32_t>(size)));
     for (const std::int32_t from : {std::int32_t{site::RegionKr}, std::int32_t{site::RegionUs}}) {
+        const std::int32_t to = from == site::RegionKr ? site::RegionUs : site::RegionKr;
         const std::u16string translated = kTable.TranslateUrl(a, from);
-        const std::u16string& source = from == site::RegionKr ? kTable.m_strKrSitePath : kTable.m_strUsSitePath;
-        if (!Contains(a, source)) {
+        if (!kTable.IsInEdition(a, from)) {
             Check(translated == a);
-            Check(!site::UrlsDiffer(a, translated));
+            continue;
         }
+        // A page of one edition becomes a page of the other with the same
+        // path after the root, query and fragment, and comes back as itself.
+        Check(kTable.IsInEdition(translated, to) && !kTable.IsInEdition(translated, from));
+        const std::u16string back = kTable.TranslateUrl(translated, to);
+        Check(kTable.IsInEdition(back, from));
+        Check(kTable.TranslateUrl(back, from) == translated);
+        const std::u16string_view pageAfterRoot = a.substr(a.find(u'/', 8) + 7);
+        Check(translated.ends_with(pageAfterRoot) && back.ends_with(pageAfterRoot));
     }
     Check(!site::UrlsDiffer(a, a));
     Check(site::UrlsDiffer(a, b) == site::UrlsDiffer(b, a));

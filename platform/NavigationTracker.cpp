@@ -29,20 +29,25 @@ void NavigationTracker::Requested(std::function<void()> start)
         m_held = std::move(start);
 }
 
-void NavigationTracker::Started()
+NavigationTracker::Start NavigationTracker::Started()
 {
     if (m_ownLoad != OwnLoad::None) {
         m_ownLoad = OwnLoad::Running;
-        return;
+        return Start::OwnLoad;
     }
     if (m_navigation && !m_navigation->started) {
         m_navigation->started = true;
-        return;
+        return Start::Requested;
     }
-    // Started by the page itself: a link, a form, a script.
     if (m_navigation)
         Supersede();
     m_navigation = Navigation{.started = true};
+    return Start::ByPage;
+}
+
+bool NavigationTracker::IsLoadingNavigation() const
+{
+    return m_ownLoad != OwnLoad::Running && m_staleLoads == 0 && m_navigation && m_navigation->started;
 }
 
 bool NavigationTracker::Failed(bool quiet)

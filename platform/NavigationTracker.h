@@ -30,7 +30,15 @@ public:
     // engine, at once or when the layer's own load is done.
     void Requested(std::function<void()> start);
 
-    void Started();
+    enum class Start {
+        OwnLoad,   // the layer's own load
+        Requested, // the navigation asked for through the layer
+        ByPage,    // started by the page itself: a link, a form, a script
+    };
+    Start Started();
+    // A navigation's load runs and is its own: what it commits is the
+    // navigation's page.
+    bool IsLoadingNavigation() const;
     // Returns true when the failure ended a navigation and the user should be
     // shown why; `quiet` failures (cancellations) never show a page.
     bool Failed(bool quiet);

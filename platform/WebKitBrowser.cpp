@@ -3,6 +3,7 @@
 #include "platform/CrashRecovery.h"
 #include "platform/MessagePages.h"
 #include "platform/NavigationTracker.h"
+#include "platform/PageSignals.h"
 
 #include <wx/app.h>
 #include <wx/webview.h>
@@ -67,9 +68,17 @@ void LoadAtFullSpeedWhileHidden(WebKitWebView* view)
     webkit_feature_list_unref(features);
 }
 
+// How the navigation the tracker completes next ended, as far as the layer
+// knows when it hands the tracker the event.
+struct Ending {
+    bool superseded = true;
+    int httpStatus = 0;
+    std::u16string error;
+};
+
 class CompletedArgs final : public ICoreWebView2NavigationCompletedEventArgs {
 public:
-    CompletedArgs(bool isSuccess, int httpStatus) : m_isSuccess(isSuccess), m_httpStatus(httpStatus) {}
+    CompletedArgs(bool isSuccess, Ending ending) : m_isSuccess(isSuccess), m_ending(std::move(ending)) {}
 
     HResult get_IsSuccess(bool* isSuccess) const override
     {
@@ -78,18 +87,31 @@ public:
         *isSuccess = m_isSuccess;
         return HResult::Ok;
     }
-
     HResult get_HttpStatusCode(int* status) const override
     {
         if (!status)
             return HResult::Pointer;
-        *status = m_httpStatus;
+        *status = m_ending.httpStatus;
+        return HResult::Ok;
+    }
+    HResult get_IsSuperseded(bool* superseded) const override
+    {
+        if (!superseded)
+            return HResult::Pointer;
+        *superseded = !m_isSuccess && m_ending.superseded;
+        return HResult::Ok;
+    }
+    HResult get_ErrorText(std::u16string* text) const override
+    {
+        if (!text)
+            return HResult::Pointer;
+        *text = m_ending.error;
         return HResult::Ok;
     }
 
 private:
     const bool m_isSuccess;
-    const int m_httpStatus;
+    const Ending m_ending;
 };
 
 class WebKitBrowser final : public ICoreWebView2 {
@@ -105,6 +127,7 @@ public:
     HResult get_CanGoForward(bool* canGoForward) const override;
     HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
                                     EventRegistrationToken* token) override;
+    HResult add_NavigationEvent(ComRef<NavigationEventHandler> handler, EventRegistrationToken* token) override;
 
     bool IsOpen() const { return m_window != nullptr; }
     WebKitWebView* Native() const { return m_native.get(); }
@@ -127,17 +150,24 @@ private:
     void ShowOwnPage(const char* uri, const std::string& page);
     void RecoverStoppedPage(WebKitWebProcessTerminationReason reason);
     void PostCompletion(bool isSuccess);
-    void DeliverCompletion(bool isSuccess, int httpStatus);
+    void DeliverCompletion(bool isSuccess, const Ending& ending);
+    void PostEvent(NavigationEvent event);
 
     // Null once closed or once its parent destroyed it.
     wxWebView* m_window;
     std::unique_ptr<WebKitWebView, decltype(&g_object_unref)> m_native;
     NavigationTracker m_tracker;
+    PageSignals m_signals;
+    Ending m_ending;
+    // The address the navigation asked for through the layer went to, while
+    // it is under way.
+    std::optional<std::string> m_requested;
     CrashRecovery m_recovery{kReloadWindow};
     // The tracker's current navigation brings back a page whose process
     // stopped: it restores what was shown and completes nothing.
     bool m_restoring = false;
     std::vector<std::pair<std::int64_t, ComRef<NavigationCompletedHandler>>> m_handlers;
+    std::vector<ComRef<NavigationEventHandler>> m_eventHandlers;
     std::int64_t m_lastToken = 0;
 };
 
@@ -145,9 +175,11 @@ WebKitBrowser::WebKitBrowser(wxWebView& window)
     : m_window(&window),
       m_native(WEBKIT_WEB_VIEW(g_object_ref(window.GetNativeBackend())), &g_object_unref),
       m_tracker([this](bool isSuccess) {
+          m_requested.reset();
           if (!std::exchange(m_restoring, false))
               PostCompletion(isSuccess);
-      })
+      }),
+      m_signals(m_native.get(), [this](NavigationEvent event) { PostEvent(std::move(event)); })
 {
     // wxWebView loads a blank page as it is created.
     m_tracker.FirstPageRequested();
@@ -175,10 +207,13 @@ HResult WebKitBrowser::Navigate(std::u16string_view uri)
     const wxString target = wxString::FromUTF8(*utf8);
     const char* const current = webkit_web_view_get_uri(m_native.get());
     // WebKit only scrolls for these and reports no load.
-    if (current && IsMoveWithinPage(current, *utf8))
+    if (current && IsMoveWithinPage(current, *utf8)) {
         m_window->LoadURL(target);
-    else
-        m_tracker.Requested([this, target] { m_window->LoadURL(target); });
+        return HResult::Ok;
+    }
+    m_ending = {};
+    m_tracker.Requested([this, target] { m_window->LoadURL(target); });
+    m_requested = *utf8;
     return HResult::Ok;
 }
 
@@ -186,8 +221,10 @@ HResult WebKitBrowser::GoBack()
 {
     if (!IsOpen())
         return HResult::InvalidState;
-    if (HasPageBehind())
+    if (HasPageBehind()) {
+        m_ending = {};
         m_tracker.Requested([this] { m_window->GoBack(); });
+    }
     return HResult::Ok;
 }
 
@@ -195,8 +232,10 @@ HResult WebKitBrowser::GoForward()
 {
     if (!IsOpen())
         return HResult::InvalidState;
-    if (m_window->CanGoForward())
+    if (m_window->CanGoForward()) {
+        m_ending = {};
         m_tracker.Requested([this] { m_window->GoForward(); });
+    }
     return HResult::Ok;
 }
 
@@ -238,6 +277,17 @@ HResult WebKitBrowser::add_NavigationCompleted(ComRef<NavigationCompletedHandler
     return HResult::Ok;
 }
 
+HResult WebKitBrowser::add_NavigationEvent(ComRef<NavigationEventHandler> handler, EventRegistrationToken* token)
+{
+    if (!handler || !token)
+        return HResult::Pointer;
+    if (!IsOpen())
+        return HResult::InvalidState;
+    token->value = ++m_lastToken;
+    m_eventHandlers.push_back(std::move(handler));
+    return HResult::Ok;
+}
+
 HResult WebKitBrowser::SetBounds(const Rect& bounds)
 {
     if (!IsOpen())
@@ -260,14 +310,39 @@ HResult WebKitBrowser::Close()
 void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
 {
     auto& browser = *static_cast<WebKitBrowser*>(self);
-    if (event == WEBKIT_LOAD_STARTED)
-        browser.m_tracker.Started();
-    else if (event == WEBKIT_LOAD_FINISHED) {
+    const auto uri = [&] { return ToUtf16(webkit_web_view_get_uri(browser.m_native.get())); };
+    switch (event) {
+    case WEBKIT_LOAD_STARTED: {
+        const NavigationEvent::Initiator initiator = browser.m_signals.TakeInitiator();
+        browser.m_ending = {};
+        const NavigationTracker::Start start = browser.m_tracker.Started();
+        if (start != NavigationTracker::Start::OwnLoad) {
+            browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
+                               .uri = uri(),
+                               .initiator = start == NavigationTracker::Start::Requested
+                                                ? NavigationEvent::Initiator::Layer
+                                                : initiator});
+        }
+        break;
+    }
+    case WEBKIT_LOAD_COMMITTED:
+        browser.m_signals.NoteAddress();
+        if (browser.m_tracker.IsLoadingNavigation()) {
+            browser.PostEvent(
+                {.kind = NavigationEvent::Kind::Committed, .uri = uri(), .httpStatus = browser.MainResourceStatus()});
+        }
+        break;
+    case WEBKIT_LOAD_FINISHED: {
         const int status = browser.MainResourceStatus();
+        browser.m_ending = {.superseded = false, .httpStatus = status};
         if (browser.m_tracker.Finished(status)) {
             const char* const uri = webkit_web_view_get_uri(browser.m_native.get());
             browser.ShowOwnPage(uri, HttpErrorPage(uri, status));
         }
+        break;
+    }
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
     }
 }
 
@@ -279,6 +354,7 @@ gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*
     const bool quiet = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
                        g_error_matches(error, WEBKIT_POLICY_ERROR,
                                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    browser.m_ending = {.superseded = quiet, .error = quiet ? std::u16string() : ToUtf16(error->message)};
     if (browser.m_tracker.Failed(quiet))
         browser.ShowOwnPage(uri, LoadErrorPage(uri, *error));
     // Every other failure is either shown by our own page or belongs to a
@@ -296,7 +372,21 @@ void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebPro
                                            gpointer self)
 {
     auto& browser = *static_cast<WebKitBrowser*>(self);
+    // A navigation asked for and still under way is asked for again: the
+    // page comes back as the one it was sent to, and completes as that.
+    const std::optional<std::string> requested = std::exchange(browser.m_requested, std::nullopt);
+    const bool resend = requested && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+    browser.m_ending = {.superseded = false, .error = u"The page's process ended."};
+    browser.m_restoring = resend;
     browser.m_tracker.ProcessTerminated();
+    browser.m_restoring = false;
+    if (resend) {
+        const wxString target = wxString::FromUTF8(*requested);
+        browser.m_ending = {};
+        browser.m_tracker.Requested([&browser, target] { browser.m_window->LoadURL(target); });
+        browser.m_requested = requested;
+        return;
+    }
     // A process ended on request was meant to end: nothing to bring back.
     if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
         browser.RecoverStoppedPage(reason);
@@ -311,6 +401,7 @@ void WebKitBrowser::OnWindowDestroyed(wxWindowDestroyEvent& event)
 
 void WebKitBrowser::Detach()
 {
+    m_signals.Disconnect();
     g_signal_handlers_disconnect_by_data(m_native.get(), this);
     m_native.reset();
     m_window->Unbind(wxEVT_DESTROY, &WebKitBrowser::OnWindowDestroyed, this);
@@ -360,14 +451,27 @@ void WebKitBrowser::RecoverStoppedPage(WebKitWebProcessTerminationReason reason)
 
 void WebKitBrowser::PostCompletion(bool isSuccess)
 {
-    wxTheApp->CallAfter([self = ComRef<WebKitBrowser>(this), isSuccess, status = MainResourceStatus()] {
-        self->DeliverCompletion(isSuccess, status);
+    wxTheApp->CallAfter([self = ComRef<WebKitBrowser>(this), isSuccess, ending = m_ending] {
+        self->DeliverCompletion(isSuccess, ending);
     });
 }
 
-void WebKitBrowser::DeliverCompletion(bool isSuccess, int httpStatus)
+// Through the message loop as completions are, so that the two keep their order.
+void WebKitBrowser::PostEvent(NavigationEvent event)
 {
-    const auto args = MakeRef<CompletedArgs>(isSuccess, httpStatus);
+    wxTheApp->CallAfter([self = ComRef<WebKitBrowser>(this), event = std::move(event)] {
+        const auto handlers = self->m_eventHandlers;
+        for (const auto& handler : handlers) {
+            if (!self->IsOpen())
+                return;
+            handler->Invoke(self.Get(), &event);
+        }
+    });
+}
+
+void WebKitBrowser::DeliverCompletion(bool isSuccess, const Ending& ending)
+{
+    const auto args = MakeRef<CompletedArgs>(isSuccess, ending);
     // A handler may add handlers or close the browser while it runs.
     const auto handlers = m_handlers;
     for (const auto& [token, handler] : handlers) {

@@ -77,11 +77,51 @@ public:
         *status = 0;
         return HResult::Ok;
     }
+    // Unsuccessful because a newer navigation took its place.
+    virtual HResult get_IsSuperseded(bool* superseded) const
+    {
+        if (!superseded)
+            return HResult::Pointer;
+        *superseded = false;
+        return HResult::Ok;
+    }
+    // Why the page could not be loaded, when the network said; empty otherwise.
+    virtual HResult get_ErrorText(std::u16string* text) const
+    {
+        if (!text)
+            return HResult::Pointer;
+        text->clear();
+        return HResult::Ok;
+    }
 };
 
 class ICoreWebView2;
 using NavigationCompletedHandler =
     Callback<ICoreWebView2* /*sender*/, ICoreWebView2NavigationCompletedEventArgs* /*args*/>;
+
+// What a browser reports of its top-level navigations besides their
+// completions, in the order it happens.
+struct NavigationEvent {
+    enum class Kind {
+        UserInput,    // a click or a key in the page
+        Starting,     // a load begins: `uri` is the request
+        Committed,    // its main response arrived: `uri` after redirects, `httpStatus`
+        SameDocument, // the address changed without a load: `uri`, `addsHistoryEntry`
+    };
+    // Who began a load.
+    enum class Initiator {
+        Layer, // asked for through this layer: Navigate, GoBack, GoForward
+        User,  // a link or a form, or anything the user's gesture began
+        Page,  // the page by itself: a script, a refresh
+    };
+
+    Kind kind = Kind::Starting;
+    std::u16string uri;
+    Initiator initiator = Initiator::Layer;
+    int httpStatus = 0;
+    bool addsHistoryEntry = false;
+};
+using NavigationEventHandler = Callback<ICoreWebView2* /*sender*/, const NavigationEvent* /*event*/>;
 
 struct EventRegistrationToken {
     std::int64_t value = 0;
@@ -101,6 +141,13 @@ public:
     // message loop.
     virtual HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
                                             EventRegistrationToken* token) = 0;
+    // The handler is called for every NavigationEvent, through the message
+    // loop, in order with the completions. Browsers that report none say so.
+    virtual HResult add_NavigationEvent(ComRef<NavigationEventHandler> /*handler*/,
+                                        EventRegistrationToken* /*token*/)
+    {
+        return HResult::NoInterface;
+    }
 
 private:
     static HResult NoHistory(bool* can)

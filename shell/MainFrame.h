@@ -3,6 +3,8 @@
 // switches mirroring on.
 #pragma once
 
+#include "site/FollowingNotice.h"
+
 #include <wx/frame.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/docmdi.h>
@@ -30,6 +32,8 @@ public:
     // Creates the window from resource set 128 and runs OnCreate; on failure
     // the frame destroys itself and false is returned.
     bool LoadFrame(wxDocManager* manager);
+    // One edition did not follow the other.
+    void ReportFollowing(const site::FollowingNotice& notice);
 
     shell::Workspace& GetWorkspace() { return *m_workspace; }
     const shell::Workspace& GetWorkspace() const { return *m_workspace; }

@@ -371,6 +371,33 @@ void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& plac
         counterpart->ScrollTo(place);
 }
 
+void CTALVERNApp::FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event)
+{
+    site::FollowNavigationEvent(m_pairing, *m_site, *this, view, event);
+}
+
+void CTALVERNApp::UserCommandIn(const site::MirrorView& view)
+{
+    site::UserCommandIn(m_pairing, *m_site, *this, view);
+}
+
+void CTALVERNApp::ForgetView(const site::MirrorView& view)
+{
+    site::ForgetView(m_pairing, view);
+}
+
+void CTALVERNApp::SetFollowing(bool on)
+{
+    const auto* active = m_docManager ? dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView()) : nullptr;
+    site::SetFollowing(m_pairing, *m_site, *this, on, active);
+}
+
+void CTALVERNApp::ReportFollowing(const site::FollowingNotice& notice) const
+{
+    if (m_mainFrame)
+        m_mainFrame->ReportFollowing(notice);
+}
+
 wxFrame* CTALVERNApp::CreateChildFrame(wxDocument* document, wxView* view)
 {
     return m_mainFrame ? new CChildFrame(document, view, m_mainFrame) : nullptr;

@@ -32,6 +32,9 @@ public:
     site::PairingState& Pairing() override { return m_pairing; }
     void MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                           const platform::ICoreWebView2NavigationCompletedEventArgs* args) override;
+    void FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event) override;
+    void UserCommandIn(const site::MirrorView& view) override;
+    void ForgetView(const site::MirrorView& view) override;
     wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
     void PlaceView(CTALVERNView& view) override;
     std::u16string FirstPageFor(site::SiteRegion region) override;
@@ -51,6 +54,11 @@ public:
     PageDialogs& Dialogs() override { return *m_pageDialogs; }
     void AskInTurn(std::function<void()> ask) override;
 
+    // Following on or off; on again, the other edition is brought to the
+    // active view's page. On at every start.
+    void SetFollowing(bool on);
+    bool IsFollowing() const { return m_pairing.m_following.IsFollowing(); }
+
     // Filled once the hosts are known, before any view exists.
     std::optional<site::SiteTable> m_site;
     site::PairingState m_pairing;
@@ -60,6 +68,7 @@ public:
 
 private:
     site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
+    void ReportFollowing(const site::FollowingNotice& notice) const override;
     bool ProcessCommandLine();
     // The active view and its counterpart, when both have browsers.
     CTALVERNView* ActiveView() const;

@@ -1,27 +1,77 @@
 #include "site/NavigationMirror.h"
 
+#include <functional>
+
 namespace site {
 
 namespace {
 
-bool Succeeded(const platform::ICoreWebView2NavigationCompletedEventArgs* args)
+ViewId IdOf(const MirrorView& view)
+{
+    return reinterpret_cast<ViewId>(&view);
+}
+
+// A view and its counterpart as the engine sees them; the engine's commands
+// name the counterpart.
+class Pair {
+public:
+    Pair(const PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view)
+        : m_counterpart(FindCounterpartView(views, view.Region())), m_context{
+              .table = table, .view = {IdOf(view), view.Region()}, .mirrorEnabled = state.m_bMirrorEnabled,
+              .now = FollowClock::now()}
+    {
+        if (m_counterpart && m_counterpart->Browser())
+            m_context.counterpart = PairView{IdOf(*m_counterpart), m_counterpart->Region()};
+    }
+
+    const FollowContext& Context() const { return m_context; }
+
+    void Run(const FollowCommands& commands, const ViewDirectory& views) const
+    {
+        for (const FollowCommand& command : commands) {
+            if (const auto* navigate = std::get_if<NavigateView>(&command)) {
+                if (m_context.counterpart)
+                    m_counterpart->Browser()->Navigate(navigate->url);
+            } else if (const auto* move = std::get_if<MoveWithinDocument>(&command)) {
+                if (m_context.counterpart)
+                    m_counterpart->MoveWithinDocument(move->url, move->addsEntry);
+            } else {
+                views.ReportFollowing(std::get<FollowingNotice>(command));
+            }
+        }
+    }
+
+private:
+    MirrorView* const m_counterpart;
+    FollowContext m_context;
+};
+
+NavigationCause CauseOf(platform::NavigationEvent::Initiator initiator)
+{
+    switch (initiator) {
+    case platform::NavigationEvent::Initiator::Layer:
+        return NavigationCause::Program;
+    case platform::NavigationEvent::Initiator::User:
+        return NavigationCause::User;
+    case platform::NavigationEvent::Initiator::Page:
+        return NavigationCause::Page;
+    }
+    return NavigationCause::Page;
+}
+
+NavigationOutcome OutcomeOf(const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
     bool success = false;
-    return args && platform::Succeeded(args->get_IsSuccess(&success)) && success;
-}
-
-std::u16string SourceOf(const platform::ICoreWebView2& browser)
-{
-    std::u16string url;
-    if (platform::Failed(browser.get_Source(&url)))
-        url.clear();
-    return url;
-}
-
-void ReleaseHolds(PairingState& state)
-{
-    if (state.m_bMirrorEnabled)
-        state.m_bHoldKr = state.m_bHoldUs = false;
+    if (!args || platform::Failed(args->get_IsSuccess(&success)))
+        return {.kind = CompletionKind::Failed};
+    if (success)
+        return {.kind = CompletionKind::Succeeded};
+    bool superseded = false;
+    args->get_IsSuperseded(&superseded);
+    NavigationOutcome outcome{.kind = superseded ? CompletionKind::Superseded : CompletionKind::Failed};
+    args->get_HttpStatusCode(&outcome.httpStatus);
+    args->get_ErrorText(&outcome.error);
+    return outcome;
 }
 
 } // namespace
@@ -32,32 +82,51 @@ MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region)
 }
 
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,
-                      platform::ICoreWebView2* sender, const platform::ICoreWebView2NavigationCompletedEventArgs* args)
+                      platform::ICoreWebView2* /*sender*/,
+                      const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
-    if (!Succeeded(args))
-        return ReleaseHolds(state);
-    if (!state.m_bMirrorEnabled)
+    const Pair pair(state, table, views, view);
+    pair.Run(state.m_following.NavigationCompleted(pair.Context(), OutcomeOf(args)), views);
+}
+
+void FollowNavigationEvent(PairingState& state, const SiteTable& table, const ViewDirectory& views,
+                           const MirrorView& view, const platform::NavigationEvent& event)
+{
+    const Pair pair(state, table, views, view);
+    FollowingEngine& engine = state.m_following;
+    using Kind = platform::NavigationEvent::Kind;
+    switch (event.kind) {
+    case Kind::UserInput:
+        return pair.Run(engine.UserInput(pair.Context()), views);
+    case Kind::Starting:
+        return pair.Run(engine.NavigationStarted(pair.Context(), event.uri, CauseOf(event.initiator)), views);
+    case Kind::Committed:
+        return pair.Run(engine.NavigationCommitted(pair.Context(), event.uri, event.httpStatus), views);
+    case Kind::SameDocument:
+        return pair.Run(engine.SameDocumentNavigation(pair.Context(), event.uri, event.addsHistoryEntry), views);
+    }
+}
+
+void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view)
+{
+    const Pair pair(state, table, views, view);
+    pair.Run(state.m_following.UserInput(pair.Context()), views);
+}
+
+void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirectory& views, bool on,
+                  const MirrorView* active)
+{
+    if (!active) {
+        state.m_following.SetFollowing(on, std::nullopt);
         return;
+    }
+    const Pair pair(state, table, views, *active);
+    pair.Run(state.m_following.SetFollowing(on, pair.Context()), views);
+}
 
-    const std::u16string url = sender ? SourceOf(*sender) : std::u16string();
-    if (!table.IsInSite(url))
-        return;
-
-    const SiteRegion region = view.Region();
-    if (region != RegionKr && region != RegionUs)
-        return ReleaseHolds(state);
-    if (region == RegionKr ? state.m_bHoldKr : state.m_bHoldUs)
-        return ReleaseHolds(state);
-
-    const MirrorView* counterpart = FindCounterpartView(views, region);
-    platform::ICoreWebView2* counterpartBrowser = counterpart ? counterpart->Browser() : nullptr;
-    if (!counterpartBrowser)
-        return;
-
-    const std::u16string target = table.TranslateUrl(url, region);
-    state.m_bHoldKr = state.m_bHoldUs = true;
-    if (UrlsDiffer(url, target))
-        counterpartBrowser->Navigate(target);
+void ForgetView(PairingState& state, const MirrorView& view)
+{
+    state.m_following.ViewClosed(IdOf(view));
 }
 
 } // namespace site

@@ -1,32 +1,40 @@
-// Keeps the two editions on corresponding pages: a page of the site that
-// finishes loading in one view sends the other view to the same page of its
-// own edition, and a pair of holds stops that navigation from coming back.
+// Keeps the two editions on corresponding pages: the pairing state of the
+// run, and the entry points through which the views' browsers feed the
+// following engine and through which its commands reach the views.
 #pragma once
 
 #include "platform/WebView2.h"
+#include "site/FollowingEngine.h"
+#include "site/FollowingNotice.h"
 #include "site/SiteTable.h"
 
 #include <cstddef>
 
 namespace site {
 
-// What mirroring needs of a view: its edition, and its browser once the
-// browser exists (nullptr before that, or when creating it failed).
+// What following needs of a view: its edition, its browser once the browser
+// exists (nullptr before that, or when creating it failed), and a move
+// within the document it shows.
 class MirrorView {
 public:
     virtual SiteRegion Region() const = 0;
     virtual platform::ICoreWebView2* Browser() const = 0;
+    // To another fragment, or to a history route of the page's own, with a
+    // new history entry or in place of the current one.
+    virtual void MoveWithinDocument(std::u16string_view url, bool addsEntry) = 0;
 
 protected:
     ~MirrorView() = default;
 };
 
-// The documents of the one document template in opening order.
+// The documents of the one document template in opening order, and where
+// the user is told that an edition did not follow.
 class ViewDirectory {
 public:
     // The first attached view of the document at `index`; nullptr when there
     // is no such document or it has no view.
     virtual MirrorView* FirstViewOfDocument(std::size_t index) const = 0;
+    virtual void ReportFollowing(const FollowingNotice& /*notice*/) const {}
 
 protected:
     ~ViewDirectory() = default;
@@ -34,15 +42,15 @@ protected:
 
 struct PairingState {
     bool m_bMirrorEnabled = false;
-    bool m_bHoldKr = false;
-    bool m_bHoldUs = false;
     bool m_bFirstView = true;
+    FollowingEngine m_following;
 
-    void HoldUsForStartup() { m_bHoldUs = true; }
+    // The US view about to open owes the home page it opens on.
+    void HoldUsForStartup() { m_following.OweStartupHome(RegionUs); }
     void EnableMirroring()
     {
         m_bMirrorEnabled = true;
-        m_bHoldKr = m_bHoldUs = false;
+        m_following.ForgetStartupHome();
     }
 };
 
@@ -51,9 +59,17 @@ struct PairingState {
 MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region);
 
 // Called for every completed navigation of `view`. `args` may be absent.
-// When the counterpart is missing or has no browser yet, nothing is mirrored
-// and the holds stay as they are.
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,
                       platform::ICoreWebView2* sender, const platform::ICoreWebView2NavigationCompletedEventArgs* args);
+// Called for every other navigation event of `view`'s browser.
+void FollowNavigationEvent(PairingState& state, const SiteTable& table, const ViewDirectory& views,
+                           const MirrorView& view, const platform::NavigationEvent& event);
+// The user gave one of the program's commands in `view`.
+void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view);
+// Switches following on or off; turned on, the counterpart of `active` is
+// brought to its page.
+void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirectory& views, bool on,
+                  const MirrorView* active);
+void ForgetView(PairingState& state, const MirrorView& view);
 
 } // namespace site

@@ -66,6 +66,12 @@ public:
         completions.push_back({&view, isSuccess, Narrow(source)});
         site::MirrorNavigation(pairing, *table, *this, view, sender, args);
     }
+    void FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event) override
+    {
+        site::FollowNavigationEvent(pairing, *table, *this, view, event);
+    }
+    void UserCommandIn(const site::MirrorView& view) override { site::UserCommandIn(pairing, *table, *this, view); }
+    void ForgetView(const site::MirrorView& view) override { site::ForgetView(pairing, view); }
     std::optional<site::SiteTable> table;
     std::vector<Completion> completions;
 };
@@ -254,7 +260,7 @@ TEST_F(ViewWebKit, LinkClickCompletesOnceAndIsMirroredOnce)
 
         Click(*c.clicked, c.linkId);
         EXPECT_TRUE(RunUntil(
-            [&] { return !CompletionsOf(*c.other).empty() && !Host().pairing.m_bHoldKr && !Host().pairing.m_bHoldUs; },
+            [&] { return !CompletionsOf(*c.other).empty() && Host().pairing.m_following.OwesNothing(); },
             kLoadTimeout));
         RunFor(kSettle);
 
@@ -264,14 +270,13 @@ TEST_F(ViewWebKit, LinkClickCompletesOnceAndIsMirroredOnce)
         EXPECT_THAT(CompletionsOf(*c.other),
                     testing::ElementsAre(IsCompletion(true, "https://" + c.otherHost + c.otherPath)))
             << testing::PrintToString(CompletionsOf(*c.other));
-        EXPECT_FALSE(Host().pairing.m_bHoldKr);
-        EXPECT_FALSE(Host().pairing.m_bHoldUs);
+        EXPECT_TRUE(Host().pairing.m_following.OwesNothing());
         EXPECT_THAT(RequestsTo(c.clickedHost), testing::ElementsAre(IsRequest(c.clickedPath, 200)));
         EXPECT_THAT(RequestsTo(c.otherHost), testing::ElementsAre(IsRequest(c.otherPath, 200)));
     }
 }
 
-TEST_F(ViewWebKit, FailedNavigationsReleaseTheHoldsAndAreNotMirrored)
+TEST_F(ViewWebKit, FailedNavigationsAreNotFollowed)
 {
     OpenPair();
     Host().pairing.EnableMirroring();
@@ -290,15 +295,13 @@ TEST_F(ViewWebKit, FailedNavigationsReleaseTheHoldsAndAreNotMirrored)
         SCOPED_TRACE(c.name);
         Host().completions.clear();
         s_site->ClearRequests();
-        Host().pairing.m_bHoldKr = Host().pairing.m_bHoldUs = true;
 
         ASSERT_EQ(c.view->Browser()->Navigate(U16(c.target)), platform::HResult::Ok);
         WaitForCompletions(*c.view, 1);
 
         EXPECT_THAT(Host().completions, testing::ElementsAre(IsCompletion(false, c.target)))
             << testing::PrintToString(Host().completions);
-        EXPECT_FALSE(Host().pairing.m_bHoldKr);
-        EXPECT_FALSE(Host().pairing.m_bHoldUs);
+        EXPECT_TRUE(Host().pairing.m_following.OwesNothing());
         EXPECT_THAT(RequestsTo(c.otherHost), testing::IsEmpty());
     }
     // The missing page was really asked for.

@@ -144,8 +144,11 @@ std::vector<std::string> AppTest::Requests()
 
 bool AppTest::WaitForBoth(const std::string& path)
 {
+    // A view that shows the page already is not sent there again.
+    const bool alreadyThere[2] = {Source(View(RegionUs)) == Url(RegionUs, path),
+                                  Source(View(RegionKr)) == Url(RegionKr, path)};
     const auto requested = [&](site::SiteRegion region) {
-        return std::ranges::count(Requests(), Request(region, path)) > 0;
+        return alreadyThere[region] || std::ranges::count(Requests(), Request(region, path)) > 0;
     };
     const auto shows = [&](site::SiteRegion region) {
         const CTALVERNView& view = View(region);

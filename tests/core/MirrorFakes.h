@@ -1,4 +1,4 @@
-// Stand-ins for browsers, views and the document list, so that mirroring can
+// Stand-ins for browsers, views and the document list, so that following can
 // be driven without a display.
 #pragma once
 
@@ -63,9 +63,11 @@ public:
     }
     site::SiteRegion Region() const override { return region; }
     platform::ICoreWebView2* Browser() const override { return browser.Get(); }
+    void MoveWithinDocument(std::u16string_view url, bool addsEntry) override { moves.emplace_back(url, addsEntry); }
 
     site::SiteRegion region;
     platform::ComRef<fakes::Browser> browser;
+    std::vector<std::pair<std::u16string, bool>> moves;
 };
 
 class Documents final : public site::ViewDirectory {
@@ -74,8 +76,10 @@ public:
     {
         return index < documents.size() && !documents[index].empty() ? documents[index].front() : nullptr;
     }
+    void ReportFollowing(const site::FollowingNotice& notice) const override { notices.push_back(notice); }
 
     std::vector<std::vector<View*>> documents;
+    mutable std::vector<site::FollowingNotice> notices;
 };
 
 } // namespace fakes

@@ -44,18 +44,31 @@ const UrlCase kUrlCases[] = {
      u"https://us.talvern.com/en-us/game/"},
     {"korean url reported by the us view", u"https://kr.talvern.com/ko-kr/", true, RegionUs,
      u"https://kr.talvern.com/ko-kr/"},
+    // A share link of another site is not the site because a site URL is in its query.
     {"root inside a query parameter of another site", u"https://other.test/?next=https://kr.talvern.com/ko-kr/x",
-     true, RegionKr, u"https://other.test/?next=https://us.talvern.com/en-us/x"},
-    {"upper-case scheme", u"HTTPS://kr.talvern.com/ko-kr/game/", false, RegionKr,
-     u"HTTPS://us.talvern.com/en-us/game/"},
-    {"upper-case host", u"https://KR.talvern.com/ko-kr/game/", false, RegionKr,
-     u"https://KR.talvern.com/ko-kr/game/"},
-    {"plain http", u"http://kr.talvern.com/ko-kr/game/", false, RegionKr, u"http://us.talvern.com/en-us/game/"},
+     false, RegionKr, u"https://other.test/?next=https://kr.talvern.com/ko-kr/x"},
+    {"root of the other edition in the query kept as it is",
+     u"https://kr.talvern.com/ko-kr/share?u=https://kr.talvern.com/ko-kr/news/1#kr.talvern.com/ko-kr/", true,
+     RegionKr, u"https://us.talvern.com/en-us/share?u=https://kr.talvern.com/ko-kr/news/1#kr.talvern.com/ko-kr/"},
+    {"upper-case scheme and host", u"HTTPS://KR.Talvern.COM/ko-kr/game/", true, RegionKr,
+     u"https://us.talvern.com/en-us/game/"},
+    {"upper-case locale is another path", u"https://kr.talvern.com/KO-KR/game/", false, RegionKr,
+     u"https://kr.talvern.com/KO-KR/game/"},
+    {"default port written", u"https://kr.talvern.com:443/ko-kr/game/?a=1", true, RegionKr,
+     u"https://us.talvern.com/en-us/game/?a=1"},
+    {"another port", u"https://kr.talvern.com:8443/ko-kr/game/", false, RegionKr,
+     u"https://kr.talvern.com:8443/ko-kr/game/"},
+    {"user information before the host", u"https://kr.talvern.com@evil.test/ko-kr/", false, RegionKr,
+     u"https://kr.talvern.com@evil.test/ko-kr/"},
+    {"host as the start of a longer host", u"https://kr.talvern.com.evil.test/ko-kr/", false, RegionKr,
+     u"https://kr.talvern.com.evil.test/ko-kr/"},
+    {"plain http", u"http://kr.talvern.com/ko-kr/game/", false, RegionKr, u"http://kr.talvern.com/ko-kr/game/"},
     {"host without locale", u"https://kr.talvern.com/", false, RegionKr, u"https://kr.talvern.com/"},
+    {"locale without its slash", u"https://kr.talvern.com/ko-kr", false, RegionKr, u"https://kr.talvern.com/ko-kr"},
     {"locale of the other edition on this host", u"https://kr.talvern.com/en-us/game/", false, RegionKr,
      u"https://kr.talvern.com/en-us/game/"},
-    {"two occurrences", u"https://kr.talvern.com/ko-kr/a?b=kr.talvern.com/ko-kr/c", true, RegionKr,
-     u"https://us.talvern.com/en-us/a?b=us.talvern.com/en-us/c"},
+    {"locale further down the path", u"https://kr.talvern.com/x/ko-kr/game/", false, RegionKr,
+     u"https://kr.talvern.com/x/ko-kr/game/"},
     {"empty", u"", false, RegionUs, u""},
     {"non-ascii path kept", u"https://kr.talvern.com/ko-kr/게임/소식", true, RegionKr,
      u"https://us.talvern.com/en-us/게임/소식"},
@@ -92,12 +105,30 @@ TEST(SiteTable, TranslationRoundTripsAPageOfEitherEdition)
     }
 }
 
-TEST(ReplaceAll, ReplacedTextIsNotScannedAgainAndOccurrencesDoNotOverlap)
+// A host configured with the default port matches the URLs the engine
+// reports without it, and the other way round.
+TEST(SiteTable, DefaultPortOnEitherSide)
 {
-    EXPECT_EQ(site::ReplaceAll(u"aaaa", u"aa", u"b"), u"bb");
-    EXPECT_EQ(site::ReplaceAll(u"aaa", u"aa", u"b"), u"ba");
-    EXPECT_EQ(site::ReplaceAll(u"xax", u"a", u"aa"), u"xaax");
-    EXPECT_EQ(site::ReplaceAll(u"abc", u"", u"z"), u"abc");
+    const site::SiteTable withPort({"kr.talvern.com:443", "US.talvern.com:443"});
+    EXPECT_TRUE(withPort.IsInEdition(u"https://kr.talvern.com/ko-kr/game/", RegionKr));
+    EXPECT_TRUE(withPort.IsInEdition(u"https://us.talvern.com:443/en-us/", RegionUs));
+    EXPECT_FALSE(withPort.IsInEdition(u"https://kr.talvern.com:4430/ko-kr/", RegionKr));
+    EXPECT_EQ(withPort.TranslateUrl(u"https://kr.talvern.com/ko-kr/a?b#c", RegionKr),
+              u"https://us.talvern.com/en-us/a?b#c");
+    EXPECT_EQ(withPort.m_strKrHomeUrl, u"https://kr.talvern.com:443/ko-kr/game/");
+
+    const site::SiteTable ipv6({"[::1]:443", "[::2]"});
+    EXPECT_TRUE(ipv6.IsInEdition(u"https://[::1]/ko-kr/", RegionKr));
+    EXPECT_TRUE(ipv6.IsInEdition(u"https://[::2]:443/en-us/", RegionUs));
+    EXPECT_EQ(ipv6.TranslateUrl(u"https://[::2]/en-us/x", RegionUs), u"https://[::1]/ko-kr/x");
+}
+
+TEST(SiteTable, EditionOfAUrlIsTheOneWhoseRootItStartsWith)
+{
+    EXPECT_TRUE(kTable.IsInEdition(u"https://kr.talvern.com/ko-kr/", RegionKr));
+    EXPECT_FALSE(kTable.IsInEdition(u"https://kr.talvern.com/ko-kr/", RegionUs));
+    EXPECT_FALSE(kTable.IsInEdition(u"https://us.talvern.com/ko-kr/", RegionKr));
+    EXPECT_TRUE(kTable.IsInEdition(u"https://us.talvern.com/en-us/", RegionUs));
 }
 
 struct DifferCase {

@@ -100,14 +100,14 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
     // The US home page is mirrored, as any page once mirroring is on.
     ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/")));
     ASSERT_TRUE(WaitForPage(korean, KrUrl("/ko-kr/game/")));
-    ASSERT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+    ASSERT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
 
     ASSERT_TRUE(RunScript(us, "const link = document.getElementById('to-slow');"
                               "link.search = '?ms=" + std::to_string(kSlowMs) + "'; link.click(); 0"));
     const std::string usSlow = UsUrl("/en-us/game/slow/?ms=" + std::to_string(kSlowMs));
     ASSERT_TRUE(WaitForPage(us, usSlow));
     // The mirrored navigation is under way in the Korean view.
-    ASSERT_TRUE(RunUntil([&] { return WebViewOf(korean)->IsBusy() && !HoldsClear(); }, kLoadTimeout));
+    ASSERT_TRUE(RunUntil([&] { return WebViewOf(korean)->IsBusy() && !NothingOwed(); }, kLoadTimeout));
     const wxWeakRef<wxWebView> koreanWebView(WebViewOf(korean));
     ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(documents[0], true));
     RunFor(std::chrono::milliseconds(kSlowMs) + kSettle);
@@ -116,14 +116,15 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
     ASSERT_EQ(Documents(), std::vector<wxDocument*>{documents[1]});
     EXPECT_EQ(SourceOf(us), usSlow);
     EXPECT_EQ(RunScript(us, "document.body.dataset.page"), "slow");
-    // The US document is the first one now: its next in-site page releases
-    // the holds the lost navigation left set, and the one after that is
-    // mirrored to the US view itself.
-    ASSERT_TRUE(Click(us, "to-news"));
-    ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/news/")));
-    EXPECT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+    // The US document is the first one now, and a view is never its own
+    // counterpart: what was owed is gone with the Korean view, and the US
+    // view's own pages stay its own.
+    EXPECT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
     ASSERT_TRUE(Click(us, "to-article"));
-    EXPECT_TRUE(WaitForPage(us, KrUrl("/ko-kr/game/news/1?tab=a")));
+    ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/news/1?tab=a")));
+    RunFor(kSettle);
+    EXPECT_EQ(SourceOf(us), UsUrl("/en-us/game/news/1?tab=a"));
+    EXPECT_EQ(CountRequests(Site().Hosts().kr, "/ko-kr/game/news/1?tab=a"), 0u);
 }
 
 } // namespace

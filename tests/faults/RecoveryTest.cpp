@@ -47,7 +47,7 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
 {
     ASSERT_TRUE(Click(*m_kr, "to-news"));
     ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
-    ASSERT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+    ASSERT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
     const pid_t usProcess = WebProcessOf(*m_us);
     ASSERT_GT(usProcess, 0);
     const auto completions = std::make_shared<CompletionLog>();
@@ -76,7 +76,7 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
                                                                          std::chrono::steady_clock::now()));
             m_kr->OnGoHome();
             ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/")));
-            ASSERT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+            ASSERT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
         }
         const std::string shown = KrUrl(kill.shownPath);
         ASSERT_EQ(SourceOf(*m_kr), shown);
@@ -145,7 +145,7 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
         SCOPED_TRACE(click.name);
         ASSERT_TRUE(Click(*click.clicked, click.linkId));
         EXPECT_TRUE(WaitForPage(*click.other, click.otherUrl));
-        EXPECT_TRUE(RunUntil(HoldsClear, kLoadTimeout));
+        EXPECT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
     }
 }
 

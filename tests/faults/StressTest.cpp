@@ -1,9 +1,8 @@
 // 500 quick navigations alternating between the two views of the running
 // application, with mirroring on: links, Back and Forward, some to a slow
-// page so that completions overlap. Nothing crashes or hangs, every
-// navigation the mirroring sends is owed to one in-site completion of the
-// other view, and memory after the second half is near its level after the
-// first.
+// page so that loads overlap. Nothing crashes or hangs, every navigation
+// following sends is owed to one in-site page the other view committed, and
+// memory after the second half is near its level after the first.
 #include "browser/TALVERNView.h"
 #include "shell/TALVERNApp.h"
 #include "tests/faults/EngineProcesses.h"
@@ -37,10 +36,11 @@ std::u16string U16(const std::string& ascii)
     return {ascii.begin(), ascii.end()};
 }
 
-// What happened to the views' browsers, in order: a navigation the
-// mirroring sent a view on, or a completion a view reported.
+// What happened to the views' browsers, in order: a navigation following
+// sent a view on, a page a view committed, or a completion a view reported.
 struct Event {
     bool sent;
+    bool committed;
     const CTALVERNView* view;
     bool isSuccess;
     std::string url;
@@ -58,7 +58,7 @@ public:
 
     HResult Navigate(std::u16string_view uri) override
     {
-        m_log.push_back({true, &m_view, false, {uri.begin(), uri.end()}});
+        m_log.push_back({true, false, &m_view, false, {uri.begin(), uri.end()}});
         return m_browser->Navigate(uri);
     }
     HResult GoBack() override { return m_browser->GoBack(); }
@@ -68,6 +68,11 @@ public:
                                     platform::EventRegistrationToken* token) override
     {
         return m_browser->add_NavigationCompleted(std::move(handler), token);
+    }
+    HResult add_NavigationEvent(ComRef<platform::NavigationEventHandler> handler,
+                                platform::EventRegistrationToken* token) override
+    {
+        return m_browser->add_NavigationEvent(std::move(handler), token);
     }
 
 private:
@@ -150,11 +155,20 @@ protected:
                         args->get_IsSuccess(&isSuccess);
                         std::u16string source;
                         sender->get_Source(&source);
-                        m_log.push_back({false, view, isSuccess, {source.begin(), source.end()}});
+                        m_log.push_back({false, false, view, isSuccess, {source.begin(), source.end()}});
                         return HResult::Ok;
                     });
             platform::EventRegistrationToken token;
             view->Browser()->add_NavigationCompleted(std::move(handler), &token);
+            auto onEvent = platform::MakeCallback<ICoreWebView2*, const platform::NavigationEvent*>(
+                [this, view, alive = std::weak_ptr(m_alive)](ICoreWebView2*, const platform::NavigationEvent* event) {
+                    if (!alive.expired() && event->kind == platform::NavigationEvent::Kind::Committed) {
+                        m_log.push_back({false, true, view, event->httpStatus < 400,
+                                         {event->uri.begin(), event->uri.end()}});
+                    }
+                    return HResult::Ok;
+                });
+            view->Browser()->add_NavigationEvent(std::move(onEvent), &token);
         }
     }
 
@@ -169,7 +183,7 @@ protected:
     std::size_t CompletionsOf(const CTALVERNView& view) const
     {
         return std::count_if(m_log.begin(), m_log.end(),
-                             [&](const Event& event) { return !event.sent && event.view == &view; });
+                             [&](const Event& event) { return !event.sent && !event.committed && event.view == &view; });
     }
 
     // Runs one round of navigations, alternating views and going through
@@ -197,14 +211,15 @@ protected:
     void Settle()
     {
         const auto quiet = [this] {
-            return !WebViewOf(*m_kr)->IsBusy() && !WebViewOf(*m_us)->IsBusy() && HoldsClear();
+            return !WebViewOf(*m_kr)->IsBusy() && !WebViewOf(*m_us)->IsBusy() && NothingOwed();
         };
         EXPECT_TRUE(RunUntil(quiet, kLoadTimeout)) << "the views did not come to rest";
         RunFor(kSettle);
     }
 
-    // Every navigation the mirroring sent came out of the completion that
-    // follows it in the log: one in-site page of the other view, translated.
+    // Every navigation following sent came out of the commit that follows it
+    // in the log (the handler that logs it runs after the view's): one in-site
+    // page of the other view, translated.
     void ExpectEverySentNavigationOwedToOneCompletion() const
     {
         const site::SiteTable& table = *wxGetApp().m_site;
@@ -214,7 +229,8 @@ protected:
             SCOPED_TRACE(testing::Message() << "navigation " << i << " to " << m_log[i].url);
             ASSERT_LT(i + 1, m_log.size()) << "sent with no completion";
             const Event& cause = m_log[i + 1];
-            ASSERT_FALSE(cause.sent) << "two navigations sent for one completion";
+            ASSERT_FALSE(cause.sent) << "two navigations sent for one commit";
+            ASSERT_TRUE(cause.committed) << "sent on a completion";
             EXPECT_NE(cause.view, m_log[i].view);
             EXPECT_TRUE(cause.isSuccess);
             EXPECT_TRUE(table.IsInSite(U16(cause.url))) << cause.url;
@@ -265,8 +281,9 @@ TEST_F(Stress, FiveHundredQuickNavigationsAlternatingBetweenTheViews)
         after = ResidentKiBInAll();
     }
     const auto sent = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.sent; });
+    const auto commits = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.committed; });
     std::cout << "resident memory after each round: " << resident[0] << " KiB, " << resident[1] << " KiB; " << sent
-              << " mirrored navigations, " << m_log.size() - sent << " completions\n";
+              << " followed navigations, " << m_log.size() - sent - commits << " completions\n";
 
     ExpectEverySentNavigationOwedToOneCompletion();
     EXPECT_GT(sent, 100) << "too few navigations were mirrored for this to show anything";

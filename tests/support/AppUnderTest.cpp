@@ -205,9 +205,9 @@ bool Click(const CTALVERNView& view, const std::string& linkId)
                                          << (webView->IsBusy() ? "loading " : "at ") << SourceOf(view);
 }
 
-bool HoldsClear()
+bool NothingOwed()
 {
-    return !wxGetApp().m_pairing.m_bHoldKr && !wxGetApp().m_pairing.m_bHoldUs;
+    return wxGetApp().m_pairing.m_following.OwesNothing();
 }
 
 std::optional<ViewPair> WaitForStartup()

@@ -59,8 +59,8 @@ bool Click(const CTALVERNView& view, const std::string& linkId);
 // Waits until the view's browser shows `url` and is loading nothing.
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url);
 
-// Neither hold of the mirroring is set.
-bool HoldsClear();
+// No view owes a navigation following sent it on.
+bool NothingOwed();
 
 struct ViewPair {
     CTALVERNView* kr = nullptr;

@@ -1,0 +1,48 @@
+// WebKit's signals about a page that the browser layer passes on as
+// navigation events besides loads: user input in the page, who began a
+// navigation (from the navigation policy decision, which is never held up),
+// and address changes without a load (history routes, fragment moves).
+#pragma once
+
+#include "platform/WebView2.h"
+
+#include <functional>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitBackForwardListItem WebKitBackForwardListItem;
+
+namespace platform {
+
+class PageSignals {
+public:
+    using Sink = std::function<void(NavigationEvent)>;
+
+    // Connects to `view` until Disconnect or destruction.
+    PageSignals(WebKitWebView* view, Sink sink);
+    ~PageSignals();
+    PageSignals(const PageSignals&) = delete;
+    PageSignals& operator=(const PageSignals&) = delete;
+
+    void Disconnect();
+    // Who began the main-frame load that is starting now; the page when no
+    // decision was seen for it.
+    NavigationEvent::Initiator TakeInitiator();
+    // The address shown now counts as reported, as a load reports it.
+    void NoteAddress();
+
+private:
+    static int OnDecidePolicy(WebKitWebView* view, void* decision, int type, void* self);
+    static int OnInput(void* widget, void* event, void* self);
+    static void OnUriChanged(WebKitWebView* view, void* property, void* self);
+
+    WebKitWebView* m_view;
+    Sink m_sink;
+    NavigationEvent::Initiator m_initiator = NavigationEvent::Initiator::Page;
+    std::string m_address;
+    // The history entry shown with that address, and the one after it.
+    WebKitBackForwardListItem* m_currentItem = nullptr;
+    WebKitBackForwardListItem* m_forwardItem = nullptr;
+};
+
+} // namespace platform

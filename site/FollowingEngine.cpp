@@ -1,0 +1,320 @@
+#include "site/FollowingEngine.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace site {
+
+namespace {
+
+std::u16string_view WithoutFragment(std::u16string_view url)
+{
+    return url.substr(0, url.find(u'#'));
+}
+
+bool IsOtherEdition(const FollowContext& context)
+{
+    return context.counterpart && context.counterpart->id != context.view.id &&
+           context.counterpart->region != context.view.region;
+}
+
+FollowingNotice Notice(SiteRegion edition, NotFollowedReason reason)
+{
+    return {.edition = edition, .reason = reason};
+}
+
+} // namespace
+
+FollowingEngine::Record& FollowingEngine::RecordOf(const PairView& view)
+{
+    const auto found = std::find_if(m_records.begin(), m_records.end(),
+                                    [&](const Record& record) { return record.id == view.id; });
+    if (found != m_records.end())
+        return *found;
+    Record& record = m_records.emplace_back(Record{.id = view.id, .region = view.region});
+    if (m_startupHomeOwedBy == view.region) {
+        m_startupHomeOwedBy.reset();
+        record.duty = Duty::OwesNavigation;
+        record.startupHome = true;
+    }
+    return record;
+}
+
+void FollowingEngine::UserActed()
+{
+    m_chainStopped = false;
+    m_pageFollows = 0;
+}
+
+FollowCommands FollowingEngine::UserInput(const FollowContext& context)
+{
+    RecordOf(context.view).userInput = true;
+    UserActed();
+    return {};
+}
+
+FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, std::u16string_view url,
+                                                  NavigationCause cause)
+{
+    Record& view = RecordOf(context.view);
+    switch (view.duty) {
+    case Duty::OwesNavigation:
+        // The owed navigation is the one the layer was asked for; the page's
+        // own starts reported before it belong to what it superseded.
+        if (cause == NavigationCause::Program && (view.startupHome || !UrlsDiffer(url, view.owedUrl))) {
+            view.duty = Duty::LoadsOwedNavigation;
+            return {};
+        }
+        if (cause == NavigationCause::Page && !view.userInput)
+            return {};
+        break;
+    case Duty::LoadsOwedNavigation:
+    case Duty::ShowsOwedPage:
+    case Duty::OwesMove:
+    case Duty::Free:
+        break;
+    }
+    view.duty = Duty::Free;
+    view.startupHome = false;
+    // The program's commands and every navigation after user input are the
+    // user's; only a page left alone starts its own.
+    if (cause != NavigationCause::Page || view.userInput)
+        cause = NavigationCause::User;
+    if (cause == NavigationCause::User)
+        UserActed();
+    view.loading = true;
+    view.committed = false;
+    view.cause = cause;
+    view.startedUrl = url;
+    view.startedAt = ++m_lastStart;
+    if (cause == NavigationCause::User)
+        view.userActedAt = view.startedAt;
+    return {};
+}
+
+FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context, std::u16string_view url,
+                                                    int httpStatus)
+{
+    FollowCommands out;
+    Record& view = RecordOf(context.view);
+    view.url = url;
+    switch (view.duty) {
+    case Duty::OwesNavigation:
+        // What the owed navigation supersedes.
+        return out;
+    case Duty::LoadsOwedNavigation:
+        view.duty = Duty::ShowsOwedPage;
+        if (httpStatus < 400 && !context.table.IsInEdition(url, view.region) && context.mirrorEnabled &&
+            !view.startupHome)
+            out.emplace_back(Notice(view.region, NotFollowedReason::OutsideSite));
+        return out;
+    case Duty::ShowsOwedPage:
+    case Duty::OwesMove:
+        // A new document the view loaded on its own after all.
+        view.duty = Duty::Free;
+        view.loading = true;
+        view.cause = view.userInput ? NavigationCause::User : NavigationCause::Page;
+        break;
+    case Duty::Free:
+        if (!view.loading) {
+            view.loading = true;
+            view.cause = NavigationCause::Program;
+        }
+        break;
+    }
+    view.committed = true;
+    // A failing page is reported when it completes.
+    if (httpStatus < 400)
+        Follow(context, view, url, view.cause, std::nullopt, {}, out);
+    return out;
+}
+
+FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context, const NavigationOutcome& outcome)
+{
+    FollowCommands out;
+    Record& view = RecordOf(context.view);
+    const bool failed = outcome.kind == CompletionKind::Failed;
+    const FollowingNotice failure{.edition = view.region,
+                                  .reason = NotFollowedReason::PageFailed,
+                                  .httpStatus = outcome.httpStatus,
+                                  .error = outcome.error};
+    switch (view.duty) {
+    case Duty::OwesNavigation:
+    case Duty::OwesMove:
+        // The end of a navigation the owed one superseded.
+        return out;
+    case Duty::LoadsOwedNavigation:
+    case Duty::ShowsOwedPage:
+        if (failed && context.mirrorEnabled && !view.startupHome)
+            out.push_back(failure);
+        view.duty = Duty::Free;
+        view.startupHome = false;
+        break;
+    case Duty::Free:
+        if (failed && view.loading && context.mirrorEnabled && IsOtherEdition(context) &&
+            context.table.IsInEdition(view.startedUrl, view.region)) {
+            out.push_back(failure);
+            std::get<FollowingNotice>(out.back()).edition = context.counterpart->region;
+        }
+        break;
+    }
+    view.loading = false;
+    view.userInput = false;
+    return out;
+}
+
+FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& context, std::u16string_view url,
+                                                       bool addsEntry)
+{
+    FollowCommands out;
+    Record& view = RecordOf(context.view);
+    const std::u16string before = std::exchange(view.url, std::u16string(url));
+    switch (view.duty) {
+    case Duty::OwesMove:
+        view.duty = Duty::Free;
+        return out;
+    case Duty::OwesNavigation:
+    case Duty::LoadsOwedNavigation:
+    case Duty::ShowsOwedPage:
+        // The leaving document's, or the owed page settling its own address.
+        return out;
+    case Duty::Free:
+        break;
+    }
+    if (view.loading)
+        return out;
+    const NavigationCause cause = view.userInput ? NavigationCause::User : NavigationCause::Page;
+    view.startedAt = ++m_lastStart;
+    if (cause == NavigationCause::User) {
+        UserActed();
+        view.userActedAt = view.startedAt;
+    }
+    view.userInput = false;
+    Follow(context, view, url, cause, addsEntry, before, out);
+    return out;
+}
+
+void FollowingEngine::ViewClosed(ViewId view)
+{
+    std::erase_if(m_records, [&](const Record& record) { return record.id == view; });
+}
+
+FollowCommands FollowingEngine::SetFollowing(bool on, const std::optional<FollowContext>& active)
+{
+    FollowCommands out;
+    if (std::exchange(m_following, on) == on || !on || !active)
+        return out;
+    UserActed();
+    Record& view = RecordOf(active->view);
+    if (!view.url.empty())
+        Follow(*active, view, std::u16string(view.url), NavigationCause::User, std::nullopt, {}, out);
+    return out;
+}
+
+void FollowingEngine::OweStartupHome(SiteRegion region)
+{
+    m_startupHomeOwedBy = region;
+}
+
+void FollowingEngine::ForgetStartupHome()
+{
+    m_startupHomeOwedBy.reset();
+    for (Record& record : m_records) {
+        if (!record.startupHome)
+            continue;
+        // The home page is the view's own from now on, as far as it got.
+        record.loading = record.duty != Duty::OwesNavigation;
+        record.cause = NavigationCause::Program;
+        record.duty = Duty::Free;
+        record.startupHome = false;
+    }
+}
+
+bool FollowingEngine::OwesNothing() const
+{
+    return std::all_of(m_records.begin(), m_records.end(),
+                       [](const Record& record) { return record.duty == Duty::Free; });
+}
+
+FollowingEngine::Duty FollowingEngine::DutyOf(ViewId view) const
+{
+    const auto found =
+        std::find_if(m_records.begin(), m_records.end(), [&](const Record& record) { return record.id == view; });
+    return found == m_records.end() ? Duty::Free : found->duty;
+}
+
+bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion,
+                                      FollowCommands& out)
+{
+    if (m_chainStopped)
+        return false;
+    if (context.now - m_lastPageFollow >= kLoopWindow)
+        m_pageFollows = 0;
+    if (m_pageFollows == kLoopLimit) {
+        m_chainStopped = true;
+        out.emplace_back(Notice(counterpartRegion, NotFollowedReason::LoopStopped));
+        return false;
+    }
+    ++m_pageFollows;
+    m_lastPageFollow = context.now;
+    return true;
+}
+
+void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u16string_view url,
+                             NavigationCause cause, std::optional<bool> sameDocumentAddsEntry,
+                             std::u16string_view urlBefore, FollowCommands& out)
+{
+    if (!context.mirrorEnabled || !IsOtherEdition(context))
+        return;
+    const SiteRegion edition = context.counterpart->region;
+    const SiteRegion fromRegion = from.region;
+    const std::uint64_t fromStartedAt = from.startedAt;
+    if (!context.table.IsInEdition(url, fromRegion)) {
+        out.emplace_back(Notice(edition, NotFollowedReason::OutsideSite));
+        return;
+    }
+    if (!m_following) {
+        out.emplace_back(Notice(edition, NotFollowedReason::FollowingOff));
+        return;
+    }
+    // May add a record: `from` is not used below.
+    Record& to = RecordOf(*context.counterpart);
+    // What the user did later in the counterpart wins; a page that began a
+    // navigation by itself never undoes a user navigation whose page has not
+    // come yet.
+    const bool userBusy = to.duty == Duty::Free && to.loading && !to.committed && to.cause == NavigationCause::User;
+    if (to.userActedAt > fromStartedAt || (userBusy && cause == NavigationCause::Page))
+        return;
+
+    std::u16string target = context.table.TranslateUrl(url, fromRegion);
+    const bool settled = to.duty == Duty::Free && !to.loading;
+    const bool owesTarget = (to.duty == Duty::OwesNavigation || to.duty == Duty::LoadsOwedNavigation ||
+                             to.duty == Duty::OwesMove) &&
+                            !UrlsDiffer(to.owedUrl, target);
+    // Already there, or on its way there by itself.
+    const bool goesThere = to.duty == Duty::Free && to.loading && !UrlsDiffer(to.startedUrl, target);
+    if ((settled && !UrlsDiffer(to.url, target)) || owesTarget || goesThere)
+        return;
+    if (cause == NavigationCause::Page && !LoopGuardAllows(context, edition, out))
+        return;
+
+    // The counterpart shows the document that corresponds to the one moved
+    // in: the same one but for the fragment, or the one the moving view had
+    // just shown.
+    const bool correspondingDocument =
+        to.duty == Duty::OwesMove ||
+        (settled && (WithoutFragment(to.url) == WithoutFragment(target) ||
+                     !UrlsDiffer(to.url, context.table.TranslateUrl(urlBefore, fromRegion))));
+    to.owedUrl = target;
+    to.startupHome = false;
+    to.loading = false;
+    if (sameDocumentAddsEntry && correspondingDocument) {
+        to.duty = Duty::OwesMove;
+        out.emplace_back(MoveWithinDocument{to.id, std::move(target), *sameDocumentAddsEntry});
+    } else {
+        to.duty = Duty::OwesNavigation;
+        out.emplace_back(NavigateView{to.id, std::move(target)});
+    }
+}
+
+} // namespace site

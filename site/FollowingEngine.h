@@ -1,0 +1,162 @@
+// Following: keeps the two editions on corresponding pages. The browsers'
+// events come in, with the view that raised them and its counterpart; what
+// the views are to do comes out as commands. Nothing here calls a view.
+//
+// A navigation of a view's own (the user's, or its page's) that commits on a
+// page of its edition sends the counterpart to the same page of the other
+// edition. The counterpart then owes that navigation: its own events up to
+// its completion (after redirects, or its failure, or its being superseded)
+// are absorbed and never followed back. A move within a document (a fragment,
+// a history route) is followed the same way. Navigations a page starts by
+// itself are followed only a few times in a short window.
+#pragma once
+
+#include "site/FollowingNotice.h"
+#include "site/SiteTable.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace site {
+
+using ViewId = std::uintptr_t;
+using FollowClock = std::chrono::steady_clock;
+
+// Who began a navigation.
+enum class NavigationCause {
+    Program, // asked for through the browser layer: following, or the program's own commands
+    User,    // a link, a form, or any navigation after user input in that view
+    Page,    // the page by itself: a script, a refresh
+};
+
+struct PairView {
+    ViewId id = 0;
+    SiteRegion region = RegionKr;
+};
+
+// The view that raised an event, the view FindCounterpartView gives for it
+// (none when it is missing or has no browser yet), and whether following is
+// switched on yet (from 3 s after start).
+struct FollowContext {
+    const SiteTable& table;
+    PairView view;
+    std::optional<PairView> counterpart;
+    bool mirrorEnabled = false;
+    FollowClock::time_point now;
+};
+
+struct NavigateView {
+    ViewId view;
+    std::u16string url;
+    friend bool operator==(const NavigateView&, const NavigateView&) = default;
+};
+
+// A move inside the document the view shows: to another fragment, or to a
+// history route of the page's own (a new entry or the current one replaced).
+struct MoveWithinDocument {
+    ViewId view;
+    std::u16string url;
+    bool addsEntry;
+    friend bool operator==(const MoveWithinDocument&, const MoveWithinDocument&) = default;
+};
+
+using FollowCommand = std::variant<NavigateView, MoveWithinDocument, FollowingNotice>;
+using FollowCommands = std::vector<FollowCommand>;
+
+enum class CompletionKind { Succeeded, Failed, Superseded };
+
+struct NavigationOutcome {
+    CompletionKind kind = CompletionKind::Succeeded;
+    int httpStatus = 0;
+    std::u16string error;
+};
+
+class FollowingEngine {
+public:
+    // Navigations that pages start by themselves, each within this time of
+    // the one before, are followed at most this many times in a row; one more
+    // stops the chain until the next user action.
+    static constexpr auto kLoopWindow = std::chrono::seconds(5);
+    static constexpr std::size_t kLoopLimit = 3;
+
+    // What a view is doing as far as following is concerned.
+    enum class Duty {
+        Free,                // its navigations are its own
+        OwesNavigation,      // was sent to a page; that navigation has not started yet
+        LoadsOwedNavigation, // is loading the page it was sent to
+        ShowsOwedPage,       // shows the page it was sent to, until that finishes loading
+        OwesMove,            // was moved within its document, until the move shows
+    };
+
+    // The user clicked or typed in the view, or gave one of the program's
+    // commands there.
+    FollowCommands UserInput(const FollowContext& context);
+    FollowCommands NavigationStarted(const FollowContext& context, std::u16string_view url, NavigationCause cause);
+    // The main response arrived: the final URL after redirects and its status.
+    FollowCommands NavigationCommitted(const FollowContext& context, std::u16string_view url, int httpStatus);
+    FollowCommands NavigationCompleted(const FollowContext& context, const NavigationOutcome& outcome);
+    // pushState, replaceState, popstate or a fragment move: the URL changed
+    // without a load.
+    FollowCommands SameDocumentNavigation(const FollowContext& context, std::u16string_view url, bool addsEntry);
+    void ViewClosed(ViewId view);
+
+    // Off, nothing is followed and each page that would have been says so.
+    // Turned on, the counterpart of `active` (its context) is brought to the
+    // active view's page once.
+    FollowCommands SetFollowing(bool on, const std::optional<FollowContext>& active);
+    bool IsFollowing() const { return m_following; }
+
+    // The next view of `region` to report anything owes its first navigation
+    // (the home page it opens on) until ForgetStartupHome.
+    void OweStartupHome(SiteRegion region);
+    void ForgetStartupHome();
+
+    // No view owes a navigation or a move.
+    bool OwesNothing() const;
+    Duty DutyOf(ViewId view) const;
+    // The loop guard stopped a chain and no user action came since.
+    bool IsChainStopped() const { return m_chainStopped; }
+
+private:
+    struct Record {
+        ViewId id;
+        SiteRegion region;
+        // The page shown: as committed, or as moved to within its document.
+        std::u16string url;
+        Duty duty = Duty::Free;
+        std::u16string owedUrl;
+        // Owed since start-up: any navigation the layer was asked for.
+        bool startupHome = false;
+        // A navigation of its own is under way (Free only), and its page shows.
+        bool loading = false;
+        bool committed = false;
+        NavigationCause cause = NavigationCause::Program;
+        std::u16string startedUrl;
+        std::uint64_t startedAt = 0;
+        // When the user last began a navigation or a move here.
+        std::uint64_t userActedAt = 0;
+        bool userInput = false;
+    };
+
+    Record& RecordOf(const PairView& view);
+    void Follow(const FollowContext& context, Record& from, std::u16string_view url, NavigationCause cause,
+                std::optional<bool> sameDocumentAddsEntry, std::u16string_view urlBefore, FollowCommands& out);
+    bool LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out);
+    void UserActed();
+
+    std::vector<Record> m_records;
+    bool m_following = true;
+    std::optional<SiteRegion> m_startupHomeOwedBy;
+    std::uint64_t m_lastStart = 0;
+    bool m_chainStopped = false;
+    // The page-started navigations followed in a row, and when the last was.
+    std::size_t m_pageFollows = 0;
+    FollowClock::time_point m_lastPageFollow{};
+};
+
+} // namespace site

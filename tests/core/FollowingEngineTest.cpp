@@ -1,0 +1,498 @@
+// The following engine against a simulated pair of browsers: loads that
+// commit and complete after a latency, redirects, failures, pages that send
+// themselves on, moves within a document, and the user clicking in either
+// view. The engine's commands are carried out as the browser layer would.
+#include "site/FollowingEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using site::NavigationCause;
+using site::NotFollowedReason;
+using site::RegionKr;
+using site::RegionUs;
+using Duration = std::chrono::milliseconds;
+
+const site::SiteTable kTable({"kr.test", "us.test"});
+const std::u16string kKr = u"https://kr.test/ko-kr/";
+const std::u16string kUs = u"https://us.test/en-us/";
+
+std::u16string PageOf(site::SiteRegion region, std::u16string_view page)
+{
+    return (region == RegionKr ? kKr : kUs) + std::u16string(page);
+}
+
+// What the simulated site does with a request: the page it ends on, its
+// status, and where the page sends itself by script after 200 ms.
+struct Answer {
+    std::u16string finalUrl;
+    int status = 200;
+    std::optional<std::u16string> sendsOnTo;
+};
+
+Answer Serve(const std::u16string& url)
+{
+    Answer answer{url};
+    const auto is = [&](site::SiteRegion region, std::u16string_view page) { return url == PageOf(region, page); };
+    if (url.find(u"missing") != std::u16string::npos)
+        answer.status = 404;
+    if (is(RegionKr, u"away"))
+        answer.finalUrl = u"https://kr.test/elsewhere/";
+    if (is(RegionKr, u"ping-a"))
+        answer.sendsOnTo = PageOf(RegionKr, u"ping-b");
+    if (is(RegionUs, u"ping-b"))
+        answer.sendsOnTo = PageOf(RegionUs, u"ping-a");
+    if (url.find(u"refresh") != std::u16string::npos)
+        answer.sendsOnTo = url;
+    return answer;
+}
+
+// Two views and the engine, on a clock of their own. Every event reaches the
+// engine at its time; a command starts a load or a move at once.
+class Pair {
+public:
+    struct View {
+        site::ViewId id;
+        site::SiteRegion region;
+        std::u16string url;
+        // The load under way: the only one whose events still come.
+        int load = 0;
+        std::u16string documentScript; // the page's own sending, of the document shown
+    };
+
+    Pair() { m_views = {View{1, RegionKr, PageOf(RegionKr, u"game/")}, View{2, RegionUs, PageOf(RegionUs, u"game/")}}; }
+
+    View& Kr() { return m_views[0]; }
+    View& Us() { return m_views[1]; }
+    View& Other(const View& view) { return view.id == 1 ? Us() : Kr(); }
+
+    // Latency of each edition's loads: time to commit, then to complete.
+    std::function<Duration(const View&)> latency = [](const View&) { return 50ms; };
+    // The counterpart FindCounterpartView would give, none for a lone view.
+    bool alone = false;
+    bool mirrorEnabled = true;
+
+    void Click(View& view, std::u16string url)
+    {
+        Deliver(view, [&](const site::FollowContext& c) { return m_engine.UserInput(c); });
+        ++m_userActions;
+        m_lastUserActionAt = m_now;
+        m_lastUserView = view.id;
+        userFollowsIntoLastUserView = 0;
+        StartLoad(view, std::move(url), NavigationCause::User);
+    }
+
+    // A pushState or fragment move made by the page after the user clicked.
+    void MoveByUser(View& view, std::u16string url, bool addsEntry)
+    {
+        Deliver(view, [&](const site::FollowContext& c) { return m_engine.UserInput(c); });
+        ++m_userActions;
+        m_lastUserActionAt = m_now;
+        m_lastUserView = view.id;
+        userFollowsIntoLastUserView = 0;
+        view.url = url;
+        Deliver(view, [&](const site::FollowContext& c) { return m_engine.SameDocumentNavigation(c, url, addsEntry); });
+    }
+
+    void SetFollowing(bool on, View& active)
+    {
+        Execute(m_engine.SetFollowing(on, ContextOf(active)), nullptr);
+    }
+
+    // Runs the events due within `limit`, or until there are none.
+    void Run(Duration limit = 600s)
+    {
+        const auto end = m_now + limit;
+        while (!m_events.empty() && m_events.begin()->first.first <= end.time_since_epoch()) {
+            auto event = m_events.begin();
+            m_now = site::FollowClock::time_point(event->first.first);
+            auto action = std::move(event->second);
+            m_events.erase(event);
+            action();
+        }
+    }
+    void Advance(Duration by)
+    {
+        const auto end = m_now + by;
+        Run(by);
+        m_now = end;
+    }
+
+    const site::FollowingEngine& Engine() const { return m_engine; }
+    const std::vector<site::FollowingNotice>& Notices() const { return m_notices; }
+    bool Quiet() const { return m_events.empty(); }
+    // Navigations the engine sent, in all and into `view` since the last
+    // user action because of the user's or the program's navigations.
+    int navigationsSent = 0;
+    int pageStartedFollowsSinceUser = 0;
+    int userFollowsIntoLastUserView = 0;
+    int userActions() const { return m_userActions; }
+    site::ViewId lastUserView() const { return m_lastUserView; }
+
+private:
+    using Key = std::pair<site::FollowClock::duration, int>;
+
+    site::FollowContext ContextOf(const View& view)
+    {
+        site::FollowContext context{kTable, {view.id, view.region}, std::nullopt, mirrorEnabled, m_now};
+        const View& other = view.id == 1 ? m_views[1] : m_views[0];
+        context.counterpart = alone ? site::PairView{view.id, view.region} : site::PairView{other.id, other.region};
+        return context;
+    }
+
+    template <class F>
+    void Deliver(View& view, F&& event, const NavigationCause* cause = nullptr)
+    {
+        Execute(event(ContextOf(view)), cause);
+    }
+
+    void Execute(const site::FollowCommands& commands, const NavigationCause* cause)
+    {
+        for (const site::FollowCommand& command : commands) {
+            if (const auto* navigate = std::get_if<site::NavigateView>(&command)) {
+                ++navigationsSent;
+                View& to = navigate->view == 1 ? Kr() : Us();
+                if (cause && *cause == NavigationCause::Page)
+                    ++pageStartedFollowsSinceUser;
+                else if (to.id == m_lastUserView)
+                    ++userFollowsIntoLastUserView;
+                StartLoad(to, navigate->url, NavigationCause::Program);
+            } else if (const auto* move = std::get_if<site::MoveWithinDocument>(&command)) {
+                View& to = move->view == 1 ? Kr() : Us();
+                if (cause && *cause == NavigationCause::Page)
+                    ++pageStartedFollowsSinceUser;
+                At(5ms, [this, &to, url = move->url, adds = move->addsEntry] {
+                    to.url = url;
+                    Deliver(to, [&](const site::FollowContext& c) {
+                        return m_engine.SameDocumentNavigation(c, url, adds);
+                    });
+                });
+            } else {
+                m_notices.push_back(std::get<site::FollowingNotice>(command));
+            }
+        }
+    }
+
+    void At(Duration after, std::function<void()> action)
+    {
+        m_events.emplace(Key{m_now.time_since_epoch() + after, ++m_sequence}, std::move(action));
+    }
+
+    // As the layer reports it: a load still running is superseded first.
+    void StartLoad(View& view, std::u16string url, NavigationCause cause)
+    {
+        if (cause == NavigationCause::User)
+            pageStartedFollowsSinceUser = 0;
+        if (view.load != 0) {
+            Deliver(view, [&](const site::FollowContext& c) {
+                return m_engine.NavigationCompleted(c, {.kind = site::CompletionKind::Superseded});
+            });
+        }
+        const int load = ++m_loads;
+        view.load = load;
+        Deliver(view, [&](const site::FollowContext& c) { return m_engine.NavigationStarted(c, url, cause); });
+        const Answer answer = Serve(url);
+        const Duration commitAfter = latency(view);
+        At(commitAfter, [this, &view, load, answer, cause] {
+            if (view.load != load)
+                return;
+            view.url = answer.finalUrl;
+            view.documentScript.clear();
+            Deliver(
+                view,
+                [&](const site::FollowContext& c) {
+                    return m_engine.NavigationCommitted(c, answer.finalUrl, answer.status);
+                },
+                &cause);
+        });
+        At(commitAfter + latency(view), [this, &view, load, answer, cause] {
+            if (view.load != load)
+                return;
+            view.load = 0;
+            const site::NavigationOutcome outcome{
+                .kind = answer.status < 400 ? site::CompletionKind::Succeeded : site::CompletionKind::Failed,
+                .httpStatus = answer.status};
+            Deliver(view, [&](const site::FollowContext& c) { return m_engine.NavigationCompleted(c, outcome); });
+            if (answer.sendsOnTo) {
+                view.documentScript = *answer.sendsOnTo;
+                At(200ms, [this, &view, url = answer.finalUrl, to = *answer.sendsOnTo] {
+                    if (view.load == 0 && view.url == url && view.documentScript == to)
+                        StartLoad(view, to, NavigationCause::Page);
+                });
+            }
+        });
+        (void)cause;
+    }
+
+    site::FollowingEngine m_engine;
+    std::array<View, 2> m_views;
+    std::map<Key, std::function<void()>> m_events;
+    site::FollowClock::time_point m_now{};
+    int m_sequence = 0;
+    int m_loads = 0;
+    int m_userActions = 0;
+    site::FollowClock::time_point m_lastUserActionAt{};
+    site::ViewId m_lastUserView = 0;
+    std::vector<site::FollowingNotice> m_notices;
+};
+
+bool HasNotice(const Pair& pair, NotFollowedReason reason, site::SiteRegion edition)
+{
+    for (const site::FollowingNotice& notice : pair.Notices())
+        if (notice.reason == reason && notice.edition == edition)
+            return true;
+    return false;
+}
+
+TEST(Following, AUserClickIsFollowedAtCommitAndTheEchoIsAbsorbed)
+{
+    Pair pair;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/1?tab=a#top"));
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/1?tab=a#top"));
+    EXPECT_EQ(pair.Us().url, PageOf(RegionUs, u"news/1?tab=a#top"));
+    EXPECT_EQ(pair.navigationsSent, 1);
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+    EXPECT_TRUE(pair.Notices().empty());
+}
+
+// The eight faults of the old mirroring, each as a fixed case.
+TEST(Following, PingPongBetweenPagesIsStoppedAfterAFewRoundsAndSaysSo)
+{
+    Pair pair;
+    pair.Click(pair.Kr(), PageOf(RegionKr, u"ping-a"));
+    pair.Run(60s);
+    EXPECT_TRUE(pair.Quiet()) << "still sending pages on after a minute";
+    EXPECT_LE(pair.pageStartedFollowsSinceUser, static_cast<int>(site::FollowingEngine::kLoopLimit));
+    EXPECT_LE(pair.navigationsSent, 1 + static_cast<int>(site::FollowingEngine::kLoopLimit));
+    EXPECT_TRUE(pair.Engine().IsChainStopped());
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+    EXPECT_EQ(pair.Notices().size(), 1u);
+    EXPECT_EQ(pair.Notices().front().reason, NotFollowedReason::LoopStopped);
+
+    // The next user action follows again.
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/"));
+    pair.Run(60s);
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/"));
+    EXPECT_FALSE(pair.Engine().IsChainStopped());
+}
+
+TEST(Following, TheLastOfQuickClicksWinsWhileTheOtherEditionIsSlow)
+{
+    for (const int clicks : {2, 5}) {
+        SCOPED_TRACE(clicks);
+        Pair pair;
+        pair.latency = [](const Pair::View& view) { return view.region == RegionKr ? Duration(10s) : Duration(30ms); };
+        for (int n = 1; n <= clicks; ++n) {
+            pair.Click(pair.Us(), PageOf(RegionUs, u"page/" + std::u16string(1, char16_t(u'0' + n))));
+            pair.Advance(300ms);
+        }
+        pair.Run();
+        const std::u16string last = u"page/" + std::u16string(1, char16_t(u'0' + clicks));
+        EXPECT_EQ(pair.Us().url, PageOf(RegionUs, last));
+        EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, last));
+        EXPECT_EQ(pair.userFollowsIntoLastUserView, 0) << "the US view was sent somewhere";
+        EXPECT_EQ(pair.navigationsSent, clicks);
+        EXPECT_TRUE(pair.Engine().OwesNothing());
+    }
+}
+
+TEST(Following, AFollowedPageRedirectedOutOfTheSiteIsReportedAndOwesNothing)
+{
+    Pair pair;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"away"));
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, u"https://kr.test/elsewhere/");
+    EXPECT_TRUE(HasNotice(pair, NotFollowedReason::OutsideSite, RegionKr));
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/"));
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/"));
+}
+
+TEST(Following, AnotherSiteWhoseQueryCarriesASiteUrlIsNotFollowed)
+{
+    Pair pair;
+    pair.Click(pair.Us(), u"https://other.test/share?u=https://us.test/en-us/news/1");
+    pair.Run();
+    EXPECT_EQ(pair.navigationsSent, 0);
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"game/"));
+    EXPECT_TRUE(HasNotice(pair, NotFollowedReason::OutsideSite, RegionKr));
+}
+
+TEST(Following, ADefaultPortInTheSettingsMatchesTheEnginesUrls)
+{
+    const site::SiteTable table({"kr.test:443", "us.test:443"});
+    site::FollowingEngine engine;
+    const site::FollowContext context{table, {1, RegionUs}, site::PairView{2, RegionKr}, true, {}};
+    engine.NavigationStarted(context, u"https://us.test/en-us/news/", NavigationCause::User);
+    const auto commands = engine.NavigationCommitted(context, u"https://us.test/en-us/news/", 200);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(std::get<site::NavigateView>(commands[0]), (site::NavigateView{2, u"https://kr.test/ko-kr/news/"}));
+}
+
+TEST(Following, APageThatReloadsItselfDoesNotReloadItsCounterpart)
+{
+    Pair pair;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"refresh"));
+    pair.Run(10s);
+    EXPECT_EQ(pair.navigationsSent, 1);
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"refresh"));
+    EXPECT_FALSE(pair.Engine().IsChainStopped());
+}
+
+TEST(Following, RoutesAndFragmentsMoveTheCounterpartWithinItsDocument)
+{
+    Pair pair;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"app/"));
+    pair.Run();
+    ASSERT_EQ(pair.Kr().url, PageOf(RegionKr, u"app/"));
+    const int loads = pair.navigationsSent;
+    for (const auto& [page, adds] : {std::pair{u"app/route-1", true}, std::pair{u"app/route-2", true},
+                                     std::pair{u"app/route-1", false}, std::pair{u"app/route-1#part", true}}) {
+        pair.MoveByUser(pair.Us(), PageOf(RegionUs, page), adds);
+        pair.Run();
+        EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, page));
+    }
+    EXPECT_EQ(pair.navigationsSent, loads) << "a move was followed by a load";
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+
+    // Where the counterpart shows another document, the route is loaded there.
+    pair.Click(pair.Kr(), PageOf(RegionKr, u"news/"));
+    pair.Run();
+    pair.Click(pair.Us(), PageOf(RegionUs, u"app/"));
+    pair.Run();
+    pair.Click(pair.Kr(), PageOf(RegionKr, u"news/2"));
+    pair.Run(20ms);
+    pair.MoveByUser(pair.Us(), PageOf(RegionUs, u"app/route-3"), true);
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"app/route-3")) << "the move in the US view came last";
+}
+
+TEST(Following, ALoneViewIsNeverItsOwnCounterpart)
+{
+    Pair pair;
+    pair.alone = true;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/"));
+    pair.Run();
+    EXPECT_EQ(pair.navigationsSent, 0);
+    EXPECT_TRUE(pair.Notices().empty());
+}
+
+TEST(Following, FailuresAreReportedAndNeverFollowed)
+{
+    Pair pair;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"missing"));
+    pair.Run();
+    EXPECT_EQ(pair.navigationsSent, 0);
+    ASSERT_TRUE(HasNotice(pair, NotFollowedReason::PageFailed, RegionKr));
+    EXPECT_EQ(pair.Notices().back().httpStatus, 404);
+}
+
+TEST(Following, CommitThenFailureLeavesTheCounterpartWhereItWasSent)
+{
+    site::FollowingEngine engine;
+    const site::FollowContext us{kTable, {1, RegionUs}, site::PairView{2, RegionKr}, true, {}};
+    const site::FollowContext kr{kTable, {2, RegionKr}, site::PairView{1, RegionUs}, true, {}};
+    engine.NavigationStarted(us, PageOf(RegionUs, u"a"), NavigationCause::User);
+    ASSERT_EQ(engine.NavigationCommitted(us, PageOf(RegionUs, u"a"), 200).size(), 1u);
+    const auto failed = engine.NavigationCompleted(
+        us, {.kind = site::CompletionKind::Failed, .error = u"connection dropped"});
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(std::get<site::FollowingNotice>(failed[0]).error, u"connection dropped");
+    EXPECT_TRUE(engine.NavigationStarted(kr, PageOf(RegionKr, u"a"), NavigationCause::Program).empty());
+    EXPECT_TRUE(engine.NavigationCommitted(kr, PageOf(RegionKr, u"a"), 200).empty());
+    EXPECT_TRUE(engine.NavigationCompleted(kr, {}).empty());
+    EXPECT_TRUE(engine.OwesNothing());
+}
+
+TEST(Following, SwitchedOffItSaysSoAndOnAgainItCatchesUpOnce)
+{
+    Pair pair;
+    pair.SetFollowing(false, pair.Us());
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/"));
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"game/"));
+    EXPECT_TRUE(HasNotice(pair, NotFollowedReason::FollowingOff, RegionKr));
+    pair.SetFollowing(true, pair.Us());
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/"));
+    EXPECT_EQ(pair.navigationsSent, 1);
+}
+
+TEST(Following, NothingBeforeFollowingIsSwitchedOnAndTheStartupHomeIsOwed)
+{
+    site::FollowingEngine engine;
+    const site::FollowContext early{kTable, {1, RegionKr}, site::PairView{2, RegionUs}, false, {}};
+    engine.NavigationStarted(early, kTable.m_strKrHomeUrl, NavigationCause::Program);
+    EXPECT_TRUE(engine.NavigationCommitted(early, kTable.m_strKrHomeUrl, 200).empty());
+    engine.NavigationCompleted(early, {});
+
+    // Switched on before the US view opens: its home page is owed.
+    engine.OweStartupHome(RegionUs);
+    const site::FollowContext us{kTable, {2, RegionUs}, site::PairView{1, RegionKr}, true, {}};
+    engine.NavigationStarted(us, u"https://us.test/en-us/game/?x", NavigationCause::Program);
+    EXPECT_TRUE(engine.NavigationCommitted(us, u"https://us.test/en-us/game/?x", 200).empty());
+    EXPECT_FALSE(engine.OwesNothing());
+    engine.NavigationCompleted(us, {});
+    EXPECT_TRUE(engine.OwesNothing());
+}
+
+// Random interleavings: clicks and moves in either view at random times,
+// loads with random latencies, redirects, failures, pages that send
+// themselves on. Once everything has settled both views show corresponding
+// pages of the last user action (or the loop guard said it stopped a chain),
+// the view clicked last was never sent elsewhere by an earlier action, pages
+// that sent themselves on caused a bounded number of navigations, and
+// nothing is owed.
+TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
+{
+    const std::u16string pages[] = {u"news/1", u"news/2?q=1#f", u"missing", u"away", u"ping-a", u"ping-b",
+                                    u"app/", u"news/3"};
+    std::mt19937 random(20261218);
+    for (int run = 0; run < 400; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        Pair pair;
+        const int krSlow = static_cast<int>(random() % 3);
+        pair.latency = [&random, krSlow](const Pair::View& view) {
+            const int base = view.region == RegionKr ? 20 * (1 + krSlow * krSlow * 10) : 20;
+            return Duration(base + static_cast<int>(random() % 200));
+        };
+        const int actions = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < actions; ++i) {
+            Pair::View& view = random() % 2 ? pair.Kr() : pair.Us();
+            const std::u16string& page = pages[random() % std::size(pages)];
+            if (random() % 4 == 0 && view.url.find(u"/app/") != std::u16string::npos && view.load == 0)
+                pair.MoveByUser(view, PageOf(view.region, u"app/route-" + std::u16string(1, u'1' + char16_t(i))),
+                                random() % 2);
+            else
+                pair.Click(view, PageOf(view.region, page));
+            pair.Advance(Duration(random() % 700));
+        }
+        pair.Run(120s);
+        ASSERT_TRUE(pair.Quiet()) << "pages kept sending each other on";
+        EXPECT_TRUE(pair.Engine().OwesNothing());
+        EXPECT_LE(pair.pageStartedFollowsSinceUser, static_cast<int>(site::FollowingEngine::kLoopLimit));
+        EXPECT_EQ(pair.userFollowsIntoLastUserView, 0) << "the last click was undone";
+
+        Pair::View& last = pair.lastUserView() == 1 ? pair.Kr() : pair.Us();
+        const Pair::View& other = pair.Other(last);
+        const Answer shown = Serve(last.url);
+        const bool followable = kTable.IsInEdition(last.url, last.region) && shown.status < 400;
+        if (followable && !pair.Engine().IsChainStopped()) {
+            EXPECT_EQ(other.url, Serve(kTable.TranslateUrl(last.url, last.region)).finalUrl)
+                << "last " << std::string(last.url.begin(), last.url.end());
+        }
+    }
+}
+
+} // namespace
