@@ -1,5 +1,7 @@
 #include "platform/PageSignals.h"
 
+#include <wx/app.h>
+
 #include <webkit2/webkit2.h>
 
 #include <utility>
@@ -82,23 +84,47 @@ int PageSignals::OnInput(void* /*widget*/, void* /*event*/, void* self)
     return FALSE;
 }
 
-void PageSignals::OnUriChanged(WebKitWebView* view, void* /*property*/, void* self)
+void PageSignals::LoadStarted()
+{
+    ++m_loads;
+    m_loadRunning = true;
+}
+
+void PageSignals::LoadEnded()
+{
+    m_loadRunning = false;
+}
+
+// A load changes the address as it starts, is redirected and commits; the
+// change at its start comes just before the load says it started. So a
+// change is taken for a move within the document only once it is clear that
+// no load began with it.
+void PageSignals::OnUriChanged(WebKitWebView* /*view*/, void* /*property*/, void* self)
 {
     auto& signals = *static_cast<PageSignals*>(self);
-    // A load reports its own address when it commits.
-    if (webkit_web_view_is_loading(view))
+    if (signals.m_loadRunning)
         return;
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || signals.m_address == uri)
+    wxTheApp->CallAfter([weak = std::weak_ptr(signals.m_self), loads = signals.m_loads] {
+        if (const auto alive = weak.lock())
+            (*alive)->ReportMove(loads);
+    });
+}
+
+void PageSignals::ReportMove(std::uint64_t loadsBefore)
+{
+    if (!m_view || m_loadRunning || m_loads != loadsBefore)
         return;
-    WebKitBackForwardList* const history = webkit_web_view_get_back_forward_list(view);
+    const char* uri = webkit_web_view_get_uri(m_view);
+    if (!uri || m_address == uri)
+        return;
     // A new entry follows the one shown before; going back or forward lands
     // on an entry that was there already.
+    WebKitBackForwardList* const history = webkit_web_view_get_back_forward_list(m_view);
     WebKitBackForwardListItem* const current = webkit_back_forward_list_get_current_item(history);
-    const bool addsEntry = current != signals.m_currentItem && current != signals.m_forwardItem &&
-                           webkit_back_forward_list_get_back_item(history) == signals.m_currentItem;
-    signals.NoteAddress();
-    signals.m_sink({.kind = NavigationEvent::Kind::SameDocument, .uri = ToUtf16(uri), .addsHistoryEntry = addsEntry});
+    const bool addsEntry = current != m_currentItem && current != m_forwardItem &&
+                           webkit_back_forward_list_get_back_item(history) == m_currentItem;
+    NoteAddress();
+    m_sink({.kind = NavigationEvent::Kind::SameDocument, .uri = ToUtf16(uri), .addsHistoryEntry = addsEntry});
 }
 
 } // namespace platform

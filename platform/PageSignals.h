@@ -6,7 +6,9 @@
 
 #include "platform/WebView2.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -30,8 +32,15 @@ public:
     NavigationEvent::Initiator TakeInitiator();
     // The address shown now counts as reported, as a load reports it.
     void NoteAddress();
+    // A load of the main frame began or ended: its address changes are its own.
+    void LoadStarted();
+    void LoadEnded();
 
 private:
+    // Reports the address as a move within the document, unless a load began
+    // since `loadsBefore` loads had.
+    void ReportMove(std::uint64_t loadsBefore);
+
     static int OnDecidePolicy(WebKitWebView* view, void* decision, int type, void* self);
     static int OnInput(void* widget, void* event, void* self);
     static void OnUriChanged(WebKitWebView* view, void* property, void* self);
@@ -40,6 +49,10 @@ private:
     Sink m_sink;
     NavigationEvent::Initiator m_initiator = NavigationEvent::Initiator::Page;
     std::string m_address;
+    std::uint64_t m_loads = 0;
+    bool m_loadRunning = false;
+    // Held weakly by the checks that run later.
+    std::shared_ptr<PageSignals*> m_self = std::make_shared<PageSignals*>(this);
     // The history entry shown with that address, and the one after it.
     WebKitBackForwardListItem* m_currentItem = nullptr;
     WebKitBackForwardListItem* m_forwardItem = nullptr;

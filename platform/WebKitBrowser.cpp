@@ -313,6 +313,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     const auto uri = [&] { return ToUtf16(webkit_web_view_get_uri(browser.m_native.get())); };
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
+        browser.m_signals.LoadStarted();
         const NavigationEvent::Initiator initiator = browser.m_signals.TakeInitiator();
         browser.m_ending = {};
         const NavigationTracker::Start start = browser.m_tracker.Started();
@@ -333,6 +334,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         }
         break;
     case WEBKIT_LOAD_FINISHED: {
+        browser.m_signals.LoadEnded();
+        browser.m_signals.NoteAddress();
         const int status = browser.MainResourceStatus();
         browser.m_ending = {.superseded = false, .httpStatus = status};
         if (browser.m_tracker.Finished(status)) {

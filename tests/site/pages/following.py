@@ -4,7 +4,7 @@ Pages that send themselves on by script or by refresh, a Korean edition that is
 slow on request, a redirect out of the edition's root, a share link to a page
 outside both editions, a single-page route made with history.pushState and a
 fragment move. Pages report what they did with an image request to
-game/following/report?... so that tests can read it from the request log.
+game/following/report?WHAT&n=N so that tests can read it from the request log.
 
   ping/script/{a,b}  ko-kr a and en-us b send themselves to the other letter
                      with location.replace after 200 ms; the other two stay
@@ -17,7 +17,7 @@ game/following/report?... so that tests can read it from the request log.
   share/             a link "share" to /en-us/game/following/shared?u=<US page>
                      on the Korean host: outside both editions
   shared             a plain page
-  refresh/           reloads itself every second
+  refresh/           reloads itself every second in the US edition
   spa/...            one document whose links push routes; it renders the route
                      on popstate too and reports every render
   fragment/          a long page with a link to #part; it reports hash changes
@@ -35,9 +35,11 @@ ONE_PIXEL_GIF = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\x
 # Which edition's page of each letter sends itself on.
 PING_SENDS = {("ko-kr", "a"): "b", ("en-us", "b"): "a"}
 
+# Numbered, so that the same report twice is asked for twice.
 REPORT = """<script>
+let reports = 0;
 function report(what) {
-  new Image().src = '/' + location.pathname.split('/')[1] + '/game/following/report?' + what;
+  new Image().src = '/' + location.pathname.split('/')[1] + '/game/following/report?' + what + '&n=' + ++reports;
 }
 </script>"""
 
@@ -85,6 +87,8 @@ def share(request):
 
 def refresh(request):
     page = plain(request, "refresh")
+    if request.locale != "en-us":
+        return page
     page.body = page.body.replace("<head>", '<head><meta http-equiv="refresh" content="1">', 1)
     return page
 
