@@ -86,6 +86,7 @@ int PageSignals::OnInput(void* /*widget*/, void* /*event*/, void* self)
 
 void PageSignals::LoadStarted()
 {
+    m_changedWhileLoading.reset();
     ++m_loads;
     m_loadRunning = true;
 }
@@ -95,16 +96,33 @@ void PageSignals::LoadEnded()
     m_loadRunning = false;
 }
 
-// A load changes the address as it starts, is redirected and commits; the
-// change at its start comes just before the load says it started. So a
-// change is taken for a move within the document only once it is clear that
-// no load began with it.
-void PageSignals::OnUriChanged(WebKitWebView* /*view*/, void* /*property*/, void* self)
+void PageSignals::LoadingStopped()
+{
+    const std::optional<std::uint64_t> changed = std::exchange(m_changedWhileLoading, std::nullopt);
+    if (changed && *changed == m_loads && !m_loadRunning)
+        ReportLater();
+}
+
+// A load changes the address as it is asked for, started, redirected and
+// committed, and the engine says it is loading meanwhile; but it says so too
+// while the layer moves to a fragment or through the history within the
+// document. A change is a move when no load starts with it; it is reported
+// once the history has taken it in.
+void PageSignals::OnUriChanged(WebKitWebView* view, void* /*property*/, void* self)
 {
     auto& signals = *static_cast<PageSignals*>(self);
     if (signals.m_loadRunning)
         return;
-    wxTheApp->CallAfter([weak = std::weak_ptr(signals.m_self), loads = signals.m_loads] {
+    if (webkit_web_view_is_loading(view)) {
+        signals.m_changedWhileLoading = signals.m_loads;
+        return;
+    }
+    signals.ReportLater();
+}
+
+void PageSignals::ReportLater()
+{
+    wxTheApp->CallAfter([weak = std::weak_ptr(m_self), loads = m_loads] {
         if (const auto alive = weak.lock())
             (*alive)->ReportMove(loads);
     });

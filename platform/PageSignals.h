@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -35,8 +36,13 @@ public:
     // A load of the main frame began or ended: its address changes are its own.
     void LoadStarted();
     void LoadEnded();
+    // The engine says it loads nothing any more.
+    void LoadingStopped();
+    // The layer moved the page within its document.
+    void MovedWithinDocument() { ReportLater(); }
 
 private:
+    void ReportLater();
     // Reports the address as a move within the document, unless a load began
     // since `loadsBefore` loads had.
     void ReportMove(std::uint64_t loadsBefore);
@@ -51,6 +57,9 @@ private:
     std::string m_address;
     std::uint64_t m_loads = 0;
     bool m_loadRunning = false;
+    // The address changed while the engine said it was loading, when `m_loads`
+    // was this many: a move, unless a load starts before it is done.
+    std::optional<std::uint64_t> m_changedWhileLoading;
     // Held weakly by the checks that run later.
     std::shared_ptr<PageSignals*> m_self = std::make_shared<PageSignals*>(this);
     // The history entry shown with that address, and the one after it.

@@ -209,6 +209,7 @@ HResult WebKitBrowser::Navigate(std::u16string_view uri)
     // WebKit only scrolls for these and reports no load.
     if (current && IsMoveWithinPage(current, *utf8)) {
         m_window->LoadURL(target);
+        m_signals.MovedWithinDocument();
         return HResult::Ok;
     }
     m_ending = {};
@@ -367,8 +368,10 @@ gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*
 
 void WebKitBrowser::OnLoadingChanged(WebKitWebView* view, GParamSpec* /*property*/, gpointer self)
 {
-    if (!webkit_web_view_is_loading(view))
+    if (!webkit_web_view_is_loading(view)) {
         static_cast<WebKitBrowser*>(self)->m_tracker.Idle();
+        static_cast<WebKitBrowser*>(self)->m_signals.LoadingStopped();
+    }
 }
 
 void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,

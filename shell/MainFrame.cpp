@@ -186,11 +186,6 @@ void CMainFrame::OnPageCompleted(platform::ICoreWebView2* sender, bool success)
         m_compareDock->OnPageCompleted(sender, success);
 }
 
-void CMainFrame::ReportFollowing(const site::FollowingNotice& /*notice*/)
-{
-    // Nothing is drawn for these here: the status bar texts of the workspace show them.
-}
-
 void CMainFrame::OnTimer(wxTimerEvent& event)
 {
     CTALVERNApp& app = wxGetApp();

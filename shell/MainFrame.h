@@ -32,8 +32,6 @@ public:
     // Creates the window from resource set 128 and runs OnCreate; on failure
     // the frame destroys itself and false is returned.
     bool LoadFrame(wxDocManager* manager);
-    // One edition did not follow the other.
-    void ReportFollowing(const site::FollowingNotice& notice);
 
     shell::Workspace& GetWorkspace() { return *m_workspace; }
     const shell::Workspace& GetWorkspace() const { return *m_workspace; }

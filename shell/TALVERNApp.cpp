@@ -174,7 +174,7 @@ void CTALVERNApp::StartBatchComparison()
     m_mainFrame->CompareDock().RunBatch(
         std::move(*m_batchList), m_compareList.utf8_string(), m_compareReport.utf8_string(),
         [this] {
-            if (!m_pairing.m_bMirrorEnabled && !m_followingPaused)
+            if (!m_pairing.m_bMirrorEnabled && Following())
                 return false;
             m_pairing.m_bMirrorEnabled = false;
             return true;
@@ -230,47 +230,10 @@ bool CTALVERNApp::ProcessCommandLine()
 void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                                    const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
-    NoteCompletion(view, sender, args);
-    const bool held = m_pairing.m_bHoldKr || m_pairing.m_bHoldUs;
-    const site::MirrorView* counterpart = site::FindCounterpartView(*this, view.Region());
-    const std::u16string counterpartShows = counterpart ? SourceOf(*counterpart) : std::u16string();
     site::MirrorNavigation(m_pairing, *m_site, *this, view, sender, args);
-    // Mirroring sets both holds when it sends the counterpart somewhere.
-    if (!held && m_pairing.m_bHoldKr && m_pairing.m_bHoldUs && counterpart && counterpart != &view &&
-        site::UrlsDiffer(counterpartShows, m_site->TranslateUrl(SourceOf(view), view.Region())))
-        m_owedBy = counterpart->Region();
     bool success = false;
     if (m_mainFrame)
         m_mainFrame->OnPageCompleted(sender, args && platform::Succeeded(args->get_IsSuccess(&success)) && success);
-}
-
-// What the status bar says after a completion: the failure of a page the
-// other edition was sent to, or why a page of this one was not followed.
-void CTALVERNApp::NoteCompletion(const site::MirrorView& view, platform::ICoreWebView2* sender,
-                                 const platform::ICoreWebView2NavigationCompletedEventArgs* args)
-{
-    bool success = false;
-    if (args)
-        args->get_IsSuccess(&success);
-    const site::SiteRegion other = view.Region() == site::RegionKr ? site::RegionUs : site::RegionKr;
-    if (m_owedBy == view.Region()) {
-        m_owedBy.reset();
-        int status = 0;
-        if (args)
-            args->get_HttpStatusCode(&status);
-        m_notice = success ? std::nullopt
-                           : std::optional(site::FollowingNotice{view.Region(), site::NotFollowedReason::PageFailed, status});
-        return;
-    }
-    m_notice.reset();
-    if (!success || !sender || !site::FindCounterpartView(*this, view.Region()))
-        return;
-    std::u16string url;
-    sender->get_Source(&url);
-    if (m_followingPaused)
-        m_notice = site::FollowingNotice{other, site::NotFollowedReason::FollowingOff};
-    else if (m_pairing.m_bMirrorEnabled && !m_site->IsInSite(url))
-        m_notice = site::FollowingNotice{other, site::NotFollowedReason::OutsideSite};
 }
 
 std::u16string CTALVERNApp::SourceOf(const site::MirrorView& view) const
@@ -288,37 +251,13 @@ CTALVERNView* CTALVERNApp::ActiveView() const
 
 void CTALVERNApp::SetFollowing(bool on)
 {
-    m_followingPaused = !on;
     m_notice.reset();
-    if (!on) {
-        m_pairing.m_bMirrorEnabled = false;
-        return;
-    }
-    m_pairing.EnableMirroring();
-    // Once: the other edition catches up with the page in front.
-    const CTALVERNView* active = ActiveView();
-    site::MirrorView* counterpart = active ? site::FindCounterpartView(*this, active->Region()) : nullptr;
-    if (!active || !counterpart || !counterpart->Browser())
-        return;
-    const std::u16string url = SourceOf(*active);
-    if (!m_site->IsInSite(url)) {
-        m_notice = site::FollowingNotice{counterpart->Region(), site::NotFollowedReason::OutsideSite};
-        return;
-    }
-    const std::u16string target = m_site->TranslateUrl(url, active->Region());
-    if (site::UrlsDiffer(SourceOf(*counterpart), target)) {
-        // Its completion is the catch-up itself, not a page to mirror back.
-        (counterpart->Region() == site::RegionKr ? m_pairing.m_bHoldKr : m_pairing.m_bHoldUs) = true;
-        m_owedBy = counterpart->Region();
-        counterpart->Browser()->Navigate(target);
-    }
+    site::SetFollowing(m_pairing, *m_site, *this, on, ActiveView());
 }
 
 void CTALVERNApp::EnableFollowingAtStartup()
 {
     m_pairing.EnableMirroring();
-    if (m_followingPaused)
-        m_pairing.m_bMirrorEnabled = false;
 }
 
 void CTALVERNApp::ReopenMissingEditions()
@@ -338,7 +277,7 @@ void CTALVERNApp::ReopenMissingEditions()
         // first page is followed by nobody.
         if (region == site::RegionKr)
             m_pairing.m_bFirstView = true;
-        (region == site::RegionKr ? m_pairing.m_bHoldKr : m_pairing.m_bHoldUs) = true;
+        m_pairing.m_following.OweStartupHome(region);
         wxDocument* const document = m_docManager->CreateDocument("", wxDOC_NEW);
         if (document && region == site::RegionKr)
             static_cast<DocManager&>(*m_docManager).MoveToFront(document);
@@ -373,6 +312,9 @@ void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& plac
 
 void CTALVERNApp::FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event)
 {
+    // A notice stands until the next navigation.
+    if (event.kind == platform::NavigationEvent::Kind::Starting)
+        m_notice.reset();
     site::FollowNavigationEvent(m_pairing, *m_site, *this, view, event);
 }
 
@@ -386,16 +328,9 @@ void CTALVERNApp::ForgetView(const site::MirrorView& view)
     site::ForgetView(m_pairing, view);
 }
 
-void CTALVERNApp::SetFollowing(bool on)
-{
-    const auto* active = m_docManager ? dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView()) : nullptr;
-    site::SetFollowing(m_pairing, *m_site, *this, on, active);
-}
-
 void CTALVERNApp::ReportFollowing(const site::FollowingNotice& notice) const
 {
-    if (m_mainFrame)
-        m_mainFrame->ReportFollowing(notice);
+    m_notice = notice;
 }
 
 wxFrame* CTALVERNApp::CreateChildFrame(wxDocument* document, wxView* view)

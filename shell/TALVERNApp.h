@@ -41,7 +41,7 @@ public:
     void PageScrolled(const CTALVERNView& view, const std::string& place) override;
 
     // Following as the user last chose it: on at every start.
-    bool Following() const { return !m_followingPaused; }
+    bool Following() const { return m_pairing.m_following.IsFollowing(); }
     // Turning it on brings the counterpart of the active view to its page.
     void SetFollowing(bool on);
     // Timer 101: mirroring on, unless the user has paused following already.
@@ -53,11 +53,6 @@ public:
     void ShowStatus(const wxString& text) override;
     PageDialogs& Dialogs() override { return *m_pageDialogs; }
     void AskInTurn(std::function<void()> ask) override;
-
-    // Following on or off; on again, the other edition is brought to the
-    // active view's page. On at every start.
-    void SetFollowing(bool on);
-    bool IsFollowing() const { return m_pairing.m_following.IsFollowing(); }
 
     // Filled once the hosts are known, before any view exists.
     std::optional<site::SiteTable> m_site;
@@ -73,8 +68,6 @@ private:
     // The active view and its counterpart, when both have browsers.
     CTALVERNView* ActiveView() const;
     std::u16string SourceOf(const site::MirrorView& view) const;
-    void NoteCompletion(const site::MirrorView& view, platform::ICoreWebView2* sender,
-                        const platform::ICoreWebView2NavigationCompletedEventArgs* args);
     bool ReadBatchList();
     void StartBatchComparison();
 
@@ -87,10 +80,8 @@ private:
     std::unique_ptr<wxDocManager> m_docManager;
     CMainFrame* m_mainFrame = nullptr;
     wxString m_fileToOpen;
-    bool m_followingPaused = false;
-    std::optional<site::FollowingNotice> m_notice;
-    // The edition sent to a page by mirroring, whose completion is owed.
-    std::optional<site::SiteRegion> m_owedBy;
+    // Set by following as it reports, which changes no state of the pairing.
+    mutable std::optional<site::FollowingNotice> m_notice;
     // Pages that reopened editions open first, instead of their home page.
     std::map<site::SiteRegion, std::u16string> m_firstPages;
     // --compare LIST --report OUT, and the status the batch ended with.

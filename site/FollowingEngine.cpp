@@ -98,6 +98,7 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
     FollowCommands out;
     Record& view = RecordOf(context.view);
     view.url = url;
+    view.documentUrl = url;
     switch (view.duty) {
     case Duty::OwesNavigation:
         // What the owed navigation supersedes.
@@ -125,7 +126,7 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
     view.committed = true;
     // A failing page is reported when it completes.
     if (httpStatus < 400)
-        Follow(context, view, url, view.cause, std::nullopt, {}, out);
+        Follow(context, view, url, view.cause, std::nullopt, out);
     return out;
 }
 
@@ -168,7 +169,7 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
 {
     FollowCommands out;
     Record& view = RecordOf(context.view);
-    const std::u16string before = std::exchange(view.url, std::u16string(url));
+    view.url = url;
     switch (view.duty) {
     case Duty::OwesMove:
         view.duty = Duty::Free;
@@ -190,7 +191,7 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
         view.userActedAt = view.startedAt;
     }
     view.userInput = false;
-    Follow(context, view, url, cause, addsEntry, before, out);
+    Follow(context, view, url, cause, addsEntry, out);
     return out;
 }
 
@@ -207,7 +208,7 @@ FollowCommands FollowingEngine::SetFollowing(bool on, const std::optional<Follow
     UserActed();
     Record& view = RecordOf(active->view);
     if (!view.url.empty())
-        Follow(*active, view, std::u16string(view.url), NavigationCause::User, std::nullopt, {}, out);
+        Follow(*active, view, std::u16string(view.url), NavigationCause::User, std::nullopt, out);
     return out;
 }
 
@@ -261,14 +262,14 @@ bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion c
 }
 
 void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u16string_view url,
-                             NavigationCause cause, std::optional<bool> sameDocumentAddsEntry,
-                             std::u16string_view urlBefore, FollowCommands& out)
+                             NavigationCause cause, std::optional<bool> sameDocumentAddsEntry, FollowCommands& out)
 {
     if (!context.mirrorEnabled || !IsOtherEdition(context))
         return;
     const SiteRegion edition = context.counterpart->region;
     const SiteRegion fromRegion = from.region;
     const std::uint64_t fromStartedAt = from.startedAt;
+    const std::u16string fromDocument = from.documentUrl;
     if (!context.table.IsInEdition(url, fromRegion)) {
         out.emplace_back(Notice(edition, NotFollowedReason::OutsideSite));
         return;
@@ -299,12 +300,12 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u1
         return;
 
     // The counterpart shows the document that corresponds to the one moved
-    // in: the same one but for the fragment, or the one the moving view had
-    // just shown.
+    // in: the same address but for the fragment, or loaded from the
+    // translation of the moving view's document.
     const bool correspondingDocument =
         to.duty == Duty::OwesMove ||
         (settled && (WithoutFragment(to.url) == WithoutFragment(target) ||
-                     !UrlsDiffer(to.url, context.table.TranslateUrl(urlBefore, fromRegion))));
+                     !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(fromDocument, fromRegion))));
     to.owedUrl = target;
     to.startupHome = false;
     to.loading = false;

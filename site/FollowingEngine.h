@@ -126,8 +126,10 @@ private:
     struct Record {
         ViewId id;
         SiteRegion region;
-        // The page shown: as committed, or as moved to within its document.
+        // The page shown: as committed, or as moved to within its document;
+        // and the address its document was loaded from.
         std::u16string url;
+        std::u16string documentUrl;
         Duty duty = Duty::Free;
         std::u16string owedUrl;
         // Owed since start-up: any navigation the layer was asked for.
@@ -145,7 +147,7 @@ private:
 
     Record& RecordOf(const PairView& view);
     void Follow(const FollowContext& context, Record& from, std::u16string_view url, NavigationCause cause,
-                std::optional<bool> sameDocumentAddsEntry, std::u16string_view urlBefore, FollowCommands& out);
+                std::optional<bool> sameDocumentAddsEntry, FollowCommands& out);
     bool LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out);
     void UserActed();
 

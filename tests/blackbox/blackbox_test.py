@@ -30,6 +30,12 @@ HEADING = (800, 140)
 # then the site links to-home, to-news, ... to-slow, to-form.
 TABS_HOME_TO_NEWS_1 = 2
 TABS_HOME_TO_FORM = 12
+TABS_HOME_TO_FOLLOWING = 16
+# Tab stops on game/following/ of tests/site/pages/following.py, and the first
+# one of its slow pages ("next") and of its single-page route ("route 1").
+TABS_FOLLOWING = {"ping": 1, "list": 2, "spa": 3}
+TABS_FIRST_LINK = 1
+FOLLOWING = "/game/following/"
 # Side by side, the Korean edition fills the left half of the window below
 # the toolbar and the US edition the right half, down to the status bar.
 PAGE_TOP = 90
@@ -287,6 +293,56 @@ def check_startup(log, started):
         raise Failure(f"start-up: unexpected requests {log.describe(requests[2:])}")
 
 
+def check_following(window, log, home):
+    """Pages sending each other on, quick clicks against a slow Korean edition,
+    and a single-page route, all from the US tab."""
+    def paths(entries, host, part):
+        return [e["path"] for e in entries if log.name(e) == host and part in e["path"]]
+
+    def to_following_page(link):
+        click(window, home)
+        log.settle(at_least=1)
+        follow_link(window, TABS_HOME_TO_FOLLOWING)
+        log.settle(at_least=2)
+        follow_link(window, TABS_FOLLOWING[link])
+
+    to_following_page("ping")
+    got = log.settle(at_least=2)
+    kr, us = paths(got, "kr", "/ping/"), paths(got, "us", "/ping/")
+    # The click, then at most a few hops of each page before following stops.
+    if len(kr) > 6 or len(us) > 6:
+        raise Failure(f"ping-pong not stopped: {log.describe(got)}")
+    print(f"ok: pages sending each other on: {len(kr)} Korean and {len(us)} US requests, then quiet", flush=True)
+
+    to_following_page("list")
+    log.settle(at_least=2)
+    for _ in range(5):
+        follow_link(window, TABS_FIRST_LINK)
+    # The Korean pages are answered late, the last one after a quiet while.
+    last = f"/ko-kr{FOLLOWING}slow/5?krms=3000"
+    got = log.settle(at_least=5)
+    deadline = time.monotonic() + REQUEST_TIMEOUT
+    while last not in paths(got, "kr", "/slow/") and time.monotonic() < deadline:
+        got += log.settle()
+    us = paths(got, "us", "/slow/")
+    kr = paths(got, "kr", "/slow/")
+    expected = [f"/en-us{FOLLOWING}slow/{n}?krms=3000" for n in range(1, 6)]
+    if us != expected or not kr or kr[-1] != last:
+        raise Failure(f"quick clicks against a slow edition: {log.describe(got, limit=20)}")
+    print(f"ok: five quick clicks, the Korean edition slow: the last one shown in both, "
+          f"no US page asked for again ({len(kr)} Korean requests)", flush=True)
+
+    to_following_page("spa")
+    log.settle(at_least=2)
+    follow_link(window, TABS_FIRST_LINK)
+    got = log.settle(at_least=1)
+    reported = paths(got, "kr", "report?spa=route-1")
+    reloaded = paths(got, "kr", "/spa/")
+    if not reported or reloaded:
+        raise Failure(f"pushState route: {log.describe(got)}")
+    print("ok: a pushState route in the US tab shown by the Korean page within its document", flush=True)
+
+
 def run(talvern, server, directory):
     site_process, site = start_site(server, directory)
     log = RequestLog(site["log"], site)
@@ -320,6 +376,7 @@ def run(talvern, server, directory):
         # The field has the focus (autofocus); H, B and F are text here, not commands.
         xdotool("type", "--delay", "120", "hbf")
         log.expect("typing hbf into the form field", [], at_least=0)
+        check_following(window, log, home)
         expect_caption(window, "at the end")
         if program.poll() is not None:
             raise Failure(f"the program ended with status {program.returncode}")

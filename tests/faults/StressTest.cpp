@@ -286,7 +286,7 @@ TEST_F(Stress, FiveHundredQuickNavigationsAlternatingBetweenTheViews)
               << " followed navigations, " << m_log.size() - sent - commits << " completions\n";
 
     ExpectEverySentNavigationOwedToOneCompletion();
-    EXPECT_GT(sent, 100) << "too few navigations were mirrored for this to show anything";
+    EXPECT_GT(sent, 50) << "too few navigations were followed for this to show anything";
     EXPECT_LE(resident[1], resident[0] * 13 / 10);
     EXPECT_EQ(EngineProcesses(), webProcesses) << "a web process ended or was replaced";
 

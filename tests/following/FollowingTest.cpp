@@ -232,8 +232,8 @@ TEST_F(Following, AFragmentMoveIsFollowedAsAMove)
     ExpectPair("fragment/");
     ASSERT_TRUE(Click(*m_us, "to-part"));
     ASSERT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("fragment/#part"); }, kLoadTimeout));
-    ASSERT_TRUE(RunUntil([&] { return ReportsFrom(Site().Hosts().kr, "ko-kr") == std::vector<std::string>{"hash=part"}; },
-                         kLoadTimeout));
+    EXPECT_TRUE(RunUntil([&] { return RunScript(*m_kr, "location.hash + (scrollY > 1000)") == "#parttrue"; }, kLoadTimeout))
+        << "the Korean page is not at the part";
     WaitUntilQuiet();
     EXPECT_EQ(RequestsTo(Site().Hosts().kr, KrPath("fragment/")).size(), 1u);
     EXPECT_TRUE(NothingOwed());
@@ -272,8 +272,7 @@ TEST_F(Following, ALoneUsViewIsNotItsOwnCounterpart)
     CTALVERNView& us = *ViewOf(Documents()[0]);
     ASSERT_EQ(us.m_nRegion, site::RegionUs);
     ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/")));
-    ASSERT_TRUE(RunUntil([&] { return RunScript(us, "document.readyState") == "complete"; }, kLoadTimeout));
-    ASSERT_TRUE(Click(us, "to-news"));
+    ClickTo(us, UsUrl("/en-us/game/news/"));
     ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/news/")));
     WaitUntilQuiet();
     EXPECT_EQ(SourceOf(us), UsUrl("/en-us/game/news/"));

@@ -91,6 +91,7 @@ TEXTS = {
         "not-found": "페이지를 찾을 수 없습니다",
         "moved": "새소식으로 옮겼습니다",
         "waited": "{ms} 밀리초 기다린 뒤 보낸 페이지입니다",
+        "following": "따라가기 시험 페이지",
     },
     "en-us": {
         "lang": "en",
@@ -113,6 +114,7 @@ TEXTS = {
         "not-found": "Page not found",
         "moved": "Moved to the news",
         "waited": "Sent after waiting {ms} ms",
+        "following": "Following test pages",
     },
 }
 
@@ -129,6 +131,7 @@ NAV_LINKS = (
     ("to-500", "error", "game/500/"),
     ("to-missing", "missing", "game/missing/"),
     ("to-outside", "outside", None),
+    ("to-following", "following", "game/following/"),
 )
 
 ARTICLE = re.compile(r"game/news/([1-3])")

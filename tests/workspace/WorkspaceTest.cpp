@@ -99,7 +99,7 @@ protected:
         m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/" + path)));
         ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/" + path)));
         ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/" + path)));
-        RunUntil(HoldsClear, kSettle);
+        RunUntil(NothingOwed, kSettle);
     }
 
     void ExpectHalves()

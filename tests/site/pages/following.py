@@ -6,10 +6,12 @@ outside both editions, a single-page route made with history.pushState and a
 fragment move. Pages report what they did with an image request to
 game/following/report?WHAT&n=N so that tests can read it from the request log.
 
+  (the index)        links "ping" (ping/script/b), "list" (list/?krms=3000), "spa" (spa/)
   ping/script/{a,b}  ko-kr a and en-us b send themselves to the other letter
                      with location.replace after 200 ms; the other two stay
   ping/meta/{a,b}    the same with <meta http-equiv=refresh content=0>
-  slow/N?krms=MS     article N; the Korean edition answers after MS ms (<= 60000)
+  slow/N?krms=MS     article N, with a link "next" to N+1; the Korean edition
+                     answers after MS ms (<= 60000)
   list/              links slow-1 ... slow-5 to slow/N?krms=... (krms from the list's query)
   away/              a 302 to /en-us/game/following/landed on the same host in
                      the Korean edition (outside its root); a page in the US one
@@ -67,7 +69,8 @@ def slow(request, number):
         ms = 0
     if request.locale == "ko-kr":
         time.sleep(ms / 1000)
-    return plain(request, f"slow-{number}")
+    following = f"/{request.locale}/game/following/slow/{int(number) % 5 + 1}?krms={ms}"
+    return plain(request, f"slow-{number}", f'<p><a id="next" href="{following}">next</a></p>')
 
 
 def slow_list(request):
@@ -121,11 +124,20 @@ def fragment(request):
                                       '<div style="height:3000px"></div><section id="part"><p>part</p></section>')
 
 
+def index(request):
+    base = f"/{request.locale}/game/following/"
+    links = (("ping", "ping/script/b"), ("list", "list/?krms=3000"), ("spa", "spa/"))
+    items = "".join(f'<li><a id="{name}" href="{base}{target}">{name}</a></li>' for name, target in links)
+    return plain(request, "index", f"<ul>{items}</ul>")
+
+
 def route(request):
     rest = request.rest
     if not rest.startswith("game/following/"):
         return None
     rest = rest[len("game/following/"):]
+    if rest == "":
+        return index(request)
     if rest == "report":
         return Page(200, ONE_PIXEL_GIF, content_type="image/gif")
     if match := re.fullmatch(r"ping/(script|meta)/([ab])", rest):
