@@ -302,9 +302,12 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u1
     // The counterpart shows the document that corresponds to the one moved
     // in: the same address but for the fragment, or loaded from the
     // translation of the moving view's document.
+    // Its document counts once it has committed, before its images are in.
+    const bool documentShown = (to.duty == Duty::Free && (!to.loading || to.committed)) ||
+                               to.duty == Duty::ShowsOwedPage;
     const bool correspondingDocument =
         to.duty == Duty::OwesMove ||
-        (settled && (WithoutFragment(to.url) == WithoutFragment(target) ||
+        (documentShown && (WithoutFragment(to.url) == WithoutFragment(target) ||
                      !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(fromDocument, fromRegion))));
     to.owedUrl = target;
     to.startupHome = false;

@@ -135,7 +135,7 @@ TEST_F(LeavingTest, StayingKeepsTheHiddenPageAndLeavingFollows)
     // the US page asks again and is left this time.
     ASSERT_TRUE(app_test::Click(*m_kr, "to-news"));
     ASSERT_TRUE(app_test::WaitForPage(*m_kr, Url(RegionKr, "game/news/")));
-    ASSERT_TRUE(RunUntil(app_test::HoldsClear, app_test::kLoadTimeout));
+    ASSERT_TRUE(RunUntil(app_test::NothingOwed, app_test::kLoadTimeout));
     ASSERT_TRUE(app_test::Click(*m_kr, "to-article"));
     EXPECT_TRUE(WaitForBoth("game/news/1?tab=a"));
     EXPECT_EQ(m_dialogs->questions.size(), 2u);

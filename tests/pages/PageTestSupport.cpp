@@ -90,7 +90,7 @@ bool PageRequestsTest::WaitForBoth(const std::string& path) const
         WebKitWebView* const native = platform::NativeWebViewOf(view.Browser());
         return native && !webkit_web_view_is_loading(native) && app_test::SourceOf(view) == Url(view.Region(), path);
     };
-    return RunUntil([&] { return shows(*m_kr) && shows(*m_us) && app_test::HoldsClear(); }, app_test::kLoadTimeout);
+    return RunUntil([&] { return shows(*m_kr) && shows(*m_us) && app_test::NothingOwed(); }, app_test::kLoadTimeout);
 }
 
 void PageRequestsTest::ShowInBoth(const std::string& path)
