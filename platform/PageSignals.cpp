@@ -96,6 +96,13 @@ void PageSignals::LoadEnded()
     m_loadRunning = false;
 }
 
+void PageSignals::MovedWithinDocument(const std::string& uri)
+{
+    m_changedWhileLoading.reset();
+    m_address = uri;
+    m_sink({.kind = NavigationEvent::Kind::SameDocument, .uri = ToUtf16(uri.c_str()), .addsHistoryEntry = true});
+}
+
 void PageSignals::LoadingStopped()
 {
     const std::optional<std::uint64_t> changed = std::exchange(m_changedWhileLoading, std::nullopt);

@@ -38,8 +38,9 @@ public:
     void LoadEnded();
     // The engine says it loads nothing any more.
     void LoadingStopped();
-    // The layer moved the page within its document.
-    void MovedWithinDocument() { ReportLater(); }
+    // The layer moved the page to `uri` within its document: reported at
+    // once, as the engine may tell of it late or not at all.
+    void MovedWithinDocument(const std::string& uri);
 
 private:
     void ReportLater();

@@ -209,7 +209,7 @@ HResult WebKitBrowser::Navigate(std::u16string_view uri)
     // WebKit only scrolls for these and reports no load.
     if (current && IsMoveWithinPage(current, *utf8)) {
         m_window->LoadURL(target);
-        m_signals.MovedWithinDocument();
+        m_signals.MovedWithinDocument(*utf8);
         return HResult::Ok;
     }
     m_ending = {};

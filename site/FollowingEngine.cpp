@@ -175,6 +175,10 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
         view.duty = Duty::Free;
         return out;
     case Duty::OwesNavigation:
+        // The browser found the page it was sent to within the document shown.
+        if (!UrlsDiffer(url, view.owedUrl))
+            view.duty = Duty::Free;
+        return out;
     case Duty::LoadsOwedNavigation:
     case Duty::ShowsOwedPage:
         // The leaving document's, or the owed page settling its own address.
