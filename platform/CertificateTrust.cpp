@@ -26,7 +26,7 @@ std::string TrustCertificateForHosts(const std::string& pemPath, const std::vect
         g_tls_certificate_new_from_file(pemPath.c_str(), &rawError), &g_object_unref);
     if (!certificate) {
         const std::unique_ptr<GError, decltype(&g_error_free)> error(rawError, &g_error_free);
-        return "cannot load the certificate " + pemPath + ": " + error->message;
+        return "인증서 " + pemPath + "을(를) 읽을 수 없습니다: " + error->message;
     }
     WebKitWebContext* const context = webkit_web_context_get_default();
     for (const std::string& host : hosts)

@@ -100,7 +100,7 @@ bool CTALVERNApp::OnInit()
     if (const char* certificate = std::getenv("TALVERN_EXTRA_CERTIFICATE")) {
         const auto& [kr, us] = std::get<site::SiteHosts>(hosts);
         if (const std::string problem = platform::TrustCertificateForHosts(certificate, {kr, us}); !problem.empty()) {
-            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\" is refused: " << problem << '\n';
+            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\"은(는) 쓸 수 없습니다: " << problem << '\n';
             return false;
         }
     }

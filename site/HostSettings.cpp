@@ -87,15 +87,15 @@ bool IsDnsName(std::string_view text)
 std::string HostProblem(std::string_view host)
 {
     if (host.empty())
-        return "the host name is empty";
+        return "호스트 이름이 비어 있습니다";
     if (host.front() == '[') {
         if (host.back() != ']' || !IsIpv6(host.substr(1, host.size() - 2)))
-            return "it is not a valid bracketed IPv6 address";
+            return "대괄호로 묶은 IPv6 주소가 올바르지 않습니다";
         return {};
     }
     if (IsIpv4(host) || IsDnsName(host))
         return {};
-    return "it is not a DNS name, an IPv4 address or a bracketed IPv6 address";
+    return "DNS 이름도, IPv4 주소도, 대괄호로 묶은 IPv6 주소도 아닙니다";
 }
 
 std::string Lowercase(std::string_view text)
@@ -111,13 +111,13 @@ std::string Lowercase(std::string_view text)
 std::string HostValueProblem(std::string_view value)
 {
     if (value.empty())
-        return "the value is empty";
+        return "값이 비어 있습니다";
     if (value.find("://") != std::string_view::npos)
-        return "it must not carry a scheme";
+        return "https:// 같은 스킴은 붙일 수 없습니다";
     if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c <= ' ' || c >= 0x7F; }))
-        return "it must not contain spaces or control or non-ASCII characters";
+        return "공백, 제어 문자, ASCII가 아닌 문자는 쓸 수 없습니다";
     if (value.find_first_of("/?#@\\") != std::string_view::npos)
-        return "it must be a host with an optional port, without a path";
+        return "경로 없이 호스트와, 필요하면 포트만 적어야 합니다";
 
     std::string_view host = value;
     const std::size_t colon = value.rfind(':');
@@ -126,7 +126,7 @@ std::string HostValueProblem(std::string_view value)
         host = value.substr(0, colon);
         const auto port = ParseDecimal(value.substr(colon + 1), 65535);
         if (!port || *port == 0)
-            return "the port must be a number from 1 to 65535";
+            return "포트는 1부터 65535까지의 숫자여야 합니다";
     }
     return HostProblem(host);
 }
@@ -150,19 +150,19 @@ std::variant<SiteHosts, std::string> ResolveHosts(const SiteHosts& defaults, con
             return Choice{*store, storeName};
         return Choice{fallback, fallbackName};
     };
-    const Choice kr = choose(defaults.kr, "the built-in TALVERN_KR_HOST", source.storeKr, "the setting Site/KrHost",
-                             source.envKr, "the environment variable TALVERN_KR_HOST");
-    const Choice us = choose(defaults.us, "the built-in TALVERN_US_HOST", source.storeUs, "the setting Site/UsHost",
-                             source.envUs, "the environment variable TALVERN_US_HOST");
+    const Choice kr = choose(defaults.kr, "빌드에 넣은 TALVERN_KR_HOST", source.storeKr, "설정 Site/KrHost",
+                             source.envKr, "환경 변수 TALVERN_KR_HOST");
+    const Choice us = choose(defaults.us, "빌드에 넣은 TALVERN_US_HOST", source.storeUs, "설정 Site/UsHost",
+                             source.envUs, "환경 변수 TALVERN_US_HOST");
 
     for (const Choice* choice : {&kr, &us}) {
         if (const std::string problem = HostValueProblem(choice->value); !problem.empty())
-            return "TALVERN: " + choice->setting + " has the value \"" + choice->value + "\", which is refused: " + problem
+            return "TALVERN: " + choice->setting + "의 값 \"" + choice->value + "\"은(는) 쓸 수 없습니다: " + problem
                 + ".";
     }
     if (Lowercase(kr.value) == Lowercase(us.value))
-        return "TALVERN: " + kr.setting + " and " + us.setting + " both have the value \"" + kr.value
-            + "\"; the two editions need different hosts.";
+        return "TALVERN: " + kr.setting + "와(과) " + us.setting + "의 값이 모두 \"" + kr.value
+            + "\"입니다. 두 판은 서로 다른 호스트를 써야 합니다.";
     return SiteHosts{kr.value, us.value};
 }
 

@@ -53,10 +53,10 @@ TEST(ResolveHosts, RefusalNamesTheSettingAndTheValue)
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {{.envUs = "https://us.talvern.com"}, {"environment variable TALVERN_US_HOST", "\"https://us.talvern.com\""}},
-        {{.storeKr = ""}, {"setting Site/KrHost", "\"\""}},
-        {{.envKr = "us.talvern.com"}, {"TALVERN_KR_HOST", "built-in TALVERN_US_HOST", "\"us.talvern.com\""}},
-        {{.storeKr = "x.test", .storeUs = "X.TEST"}, {"Site/KrHost", "Site/UsHost", "different hosts"}},
+        {{.envUs = "https://us.talvern.com"}, {"환경 변수 TALVERN_US_HOST", "\"https://us.talvern.com\""}},
+        {{.storeKr = ""}, {"설정 Site/KrHost", "\"\""}},
+        {{.envKr = "us.talvern.com"}, {"TALVERN_KR_HOST", "빌드에 넣은 TALVERN_US_HOST", "\"us.talvern.com\""}},
+        {{.storeKr = "x.test", .storeUs = "X.TEST"}, {"Site/KrHost", "Site/UsHost", "서로 다른 호스트"}},
     };
     for (const Case& c : cases) {
         const auto resolved = site::ResolveHosts(defaults, c.source);

@@ -86,8 +86,8 @@ TEST_F(BadInput, EveryRefusedHostEndsTheStartAndWritesNothing)
         const char* usSetting;
     };
     const Where places[] = {
-        {"environment", true, "the environment variable TALVERN_KR_HOST", "the environment variable TALVERN_US_HOST"},
-        {"settings file", false, "the setting Site/KrHost", "the setting Site/UsHost"},
+        {"environment", true, "환경 변수 TALVERN_KR_HOST", "환경 변수 TALVERN_US_HOST"},
+        {"settings file", false, "설정 Site/KrHost", "설정 Site/UsHost"},
     };
     for (const Where& where : places) {
         for (const HostCase& host : kHostCases) {

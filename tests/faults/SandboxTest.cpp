@@ -21,8 +21,8 @@ using testing_support::ChildProgram;
 using testing_support::ReadFile;
 
 constexpr auto kLoadTimeout = 30s;
-constexpr std::string_view kLine = "TALVERN: web pages run without their sandbox: "
-                                   "bubblewrap cannot create namespaces on this machine.\n";
+constexpr std::string_view kLine = "TALVERN: 웹 페이지를 샌드박스 없이 실행합니다: "
+                                   "이 컴퓨터에서는 bubblewrap이 네임스페이스를 만들 수 없습니다.\n";
 
 void WriteScript(const fs::path& file, const std::string& text)
 {
@@ -66,7 +66,7 @@ TEST(Sandbox, WhereBubblewrapFailsOneLineSaysSoAndBothEditionsLoad)
     const std::string errors = ReadFile(stderrFile);
     const auto first = errors.find(kLine);
     ASSERT_NE(first, std::string::npos) << errors;
-    EXPECT_EQ(errors.find("without their sandbox", first + kLine.size()), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("샌드박스 없이", first + kLine.size()), std::string::npos) << errors;
 }
 
 } // namespace
