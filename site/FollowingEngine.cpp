@@ -272,8 +272,6 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u1
         return;
     const SiteRegion edition = context.counterpart->region;
     const SiteRegion fromRegion = from.region;
-    const std::uint64_t fromStartedAt = from.startedAt;
-    const std::u16string fromDocument = from.documentUrl;
     if (!context.table.IsInEdition(url, fromRegion)) {
         out.emplace_back(Notice(edition, NotFollowedReason::OutsideSite));
         return;
@@ -282,13 +280,12 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u1
         out.emplace_back(Notice(edition, NotFollowedReason::FollowingOff));
         return;
     }
-    // May add a record: `from` is not used below.
     Record& to = RecordOf(*context.counterpart);
     // What the user did later in the counterpart wins; a page that began a
     // navigation by itself never undoes a user navigation whose page has not
     // come yet.
     const bool userBusy = to.duty == Duty::Free && to.loading && !to.committed && to.cause == NavigationCause::User;
-    if (to.userActedAt > fromStartedAt || (userBusy && cause == NavigationCause::Page))
+    if (to.userActedAt > from.startedAt || (userBusy && cause == NavigationCause::Page))
         return;
 
     std::u16string target = context.table.TranslateUrl(url, fromRegion);
@@ -309,14 +306,15 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u1
     // Its document counts once it has committed, before its images are in.
     const bool documentShown = (to.duty == Duty::Free && (!to.loading || to.committed)) ||
                                to.duty == Duty::ShowsOwedPage;
-    const bool correspondingDocument =
-        to.duty == Duty::OwesMove ||
-        (documentShown && (WithoutFragment(to.url) == WithoutFragment(target) ||
-                     !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(fromDocument, fromRegion))));
+    const auto correspondingDocument = [&] {
+        return to.duty == Duty::OwesMove ||
+               (documentShown && (WithoutFragment(to.url) == WithoutFragment(target) ||
+                                  !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(from.documentUrl, fromRegion))));
+    };
     to.owedUrl = target;
     to.startupHome = false;
     to.loading = false;
-    if (sameDocumentAddsEntry && correspondingDocument) {
+    if (sameDocumentAddsEntry && correspondingDocument()) {
         to.duty = Duty::OwesMove;
         out.emplace_back(MoveWithinDocument{to.id, std::move(target), *sameDocumentAddsEntry});
     } else {

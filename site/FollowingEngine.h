@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -151,7 +152,8 @@ private:
     bool LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out);
     void UserActed();
 
-    std::vector<Record> m_records;
+    // A deque, so that a record stays where it is while another is added.
+    std::deque<Record> m_records;
     bool m_following = true;
     std::optional<SiteRegion> m_startupHomeOwedBy;
     std::uint64_t m_lastStart = 0;
