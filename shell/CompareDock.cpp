@@ -90,25 +90,17 @@ void CCompareDock::OnPageCompleted(platform::ICoreWebView2* sender, bool success
         CompareShownPair();
 }
 
+void CCompareDock::OnPageMovedWithinDocument()
+{
+    CompareShownPair();
+}
+
 void CCompareDock::CompareShownPair()
 {
     if (!IsShown() || m_batch)
         return;
     const auto [kr, us] = Browsers();
-    WatchAddresses(kr, us);
     m_controller->Compare(kr, us);
-}
-
-void CCompareDock::WatchAddresses(platform::ICoreWebView2* kr, platform::ICoreWebView2* us)
-{
-    platform::ICoreWebView2* const browsers[2] = {kr, us};
-    for (int i = 0; i < 2; ++i) {
-        if (m_watched[i].Get() == browsers[i])
-            continue;
-        m_watched[i] = platform::ComRef<platform::ICoreWebView2>(browsers[i]);
-        m_watches[i] = browsers[i] ? std::make_unique<platform::AddressWatch>(browsers[i], [this] { CompareShownPair(); })
-                                   : nullptr;
-    }
 }
 
 void CCompareDock::RunBatch(compare::BatchList list, std::string listName, std::string reportPath,

@@ -4,7 +4,6 @@
 // the saving of its findings as a report.
 #pragma once
 
-#include "platform/AddressWatch.h"
 #include "shell/CompareBatch.h"
 #include "shell/CompareController.h"
 
@@ -25,6 +24,8 @@ public:
 
     // A view's browser finished a navigation.
     void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
+    // A view's page moved within its document, which raises no completion.
+    void OnPageMovedWithinDocument();
 
     // Runs the batch comparison instead of following the views; `ready`
     // tells when the start-up schedule lets it begin.
@@ -52,7 +53,6 @@ private:
     void OnPaneClose(wxAuiManagerEvent& event);
     void SaveLayout();
     void CompareShownPair();
-    void WatchAddresses(platform::ICoreWebView2* kr, platform::ICoreWebView2* us);
 
     wxFrame& m_frame;
     wxAuiManager m_manager;
@@ -60,8 +60,4 @@ private:
     std::unique_ptr<CompareController> m_controller;
     CComparePane* m_pane = nullptr; // owned by the frame
     std::unique_ptr<CCompareBatch> m_batch;
-    // Moves within the document of each browser shown, which raise no
-    // completion; made again when the browsers change.
-    platform::ComRef<platform::ICoreWebView2> m_watched[2];
-    std::unique_ptr<platform::AddressWatch> m_watches[2];
 };

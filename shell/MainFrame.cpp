@@ -186,6 +186,12 @@ void CMainFrame::OnPageCompleted(platform::ICoreWebView2* sender, bool success)
         m_compareDock->OnPageCompleted(sender, success);
 }
 
+void CMainFrame::OnPageMovedWithinDocument()
+{
+    if (m_compareDock)
+        m_compareDock->OnPageMovedWithinDocument();
+}
+
 void CMainFrame::OnTimer(wxTimerEvent& event)
 {
     CTALVERNApp& app = wxGetApp();

@@ -38,6 +38,9 @@ public:
 
     // A view's browser finished a navigation: the compare pane may have a new pair.
     void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
+    // A view's page moved to another address without a load (a history route
+    // or a fragment): so may the compare pane's pair.
+    void OnPageMovedWithinDocument();
     CCompareDock& CompareDock() const { return *m_compareDock; }
 
 private:

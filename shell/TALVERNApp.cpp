@@ -316,6 +316,8 @@ void CTALVERNApp::FollowNavigationEvent(const site::MirrorView& view, const plat
     if (event.kind == platform::NavigationEvent::Kind::Starting)
         m_notice.reset();
     site::FollowNavigationEvent(m_pairing, *m_site, *this, view, event);
+    if (event.kind == platform::NavigationEvent::Kind::SameDocument && m_mainFrame)
+        m_mainFrame->OnPageMovedWithinDocument();
 }
 
 void CTALVERNApp::UserCommandIn(const site::MirrorView& view)
