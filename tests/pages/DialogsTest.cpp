@@ -130,12 +130,12 @@ TEST_F(LeavingTest, StayingKeepsTheHiddenPageAndLeavingFollows)
     EXPECT_EQ(PageText(*m_us, "leave-to-news"), "news") << "the US page was left";
     EXPECT_EQ(CountRequests(RegionUs, "game/"), 0u);
 
-    // The navigation the US view refused never completes, so the next Korean
-    // page only clears the mirroring's holds; the one after is followed, and
-    // the US page asks again and is left this time.
+    // The refused navigation holds nothing up: the very next Korean page is
+    // followed, the US page asks again and is left this time, and following
+    // goes on from there.
     ASSERT_TRUE(app_test::Click(*m_kr, "to-news"));
-    ASSERT_TRUE(app_test::WaitForPage(*m_kr, Url(RegionKr, "game/news/")));
-    ASSERT_TRUE(RunUntil(app_test::NothingOwed, app_test::kLoadTimeout));
+    ASSERT_TRUE(WaitForBoth("game/news/"));
+    EXPECT_EQ(m_dialogs->questions.size(), 2u);
     ASSERT_TRUE(app_test::Click(*m_kr, "to-article"));
     EXPECT_TRUE(WaitForBoth("game/news/1?tab=a"));
     EXPECT_EQ(m_dialogs->questions.size(), 2u);
