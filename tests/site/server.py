@@ -145,9 +145,9 @@ def load_page_modules():
     modules = []
     for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else ():
         if name.endswith(".py") and not name.startswith("_"):
-            spec = importlib.util.spec_from_file_location(f"pages.{name[:-3]}", os.path.join(folder, name))
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            found = importlib.util.spec_from_file_location(f"pages.{name[:-3]}", os.path.join(folder, name))
+            module = importlib.util.module_from_spec(found)
+            found.loader.exec_module(module)
             modules.append(module)
     return modules
 
