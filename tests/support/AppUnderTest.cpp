@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 // The program's application object, made by the test environment instead of
 // by main.cpp.
@@ -59,7 +60,7 @@ fs::path MakeHome()
 // What the run needs around the application, made before it starts.
 class AppRun {
 public:
-    AppRun()
+    explicit AppRun(int sitePort) : m_site(sitePort)
     {
         setenv("TALVERN_KR_HOST", m_site.Hosts().kr.c_str(), 1);
         setenv("TALVERN_US_HOST", m_site.Hosts().us.c_str(), 1);
@@ -75,9 +76,10 @@ public:
     std::chrono::steady_clock::time_point m_appStarted;
 };
 
-AppRun& Run()
+// The run, made by the first call: with the site on `sitePort` (0: a free one).
+AppRun& Run(int sitePort = 0)
 {
-    static AppRun run;
+    static AppRun run(sitePort);
     return run;
 }
 
@@ -98,9 +100,9 @@ public:
 
 } // namespace
 
-int RunAppTests(int argc, char** argv)
+int RunAppTests(int argc, char** argv, int sitePort)
 {
-    Run();
+    Run(sitePort);
     ::testing::InitGoogleTest(&argc, argv);
     // GoogleTest owns the environments and tears them down in reverse order:
     // the main window is closed before wxWidgets ends.
@@ -122,14 +124,26 @@ std::chrono::steady_clock::time_point AppStarted()
     return Run().m_appStarted;
 }
 
+namespace {
+
+// The engine shows an address without the default port.
+std::string ShownUrl(std::string_view host, const std::string& path)
+{
+    if (host.ends_with(":443"))
+        host.remove_suffix(4);
+    return "https://" + std::string(host) + path;
+}
+
+} // namespace
+
 std::string KrUrl(const std::string& path)
 {
-    return "https://" + Site().Hosts().kr + path;
+    return ShownUrl(Site().Hosts().kr, path);
 }
 
 std::string UsUrl(const std::string& path)
 {
-    return "https://" + Site().Hosts().us + path;
+    return ShownUrl(Site().Hosts().us, path);
 }
 
 std::size_t CountRequests(const std::string& host, const std::string& path)

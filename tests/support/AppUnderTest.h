@@ -32,13 +32,15 @@ inline constexpr auto kSettle = 2s;
 
 // A test program's main: starts the test site, sets up the home and the
 // environment, and runs the tests around the program's application object.
-// Returns the test program's status.
-int RunAppTests(int argc, char** argv);
+// The site listens on `sitePort`, or on a free port when it is 0. Returns the
+// test program's status.
+int RunAppTests(int argc, char** argv, int sitePort = 0);
 
 // The test site of this run.
 testing_support::TestSite& Site();
 // When the application object was made, just before its start-up ran.
 std::chrono::steady_clock::time_point AppStarted();
+// The addresses of `path` on either host, as the engine shows them.
 std::string KrUrl(const std::string& path);
 std::string UsUrl(const std::string& path);
 // How many answers the site gave for `path` (with query) on `host`.

@@ -216,10 +216,10 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outputPa
 
 } // namespace
 
-TestSite::TestSite() : m_directory(MakeTemporaryDirectory())
+TestSite::TestSite(int port) : m_directory(MakeTemporaryDirectory())
 {
     try {
-        Start();
+        Start(port);
     } catch (...) {
         Stop();
         throw;
@@ -231,7 +231,7 @@ TestSite::~TestSite()
     Stop();
 }
 
-void TestSite::Start()
+void TestSite::Start(int port)
 {
     const fs::path directory(m_directory);
     const std::string readyPath = (directory / "ready.json").string();
@@ -239,7 +239,7 @@ void TestSite::Start()
     m_logPath = (directory / "requests.log").string();
 
     m_pid = Spawn({TALVERN_PYTHON3, TALVERN_TEST_SITE_SERVER, m_directory, "--log", m_logPath, "--ready-file",
-                   readyPath, "--parent", std::to_string(getpid())},
+                   readyPath, "--parent", std::to_string(getpid()), "--port", std::to_string(port)},
                   outputPath);
 
     const auto deadline = Clock::now() + kReadyTimeout;

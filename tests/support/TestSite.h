@@ -27,7 +27,9 @@ int ClosedPort();
 
 class TestSite {
 public:
-    TestSite();  // starts the server and waits until it answers; throws on failure
+    // Starts the server on `port` for both hosts (0: a free one) and waits
+    // until it answers; throws on failure.
+    explicit TestSite(int port = 0);
     ~TestSite(); // stops it
 
     TestSite(const TestSite&) = delete;
@@ -41,7 +43,7 @@ public:
     void ClearRequests();
 
 private:
-    void Start();
+    void Start(int port);
     void Stop() noexcept;
 
     site::SiteHosts m_hosts;
