@@ -287,10 +287,17 @@ def run_trial(program, command, display, directory, delay_ms, layout):
                WEBKIT_DISABLE_COMPOSITING_MODE="1", NO_AT_BRIDGE="1")
     if program == "bare" and layout == "side by side":
         command = [*command, "--side-by-side"]
+    errors_path = os.path.join(directory, "program.err")
     started = time.time()
-    process = subprocess.Popen(command, env=env, cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(errors_path, "wb") as errors:
+        process = subprocess.Popen(command, env=env, cwd=directory, stdout=subprocess.DEVNULL, stderr=errors)
     try:
-        window = main_window(display, process)
+        try:
+            window = main_window(display, process)
+        except BenchError as error:
+            with open(errors_path, encoding="utf-8", errors="replace") as errors:
+                said = errors.read().strip().splitlines()[-5:]
+            raise BenchError(f"{program}: {error}" + "".join(f"\n  {line}" for line in said)) from None
         homes = [("kr", page("ko-kr", "game/")), ("us", page("en-us", "game/")),
                  ("kr", loaded("ko-kr", "game/")), ("us", loaded("en-us", "game/"))]
         times, quiet_for = log.wait_for("start-up", homes)
