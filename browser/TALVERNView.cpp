@@ -130,11 +130,14 @@ void CTALVERNView::OnInitialUpdate()
     // framework's own naming of a new document has already run.
     GetDocument()->SetTitle(title);
     GetDocument()->OnChangeFilename(true);
-    StartBrowser();
-    ViewHost::Get().PlaceView(*this);
+    // The browser first: placing a further view beside the first splits the
+    // tab groups, which would hold up the start of its page by as long. The
+    // view is placed once its browser is there, or once none is coming.
+    if (!StartBrowser())
+        ViewHost::Get().PlaceView(*this);
 }
 
-void CTALVERNView::StartBrowser()
+bool CTALVERNView::StartBrowser()
 {
     if (m_pController) {
         m_pController->Close();
@@ -147,7 +150,7 @@ void CTALVERNView::StartBrowser()
     const platform::DCompositionCreateDevice2Fn createDevice = platform::FindDCompositionCreateDevice2();
     if (!createDevice || platform::Failed(createDevice(nullptr, &m_pCompositionDevice))) {
         platform::ShowMessageBox(kCompositionFailed);
-        return;
+        return false;
     }
 
     auto options = platform::MakeRef<platform::ICoreWebView2EnvironmentOptions>();
@@ -157,13 +160,16 @@ void CTALVERNView::StartBrowser()
         nullptr, nullptr, options.Get(), WhileAlive(&CTALVERNView::OnEnvironmentCreated));
     if (platform::Failed(result) && result != HResult::FileNotFound)
         platform::ShowMessageBox(kEnvironmentFailed);
+    return platform::Succeeded(result);
 }
 
 HResult CTALVERNView::OnEnvironmentCreated(HResult, platform::ICoreWebView2Environment* environment)
 {
     // A failed creation that brings no environment ends the chain here.
-    if (!environment)
+    if (!environment) {
+        ViewHost::Get().PlaceView(*this);
         return HResult::Ok;
+    }
     m_pEnvironment = ComRef(environment);
 
     // A controller that arrives after this view is gone is closed at once.
@@ -175,17 +181,27 @@ HResult CTALVERNView::OnEnvironmentCreated(HResult, platform::ICoreWebView2Envir
                 controller->Close();
             return HResult::Ok;
         });
-    return m_pEnvironment->CreateCoreWebView2Controller(m_window, std::move(onController));
+    const HResult result = m_pEnvironment->CreateCoreWebView2Controller(m_window, std::move(onController));
+    if (platform::Failed(result))
+        ViewHost::Get().PlaceView(*this);
+    return result;
 }
 
 HResult CTALVERNView::OnControllerCreated(HResult result, platform::ICoreWebView2Controller* controller)
 {
+    AttachBrowser(result, controller);
+    ViewHost::Get().PlaceView(*this);
+    return HResult::Ok;
+}
+
+void CTALVERNView::AttachBrowser(HResult result, platform::ICoreWebView2Controller* controller)
+{
     if (result != HResult::Ok || !controller)
-        return HResult::Ok;
+        return;
     m_pController = ComRef(controller);
     m_pController->get_CoreWebView2(&m_pWebView);
     if (!m_pWebView)
-        return HResult::Ok;
+        return;
     m_components.push_back(std::make_unique<ViewComponent>(*this, m_pCompositionDevice));
     m_pageStatus = std::make_unique<platform::PageStatus>(m_pWebView.Get(), [] { wxWakeUpIdle(); });
     m_scroller = std::make_unique<platform::PageScroller>(
@@ -204,7 +220,6 @@ HResult CTALVERNView::OnControllerCreated(HResult result, platform::ICoreWebView
         if (const auto view = self.lock())
             (*view)->OnBrowserFocus();
     });
-    return HResult::Ok;
 }
 
 // In a split layout a click into the other group's page does not reach the

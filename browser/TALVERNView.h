@@ -31,7 +31,8 @@ public:
     // Runs once, from the message loop, after the view is attached and its
     // window exists.
     void OnInitialUpdate();
-    void StartBrowser();
+    // False when no browser is on its way.
+    bool StartBrowser();
     platform::HResult OnEnvironmentCreated(platform::HResult result, platform::ICoreWebView2Environment* environment);
     platform::HResult OnControllerCreated(platform::HResult result, platform::ICoreWebView2Controller* controller);
     platform::HResult OnNavigationCompleted(platform::ICoreWebView2* sender,
@@ -69,6 +70,7 @@ public:
     std::vector<std::unique_ptr<ComponentBase>> m_components;
 
 private:
+    void AttachBrowser(platform::HResult result, platform::ICoreWebView2Controller* controller);
     void OnSize(wxSizeEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnFilePrint(wxCommandEvent& event);

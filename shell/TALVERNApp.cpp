@@ -7,7 +7,6 @@
 #include "platform/Framework.h"
 #include "platform/Language.h"
 #include "platform/MessageBox.h"
-#include "platform/Sandbox.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
 #include "shell/AboutDlg.h"
@@ -108,9 +107,6 @@ bool CTALVERNApp::OnInit()
     if (!m_compareList.empty() && !ReadBatchList())
         return false;
 
-    // Bubblewrap's trial run goes on while the frame is built; its answer is
-    // needed before the first page's process starts.
-    platform::SandboxTrial sandboxTrial;
     m_pageDialogs = std::make_unique<CPageDialogs>();
 
     m_docManager = std::make_unique<DocManager>();
@@ -124,7 +120,7 @@ bool CTALVERNApp::OnInit()
         return false;
     }
     SetTopWindow(m_mainFrame);
-    platform::EnableWebProcessSandbox(sandboxTrial);
+    platform::EnableWebProcessSandbox(m_sandboxTrial);
 
     if (!ProcessCommandLine()) {
         // As by the close box: the start-up timer may have opened a document

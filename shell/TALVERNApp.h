@@ -4,8 +4,9 @@
 
 #include "browser/PageDialogs.h"
 #include "browser/ViewHost.h"
-#include "shell/StatusTexts.h"
 #include "compare/BatchList.h"
+#include "platform/Sandbox.h"
+#include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
 
 #include <wx/app.h>
@@ -77,6 +78,10 @@ private:
     void OnOpenDownloads(wxCommandEvent& event);
     void AskNextQuestion();
 
+    // Bubblewrap's trial run goes on from the application's making, while the
+    // toolkit starts and the frame is built; its answer is needed before the
+    // first page's process starts.
+    platform::SandboxTrial m_sandboxTrial;
     std::unique_ptr<wxDocManager> m_docManager;
     CMainFrame* m_mainFrame = nullptr;
     wxString m_fileToOpen;
