@@ -122,15 +122,19 @@ bool CMainFrame::OnCreate()
     shell::ApplyVisualStyle(*this, shell::VisualStyleFor(0, 0));
     m_workspace = std::make_unique<shell::Workspace>(*m_tabGroups, *wxConfigBase::Get());
 
-    if (!CreateToolBarFromResource() || !CreateStatusBarWithIndicators())
-        return false;
-    m_compareDock = std::make_unique<CCompareDock>(*this, *GetClientWindow(), *m_docManager, *wxGetApp().m_site);
-
     SetWindowMenu(nullptr);
     m_openUsViewTimer.SetOwner(this, res::IDT_OPEN_US_VIEW);
     m_enableMirroringTimer.SetOwner(this, res::IDT_ENABLE_MIRRORING);
     m_openUsViewTimer.StartOnce(500);
     m_enableMirroringTimer.StartOnce(3000);
+    return true;
+}
+
+bool CMainFrame::CreateBars()
+{
+    if (!CreateToolBarFromResource() || !CreateStatusBarWithIndicators())
+        return false;
+    m_compareDock = std::make_unique<CCompareDock>(*this, *GetClientWindow(), *m_docManager, *wxGetApp().m_site);
     return true;
 }
 

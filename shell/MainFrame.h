@@ -32,6 +32,10 @@ public:
     // Creates the window from resource set 128 and runs OnCreate; on failure
     // the frame destroys itself and false is returned.
     bool LoadFrame(wxDocManager* manager);
+    // The toolbar, the status bar and the compare pane, made once the first
+    // view's browser has been asked for, while its page's process starts;
+    // false when one of them cannot be made.
+    bool CreateBars();
 
     shell::Workspace& GetWorkspace() { return *m_workspace; }
     const shell::Workspace& GetWorkspace() const { return *m_workspace; }

@@ -131,8 +131,13 @@ bool CTALVERNApp::OnInit()
     }
     // The first view's initial update and browser creation, posted by the
     // document, run now rather than after the window's first paint: the
-    // engine starts the page's process while the window is shown.
+    // engine starts the page's process while the bars are made and the
+    // window is shown.
     ProcessPendingEvents();
+    if (!m_mainFrame->CreateBars()) {
+        m_mainFrame->Close(true);
+        return false;
+    }
 
     wxPersistentRegisterAndRestore(m_mainFrame, "MainFrame");
     m_mainFrame->Show();
