@@ -19,8 +19,7 @@
 #include <iostream>
 #include <string>
 
-namespace
-{
+namespace {
 
 using namespace app_test;
 using testing_support::RunUntil;
@@ -54,26 +53,13 @@ bool CanListenOn(int port)
     return true;
 }
 
-// As a click on a link of the page does: a user's navigation.
-void ClickTo(const CTALVERNView& view, const std::string& url)
-{
-    ASSERT_TRUE(RunScript(view, "const link = document.createElement('a'); link.href = '" + url +
-                                    "'; document.body.append(link); link.click(); 0"));
-}
-
-// The engine sends the Host header without the default port.
-std::string HeaderHost(std::string host)
-{
-    return host.substr(0, host.rfind(':'));
-}
-
 using FollowingOnTheDefaultPort = StartedPair;
 
 TEST_F(FollowingOnTheDefaultPort, EachClickInEitherViewIsFollowedOnce)
 {
     ASSERT_TRUE(Site().Hosts().kr.ends_with(":443")) << Site().Hosts().kr;
-    const std::string krHost = HeaderHost(Site().Hosts().kr);
-    const std::string usHost = HeaderHost(Site().Hosts().us);
+    const std::string krHost = ShownHost(Site().Hosts().kr);
+    const std::string usHost = ShownHost(Site().Hosts().us);
     struct Step {
         bool inUsView;
         std::string page;

@@ -40,13 +40,6 @@ std::string Us(const std::string& page)
     return UsUrl("/en-us/" + kPages + page);
 }
 
-// As a click on a link of the page does: a user's navigation.
-void ClickTo(const CTALVERNView& view, const std::string& url)
-{
-    ASSERT_TRUE(RunScript(view, "const link = document.createElement('a'); link.href = '" + url +
-                                    "'; document.body.append(link); link.click(); 0"));
-}
-
 // Waits until the site has heard nothing for a while.
 void WaitUntilQuiet()
 {

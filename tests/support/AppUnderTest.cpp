@@ -124,26 +124,21 @@ std::chrono::steady_clock::time_point AppStarted()
     return Run().m_appStarted;
 }
 
-namespace {
-
-// The engine shows an address without the default port.
-std::string ShownUrl(std::string_view host, const std::string& path)
+std::string ShownHost(std::string_view host)
 {
     if (host.ends_with(":443"))
         host.remove_suffix(4);
-    return "https://" + std::string(host) + path;
+    return std::string(host);
 }
-
-} // namespace
 
 std::string KrUrl(const std::string& path)
 {
-    return ShownUrl(Site().Hosts().kr, path);
+    return "https://" + ShownHost(Site().Hosts().kr) + path;
 }
 
 std::string UsUrl(const std::string& path)
 {
-    return ShownUrl(Site().Hosts().us, path);
+    return "https://" + ShownHost(Site().Hosts().us) + path;
 }
 
 std::size_t CountRequests(const std::string& host, const std::string& path)
@@ -201,6 +196,12 @@ std::optional<std::string> RunScript(const CTALVERNView& view, const std::string
 bool Click(const CTALVERNView& view, const std::string& linkId)
 {
     return RunScript(view, "document.getElementById('" + linkId + "').click(); 0").has_value();
+}
+
+void ClickTo(const CTALVERNView& view, const std::string& url)
+{
+    ASSERT_TRUE(RunScript(view, "const link = document.createElement('a'); link.href = '" + url +
+                                    "'; document.body.append(link); link.click(); 0"));
 }
 
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMainFrame;
@@ -40,6 +41,9 @@ int RunAppTests(int argc, char** argv, int sitePort = 0);
 testing_support::TestSite& Site();
 // When the application object was made, just before its start-up ran.
 std::chrono::steady_clock::time_point AppStarted();
+// `host` as the engine shows it in addresses and sends it in the Host
+// header: without the default port.
+std::string ShownHost(std::string_view host);
 // The addresses of `path` on either host, as the engine shows them.
 std::string KrUrl(const std::string& path);
 std::string UsUrl(const std::string& path);
@@ -58,6 +62,9 @@ std::string SourceOf(const CTALVERNView& view);
 std::optional<std::string> RunScript(const CTALVERNView& view, const std::string& script);
 // Follows the link with that id in the view's page, as a click does.
 bool Click(const CTALVERNView& view, const std::string& linkId);
+// Goes to `url` as a click on a link of the view's page does: a user's
+// navigation.
+void ClickTo(const CTALVERNView& view, const std::string& url);
 // Waits until the view's browser shows `url` and is loading nothing.
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url);
 
