@@ -129,6 +129,7 @@ private:
         site::SiteRegion Region() const override { return region; }
         platform::ICoreWebView2* Browser() const override { return browser.Get(); }
         void MoveWithinDocument(std::u16string_view, bool) override {}
+        bool GoThroughHistoryTo(int, std::u16string_view) override { return false; }
 
         site::SiteRegion region;
         ComRef<::Browser> browser = platform::MakeRef<::Browser>();

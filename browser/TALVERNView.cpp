@@ -271,6 +271,15 @@ void CTALVERNView::MoveWithinDocument(std::u16string_view url, bool addsEntry)
                                [](std::optional<std::string>) {});
 }
 
+bool CTALVERNView::GoThroughHistoryTo(int offset, std::u16string_view url)
+{
+    std::u16string entry;
+    if (!m_pWebView || platform::Failed(m_pWebView->get_HistoryEntrySource(offset, &entry)) ||
+        site::UrlsDiffer(entry, url))
+        return false;
+    return platform::Succeeded(m_pWebView->GoThroughHistory(offset));
+}
+
 void CTALVERNView::OnSize(wxSizeEvent& event)
 {
     event.Skip();

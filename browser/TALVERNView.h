@@ -54,6 +54,7 @@ public:
     site::SiteRegion Region() const override { return m_nRegion; }
     platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
     void MoveWithinDocument(std::u16string_view url, bool addsEntry) override;
+    bool GoThroughHistoryTo(int offset, std::u16string_view url) override;
     wxWindow* GetWindow() const { return m_window; }
     // What the browser is doing; nothing before it exists.
     platform::PageActivity Activity() const;

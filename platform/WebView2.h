@@ -105,8 +105,9 @@ struct NavigationEvent {
     enum class Kind {
         UserInput,    // a click or a key in the page
         Starting,     // a load begins: `uri` is the request
-        Committed,    // its main response arrived: `uri` after redirects, `httpStatus`
-        SameDocument, // the address changed without a load: `uri`, `addsHistoryEntry`
+        Committed,    // its main response arrived: `uri` after redirects, `httpStatus`, `historyOffset`
+        SameDocument, // the address changed without a load: `uri`, `addsHistoryEntry`, `historyOffset`
+        InputTyped,   // the user changed a field or editable text of the page shown, not yet sent
     };
     // Who began a load.
     enum class Initiator {
@@ -120,6 +121,9 @@ struct NavigationEvent {
     Initiator initiator = Initiator::Layer;
     int httpStatus = 0;
     bool addsHistoryEntry = false;
+    // For a step through the history (Back, Forward, the page's history.go):
+    // how many entries it went, negative going back; 0 for anything else.
+    int historyOffset = 0;
 };
 using NavigationEventHandler = Callback<ICoreWebView2* /*sender*/, const NavigationEvent* /*event*/>;
 
@@ -137,6 +141,14 @@ public:
     // no history has nowhere to go.
     virtual HResult get_CanGoBack(bool* canGoBack) const { return NoHistory(canGoBack); }
     virtual HResult get_CanGoForward(bool* canGoForward) const { return NoHistory(canGoForward); }
+    // The address of the history entry `offset` steps from the current one
+    // (negative: back), and a step there as Back and Forward make it; both
+    // fail when there is no such entry.
+    virtual HResult get_HistoryEntrySource(int /*offset*/, std::u16string* /*uri*/) const
+    {
+        return HResult::NoInterface;
+    }
+    virtual HResult GoThroughHistory(int /*offset*/) { return HResult::NoInterface; }
     // The handler is called once per top-level navigation, through the
     // message loop.
     virtual HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,

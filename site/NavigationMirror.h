@@ -22,6 +22,10 @@ public:
     // To another fragment, or to a history route of the page's own, with a
     // new history entry or in place of the current one.
     virtual void MoveWithinDocument(std::u16string_view url, bool addsEntry) = 0;
+    // Steps `offset` entries through its own history when the entry there
+    // shows `url`, as Back and Forward would; false, doing nothing, when it
+    // does not.
+    virtual bool GoThroughHistoryTo(int offset, std::u16string_view url) = 0;
 
 protected:
     ~MirrorView() = default;

@@ -64,10 +64,17 @@ public:
     site::SiteRegion Region() const override { return region; }
     platform::ICoreWebView2* Browser() const override { return browser.Get(); }
     void MoveWithinDocument(std::u16string_view url, bool addsEntry) override { moves.emplace_back(url, addsEntry); }
+    bool GoThroughHistoryTo(int offset, std::u16string_view url) override
+    {
+        steps.emplace_back(offset, url);
+        return historyMatches;
+    }
 
     site::SiteRegion region;
     platform::ComRef<fakes::Browser> browser;
     std::vector<std::pair<std::u16string, bool>> moves;
+    std::vector<std::pair<int, std::u16string>> steps;
+    bool historyMatches = false;
 };
 
 class Documents final : public site::ViewDirectory {
