@@ -89,6 +89,7 @@ enum StringId : int {
     IDS_NOT_FOLLOWED_OUTSIDE = 248,
     IDS_NOT_FOLLOWED_OFF = 249,
     IDS_NOT_FOLLOWED_LOOP = 250,
+    IDS_NOT_FOLLOWED_TYPED = 260,
 };
 
 enum TimerId : int {

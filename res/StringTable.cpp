@@ -8,7 +8,7 @@
 namespace res {
 namespace {
 
-constexpr std::array<StringEntry, 34> kStrings{{
+constexpr std::array<StringEntry, 35> kStrings{{
     {IDP_OLE_INIT_FAILED, L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
     {IDS_MAINFRAME_TITLE, L"TALVERN"},
     {IDS_DOCUMENT_STRING, L"\nTALVERN\nTALVERN\n\n\nTALVERN.Document\nTALVERN.Document"},
@@ -43,6 +43,7 @@ constexpr std::array<StringEntry, 34> kStrings{{
     {IDS_NOT_FOLLOWED_OUTSIDE, L"사이트 밖의 페이지라 %s이 따라가지 않았습니다"},
     {IDS_NOT_FOLLOWED_OFF, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
     {IDS_NOT_FOLLOWED_LOOP, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},
+    {IDS_NOT_FOLLOWED_TYPED, L"%s에 입력한 내용이 있어 따라가지 않았습니다"},
 }};
 
 wxString ToWx(std::wstring_view text)

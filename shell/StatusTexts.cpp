@@ -35,6 +35,8 @@ wxString NotFollowedText(const site::FollowingNotice& notice)
         return wxString::Format(Text(res::IDS_NOT_FOLLOWED_OFF), edition);
     case site::NotFollowedReason::LoopStopped:
         return wxString::Format(Text(res::IDS_NOT_FOLLOWED_LOOP), edition);
+    case site::NotFollowedReason::UnsentInput:
+        return wxString::Format(Text(res::IDS_NOT_FOLLOWED_TYPED), edition);
     }
     return {};
 }

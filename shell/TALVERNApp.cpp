@@ -96,6 +96,7 @@ bool CTALVERNApp::OnInit()
         return false;
     }
     m_site.emplace(std::get<site::SiteHosts>(hosts));
+    m_heldMovesTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { site::FollowHeldMoves(m_pairing, *m_site, *this); });
     if (const char* certificate = std::getenv("TALVERN_EXTRA_CERTIFICATE")) {
         const auto& [kr, us] = std::get<site::SiteHosts>(hosts);
         if (const std::string problem = platform::TrustCertificateForHosts(certificate, {kr, us}); !problem.empty()) {
@@ -334,6 +335,14 @@ void CTALVERNApp::ForgetView(const site::MirrorView& view)
 void CTALVERNApp::ReportFollowing(const site::FollowingNotice& notice) const
 {
     m_notice = notice;
+}
+
+void CTALVERNApp::CallBackLater(site::FollowClock::duration delay) const
+{
+    if (!m_heldMovesTimer.IsRunning()) {
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
+        m_heldMovesTimer.StartOnce(static_cast<int>(std::max<long long>(milliseconds, 1)));
+    }
 }
 
 wxFrame* CTALVERNApp::CreateChildFrame(wxDocument* document, wxView* view)

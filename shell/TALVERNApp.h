@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/timer.h>
 
 #include <map>
 #include <deque>
@@ -65,6 +66,7 @@ public:
 private:
     site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
     void ReportFollowing(const site::FollowingNotice& notice) const override;
+    void CallBackLater(site::FollowClock::duration delay) const override;
     bool ProcessCommandLine();
     // The active view and its counterpart, when both have browsers.
     CTALVERNView* ActiveView() const;
@@ -87,6 +89,8 @@ private:
     wxString m_fileToOpen;
     // Set by following as it reports, which changes no state of the pairing.
     mutable std::optional<site::FollowingNotice> m_notice;
+    // Calls following back for the moves it held.
+    mutable wxTimer m_heldMovesTimer;
     // Pages that reopened editions open first, instead of their home page.
     std::map<site::SiteRegion, std::u16string> m_firstPages;
     // --compare LIST --report OUT, and the status the batch ended with.

@@ -68,9 +68,16 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
         if (cause == NavigationCause::Page && !view.userInput)
             return {};
         break;
+    case Duty::OwesMove:
+        // A step through the history that the counterpart's own history made
+        // a load of.
+        if (cause == NavigationCause::Program && !UrlsDiffer(url, view.owedUrl)) {
+            view.duty = Duty::LoadsOwedNavigation;
+            return {};
+        }
+        break;
     case Duty::LoadsOwedNavigation:
     case Duty::ShowsOwedPage:
-    case Duty::OwesMove:
     case Duty::Free:
         break;
     }
@@ -93,12 +100,14 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
 }
 
 FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context, std::u16string_view url,
-                                                    int httpStatus)
+                                                    int httpStatus, int historyOffset)
 {
     FollowCommands out;
     Record& view = RecordOf(context.view);
     view.url = url;
     view.documentUrl = url;
+    view.typedWork = false;
+    view.heldMoveAddsEntry.reset();
     switch (view.duty) {
     case Duty::OwesNavigation:
         // What the owed navigation supersedes.
@@ -126,7 +135,7 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
     view.committed = true;
     // A failing page is reported when it completes.
     if (httpStatus < 400)
-        Follow(context, view, url, view.cause, std::nullopt, out);
+        Follow(context, view, {.url = url, .cause = view.cause, .historyOffset = historyOffset}, out);
     return out;
 }
 
@@ -165,7 +174,7 @@ FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context
 }
 
 FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& context, std::u16string_view url,
-                                                       bool addsEntry)
+                                                       bool addsEntry, int historyOffset)
 {
     FollowCommands out;
     Record& view = RecordOf(context.view);
@@ -188,15 +197,62 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
     }
     if (view.loading)
         return out;
-    const NavigationCause cause = view.userInput ? NavigationCause::User : NavigationCause::Page;
-    view.startedAt = ++m_lastStart;
-    if (cause == NavigationCause::User) {
-        UserActed();
-        view.userActedAt = view.startedAt;
+    if (!view.userInput && historyOffset == 0) {
+        FollowOwnMove(context, view, addsEntry, out);
+        return out;
     }
+    view.heldMoveAddsEntry.reset();
+    view.startedAt = ++m_lastStart;
+    UserActed();
+    view.userActedAt = view.startedAt;
     view.userInput = false;
-    Follow(context, view, url, cause, addsEntry, out);
+    Follow(context, view,
+           {.url = url, .cause = NavigationCause::User, .sameDocumentAddsEntry = addsEntry,
+            .historyOffset = historyOffset},
+           out);
     return out;
+}
+
+// The page moved by itself: followed at once unless it moved a moment ago,
+// and then once the moment is over, to wherever it is by then.
+void FollowingEngine::FollowOwnMove(const FollowContext& context, Record& view, bool addsEntry, FollowCommands& out)
+{
+    const bool held = view.heldMoveAddsEntry.has_value();
+    view.heldMoveAddsEntry = addsEntry || view.heldMoveAddsEntry.value_or(false);
+    const auto since = context.now - view.ownMoveFollowedAt;
+    if (since < kOwnMoveInterval) {
+        if (!held)
+            out.emplace_back(CallBackLater{kOwnMoveInterval - since});
+        return;
+    }
+    const bool addsAny = *std::exchange(view.heldMoveAddsEntry, std::nullopt);
+    view.ownMoveFollowedAt = context.now;
+    view.startedAt = ++m_lastStart;
+    const std::u16string url = view.url;
+    Follow(context, view, {.url = url, .cause = NavigationCause::Page, .sameDocumentAddsEntry = addsAny}, out);
+}
+
+FollowCommands FollowingEngine::FollowHeldMoves(const FollowContext& context)
+{
+    FollowCommands out;
+    Record& view = RecordOf(context.view);
+    if (!view.heldMoveAddsEntry)
+        return out;
+    // A load of its own has taken the page's place since.
+    if (view.duty != Duty::Free || view.loading) {
+        view.heldMoveAddsEntry.reset();
+        return out;
+    }
+    const bool addsEntry = *view.heldMoveAddsEntry;
+    view.heldMoveAddsEntry.reset();
+    FollowOwnMove(context, view, addsEntry, out);
+    return out;
+}
+
+FollowCommands FollowingEngine::InputTyped(const FollowContext& context)
+{
+    RecordOf(context.view).typedWork = true;
+    return {};
 }
 
 void FollowingEngine::ViewClosed(ViewId view)
@@ -211,8 +267,10 @@ FollowCommands FollowingEngine::SetFollowing(bool on, const std::optional<Follow
         return out;
     UserActed();
     Record& view = RecordOf(active->view);
-    if (!view.url.empty())
-        Follow(*active, view, std::u16string(view.url), NavigationCause::User, std::nullopt, out);
+    if (!view.url.empty()) {
+        const std::u16string url = view.url;
+        Follow(*active, view, {.url = url, .cause = NavigationCause::User, .overridesTypedWork = true}, out);
+    }
     return out;
 }
 
@@ -265,9 +323,11 @@ bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion c
     return true;
 }
 
-void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u16string_view url,
-                             NavigationCause cause, std::optional<bool> sameDocumentAddsEntry, FollowCommands& out)
+void FollowingEngine::Follow(const FollowContext& context, Record& from, const Followed& followed,
+                             FollowCommands& out)
 {
+    const std::u16string_view url = followed.url;
+    const NavigationCause cause = followed.cause;
     if (!context.mirrorEnabled || !IsOtherEdition(context))
         return;
     const SiteRegion edition = context.counterpart->region;
@@ -297,7 +357,8 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u1
     const bool goesThere = to.duty == Duty::Free && to.loading && !UrlsDiffer(to.startedUrl, target);
     if ((settled && !UrlsDiffer(to.url, target)) || owesTarget || goesThere)
         return;
-    if (cause == NavigationCause::Page && !LoopGuardAllows(context, edition, out))
+    // A page moving within its own document is no chain between the two.
+    if (cause == NavigationCause::Page && !followed.sameDocumentAddsEntry && !LoopGuardAllows(context, edition, out))
         return;
 
     // The counterpart shows the document that corresponds to the one moved
@@ -311,15 +372,23 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, std::u1
                (documentShown && (WithoutFragment(to.url) == WithoutFragment(target) ||
                                   !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(from.documentUrl, fromRegion))));
     };
+    const bool moves = followed.sameDocumentAddsEntry && correspondingDocument();
+    // Typed text is lost to a new document or a route, not to a fragment.
+    const bool keepsTypedText = moves && WithoutFragment(to.url) == WithoutFragment(target);
+    if (to.typedWork && !followed.overridesTypedWork && !keepsTypedText) {
+        out.emplace_back(Notice(edition, NotFollowedReason::UnsentInput));
+        return;
+    }
     to.owedUrl = target;
     to.startupHome = false;
     to.loading = false;
-    if (sameDocumentAddsEntry && correspondingDocument()) {
+    if (moves) {
         to.duty = Duty::OwesMove;
-        out.emplace_back(MoveWithinDocument{to.id, std::move(target), *sameDocumentAddsEntry});
+        out.emplace_back(
+            MoveWithinDocument{to.id, std::move(target), *followed.sameDocumentAddsEntry, followed.historyOffset});
     } else {
         to.duty = Duty::OwesNavigation;
-        out.emplace_back(NavigateView{to.id, std::move(target)});
+        out.emplace_back(NavigateView{to.id, std::move(target), followed.historyOffset});
     }
 }
 

@@ -51,9 +51,12 @@ struct FollowContext {
     FollowClock::time_point now;
 };
 
+// With a `historyOffset`, the view steps that far through its own history
+// when the entry there shows `url`, and is sent there only when it does not.
 struct NavigateView {
     ViewId view;
     std::u16string url;
+    int historyOffset = 0;
     friend bool operator==(const NavigateView&, const NavigateView&) = default;
 };
 
@@ -63,10 +66,18 @@ struct MoveWithinDocument {
     ViewId view;
     std::u16string url;
     bool addsEntry;
+    int historyOffset = 0;
     friend bool operator==(const MoveWithinDocument&, const MoveWithinDocument&) = default;
 };
 
-using FollowCommand = std::variant<NavigateView, MoveWithinDocument, FollowingNotice>;
+// The engine holds back a move and is to be asked again after `delay`
+// (FollowHeldMoves).
+struct CallBackLater {
+    FollowClock::duration delay;
+    friend bool operator==(const CallBackLater&, const CallBackLater&) = default;
+};
+
+using FollowCommand = std::variant<NavigateView, MoveWithinDocument, FollowingNotice, CallBackLater>;
 using FollowCommands = std::vector<FollowCommand>;
 
 enum class CompletionKind { Succeeded, Failed, Superseded };
@@ -84,6 +95,10 @@ public:
     // stops the chain until the next user action.
     static constexpr auto kLoopWindow = std::chrono::seconds(5);
     static constexpr std::size_t kLoopLimit = 3;
+    // A page that keeps moving within its own document by itself (a
+    // scroll-spy, a carousel) is followed at most this often, to its latest
+    // address.
+    static constexpr auto kOwnMoveInterval = std::chrono::seconds(1);
 
     // What a view is doing as far as following is concerned.
     enum class Duty {
@@ -99,11 +114,21 @@ public:
     FollowCommands UserInput(const FollowContext& context);
     FollowCommands NavigationStarted(const FollowContext& context, std::u16string_view url, NavigationCause cause);
     // The main response arrived: the final URL after redirects and its status.
-    FollowCommands NavigationCommitted(const FollowContext& context, std::u16string_view url, int httpStatus);
+    // `historyOffset` is the step through the history it made (-1 Back, +1
+    // Forward), 0 for anything else.
+    FollowCommands NavigationCommitted(const FollowContext& context, std::u16string_view url, int httpStatus,
+                                       int historyOffset = 0);
     FollowCommands NavigationCompleted(const FollowContext& context, const NavigationOutcome& outcome);
     // pushState, replaceState, popstate or a fragment move: the URL changed
     // without a load.
-    FollowCommands SameDocumentNavigation(const FollowContext& context, std::u16string_view url, bool addsEntry);
+    FollowCommands SameDocumentNavigation(const FollowContext& context, std::u16string_view url, bool addsEntry,
+                                          int historyOffset = 0);
+    // The user typed into the page shown and has not sent it: following
+    // leaves that page alone until it is gone.
+    FollowCommands InputTyped(const FollowContext& context);
+    // After a CallBackLater: follows the latest address of the view's page
+    // that moved by itself, when it is due.
+    FollowCommands FollowHeldMoves(const FollowContext& context);
     void ViewClosed(ViewId view);
 
     // Off, nothing is followed and each page that would have been says so.
@@ -144,11 +169,28 @@ private:
         // When the user last began a navigation or a move here.
         std::uint64_t userActedAt = 0;
         bool userInput = false;
+        // The page shown holds text the user typed and has not sent.
+        bool typedWork = false;
+        // Moves the page made by itself that are yet to be followed, and when
+        // the last one was.
+        std::optional<bool> heldMoveAddsEntry;
+        FollowClock::time_point ownMoveFollowedAt{};
+    };
+
+    // What a view did that its counterpart is to follow.
+    struct Followed {
+        std::u16string_view url;
+        NavigationCause cause = NavigationCause::User;
+        // Set for a move within the document: whether it added an entry.
+        std::optional<bool> sameDocumentAddsEntry;
+        int historyOffset = 0;
+        // The user asked for the counterpart to come along, typed work or not.
+        bool overridesTypedWork = false;
     };
 
     Record& RecordOf(const PairView& view);
-    void Follow(const FollowContext& context, Record& from, std::u16string_view url, NavigationCause cause,
-                std::optional<bool> sameDocumentAddsEntry, FollowCommands& out);
+    void Follow(const FollowContext& context, Record& from, const Followed& followed, FollowCommands& out);
+    void FollowOwnMove(const FollowContext& context, Record& view, bool addsEntry, FollowCommands& out);
     bool LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out);
     void UserActed();
 

@@ -20,6 +20,8 @@ enum class NotFollowedReason {
     // Pages kept sending each other on by themselves; following stopped
     // that chain until the next user action.
     LoopStopped,
+    // The user typed into that edition's page and has not sent it.
+    UnsentInput,
 };
 
 struct FollowingNotice {

@@ -30,11 +30,13 @@ public:
     {
         for (const FollowCommand& command : commands) {
             if (const auto* navigate = std::get_if<NavigateView>(&command)) {
-                if (m_context.counterpart)
+                if (m_context.counterpart && !StepsThroughHistory(navigate->historyOffset, navigate->url))
                     m_counterpart->Browser()->Navigate(navigate->url);
             } else if (const auto* move = std::get_if<MoveWithinDocument>(&command)) {
-                if (m_context.counterpart)
+                if (m_context.counterpart && !StepsThroughHistory(move->historyOffset, move->url))
                     m_counterpart->MoveWithinDocument(move->url, move->addsEntry);
+            } else if (const auto* later = std::get_if<CallBackLater>(&command)) {
+                views.CallBackLater(later->delay);
             } else {
                 views.ReportFollowing(std::get<FollowingNotice>(command));
             }
@@ -42,6 +44,11 @@ public:
     }
 
 private:
+    bool StepsThroughHistory(int offset, std::u16string_view url) const
+    {
+        return offset != 0 && m_counterpart->GoThroughHistoryTo(offset, url);
+    }
+
     MirrorView* const m_counterpart;
     FollowContext m_context;
 };
@@ -101,9 +108,14 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
     case Kind::Starting:
         return pair.Run(engine.NavigationStarted(pair.Context(), event.uri, CauseOf(event.initiator)), views);
     case Kind::Committed:
-        return pair.Run(engine.NavigationCommitted(pair.Context(), event.uri, event.httpStatus), views);
+        return pair.Run(engine.NavigationCommitted(pair.Context(), event.uri, event.httpStatus, event.historyOffset),
+                        views);
     case Kind::SameDocument:
-        return pair.Run(engine.SameDocumentNavigation(pair.Context(), event.uri, event.addsHistoryEntry), views);
+        return pair.Run(
+            engine.SameDocumentNavigation(pair.Context(), event.uri, event.addsHistoryEntry, event.historyOffset),
+            views);
+    case Kind::InputTyped:
+        return pair.Run(engine.InputTyped(pair.Context()), views);
     }
 }
 
@@ -127,6 +139,16 @@ void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirecto
 void ForgetView(PairingState& state, const MirrorView& view)
 {
     state.m_following.ViewClosed(IdOf(view));
+}
+
+void FollowHeldMoves(PairingState& state, const SiteTable& table, const ViewDirectory& views)
+{
+    for (const std::size_t document : {0u, 1u}) {
+        if (const MirrorView* view = views.FirstViewOfDocument(document)) {
+            const Pair pair(state, table, views, *view);
+            pair.Run(state.m_following.FollowHeldMoves(pair.Context()), views);
+        }
+    }
 }
 
 } // namespace site

@@ -39,6 +39,8 @@ public:
     // is no such document or it has no view.
     virtual MirrorView* FirstViewOfDocument(std::size_t index) const = 0;
     virtual void ReportFollowing(const FollowingNotice& /*notice*/) const {}
+    // FollowHeldMoves is to be called after `delay`.
+    virtual void CallBackLater(FollowClock::duration /*delay*/) const {}
 
 protected:
     ~ViewDirectory() = default;
@@ -75,5 +77,7 @@ void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirect
 void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirectory& views, bool on,
                   const MirrorView* active);
 void ForgetView(PairingState& state, const MirrorView& view);
+// Follows the moves that pages made by themselves and following held back.
+void FollowHeldMoves(PairingState& state, const SiteTable& table, const ViewDirectory& views);
 
 } // namespace site

@@ -104,6 +104,7 @@ constexpr TextCase kTexts[] = {
     {Where::String, 0, IDS_NOT_FOLLOWED_OUTSIDE, nullptr, L"사이트 밖의 페이지라 %s이 따라가지 않았습니다"},
     {Where::String, 0, IDS_NOT_FOLLOWED_OFF, nullptr, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
     {Where::String, 0, IDS_NOT_FOLLOWED_LOOP, nullptr, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_TYPED, nullptr, L"%s에 입력한 내용이 있어 따라가지 않았습니다"},
 
     {Where::Dialog, IDD_ABOUTBOX, 0, nullptr, L"TALVERN 정보"},
     {Where::Dialog, IDD_ABOUTBOX, 0, "IDC_ABOUT_VERSION", L"TALVERN, 버전 1.0"},
