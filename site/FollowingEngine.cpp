@@ -57,16 +57,27 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
                                                   NavigationCause cause)
 {
     Record& view = RecordOf(context.view);
+    std::optional<std::u16string> overtakenBy = std::exchange(view.overtakenBy, std::nullopt);
     switch (view.duty) {
     case Duty::OwesNavigation:
         // The owed navigation is the one the layer was asked for; the page's
         // own starts reported before it belong to what it superseded.
         if (cause == NavigationCause::Program && (view.startupHome || !UrlsDiffer(url, view.owedUrl))) {
+            if (std::exchange(view.restoresUserPage, false)) {
+                view.duty = Duty::Free;
+                view.loading = true;
+                view.committed = false;
+                return {};
+            }
             view.duty = Duty::LoadsOwedNavigation;
             return {};
         }
         if (cause == NavigationCause::Page && !view.userInput)
             return {};
+        // The user's navigation began before the owed one reached the
+        // browser, or after it, which is then superseded.
+        if (!view.startupHome)
+            view.overtakenBy = view.owedUrl;
         break;
     case Duty::OwesMove:
         // A step through the history that the counterpart's own history made
@@ -76,13 +87,24 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
             return {};
         }
         break;
+    case Duty::Free:
+        // The owed navigation came after the user's after all and takes its
+        // place in the browser: the user's page, the later action, is loaded
+        // again, and followed once it comes.
+        if (cause == NavigationCause::Program && overtakenBy && !UrlsDiffer(url, *overtakenBy)) {
+            view.duty = Duty::OwesNavigation;
+            view.owedUrl = view.startedUrl;
+            view.restoresUserPage = true;
+            return {NavigateView{view.id, view.startedUrl}};
+        }
+        break;
     case Duty::LoadsOwedNavigation:
     case Duty::ShowsOwedPage:
-    case Duty::Free:
         break;
     }
     view.duty = Duty::Free;
     view.startupHome = false;
+    view.restoresUserPage = false;
     // The program's commands and every navigation after user input are the
     // user's; only a page left alone starts its own.
     if (cause != NavigationCause::Page || view.userInput)
@@ -108,6 +130,7 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
     view.documentUrl = url;
     view.typedWork = false;
     view.heldMoveAddsEntry.reset();
+    view.overtakenBy.reset();
     switch (view.duty) {
     case Duty::OwesNavigation:
         // What the owed navigation supersedes.

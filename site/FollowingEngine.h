@@ -169,6 +169,11 @@ private:
         // When the user last began a navigation or a move here.
         std::uint64_t userActedAt = 0;
         bool userInput = false;
+        // The user's navigation began while the view owed this one, which
+        // may still take its place in the browser.
+        std::optional<std::u16string> overtakenBy;
+        // The owed navigation brings back the user's own page.
+        bool restoresUserPage = false;
         // The page shown holds text the user typed and has not sent.
         bool typedWork = false;
         // Moves the page made by itself that are yet to be followed, and when

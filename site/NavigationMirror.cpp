@@ -16,7 +16,7 @@ ViewId IdOf(const MirrorView& view)
 class Pair {
 public:
     Pair(const PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view)
-        : m_counterpart(FindCounterpartView(views, view.Region())), m_context{
+        : m_view(view), m_counterpart(FindCounterpartView(views, view.Region())), m_context{
               .table = table, .view = {IdOf(view), view.Region()}, .mirrorEnabled = state.m_bMirrorEnabled,
               .now = FollowClock::now()}
     {
@@ -30,8 +30,12 @@ public:
     {
         for (const FollowCommand& command : commands) {
             if (const auto* navigate = std::get_if<NavigateView>(&command)) {
-                if (m_context.counterpart && !StepsThroughHistory(navigate->historyOffset, navigate->url))
+                if (navigate->view == m_context.view.id) {
+                    if (m_view.Browser())
+                        m_view.Browser()->Navigate(navigate->url);
+                } else if (m_context.counterpart && !StepsThroughHistory(navigate->historyOffset, navigate->url)) {
                     m_counterpart->Browser()->Navigate(navigate->url);
+                }
             } else if (const auto* move = std::get_if<MoveWithinDocument>(&command)) {
                 if (m_context.counterpart && !StepsThroughHistory(move->historyOffset, move->url))
                     m_counterpart->MoveWithinDocument(move->url, move->addsEntry);
@@ -49,6 +53,7 @@ private:
         return offset != 0 && m_counterpart->GoThroughHistoryTo(offset, url);
     }
 
+    const MirrorView& m_view;
     MirrorView* const m_counterpart;
     FollowContext m_context;
 };

@@ -56,10 +56,16 @@ Answer Serve(const std::u16string& url)
     return answer;
 }
 
-// Two views and the engine, on a clock of their own. Every event reaches the
-// engine at its time; a command starts a load or a move at once.
+// Two views and the engine, on a clock of their own. What happens in a view
+// happens at once; the engine hears of it through one queue, as the browser
+// layer's events come through the message loop, after `deliveryDelay`. The
+// engine's commands reach the views at once.
 class Pair {
 public:
+    struct Entry {
+        std::u16string url;
+        int document;
+    };
     struct View {
         site::ViewId id;
         site::SiteRegion region;
@@ -67,9 +73,29 @@ public:
         // The load under way: the only one whose events still come.
         int load = 0;
         std::u16string documentScript; // the page's own sending, of the document shown
+        std::vector<Entry> history;
+        std::size_t at = 0;
+        int document = 0;
+        // The user typed into the page shown.
+        bool typed = false;
+
+        bool CanStep(int offset) const
+        {
+            const auto target = static_cast<std::ptrdiff_t>(at) + offset;
+            return offset != 0 && target >= 0 && target < static_cast<std::ptrdiff_t>(history.size());
+        }
+        std::size_t BackDepth() const { return at; }
+        std::size_t ForwardDepth() const { return history.size() - 1 - at; }
     };
 
-    Pair() { m_views = {View{1, RegionKr, PageOf(RegionKr, u"game/")}, View{2, RegionUs, PageOf(RegionUs, u"game/")}}; }
+    Pair()
+    {
+        m_views = {View{1, RegionKr, PageOf(RegionKr, u"game/")}, View{2, RegionUs, PageOf(RegionUs, u"game/")}};
+        for (View& view : m_views) {
+            view.document = ++m_documents;
+            view.history = {{view.url, view.document}};
+        }
+    }
 
     View& Kr() { return m_views[0]; }
     View& Us() { return m_views[1]; }
@@ -77,35 +103,48 @@ public:
 
     // Latency of each edition's loads: time to commit, then to complete.
     std::function<Duration(const View&)> latency = [](const View&) { return 50ms; };
+    // How long an event of a view takes to reach the engine.
+    std::function<Duration()> deliveryDelay = [] { return 0ms; };
     // The counterpart FindCounterpartView would give, none for a lone view.
     bool alone = false;
     bool mirrorEnabled = true;
 
     void Click(View& view, std::u16string url)
     {
-        Deliver(view, [&](const site::FollowContext& c) { return m_engine.UserInput(c); });
-        ++m_userActions;
-        m_lastUserActionAt = m_now;
-        m_lastUserView = view.id;
-        userFollowsIntoLastUserView = 0;
+        UserActs(view, url);
         StartLoad(view, std::move(url), NavigationCause::User);
+    }
+
+    // Back (-1) or Forward (+1) as the user gives it.
+    void Step(View& view, int offset)
+    {
+        if (!view.CanStep(offset))
+            return;
+        UserActs(view, view.history[view.at + offset].url);
+        StepThroughHistory(view, offset, NavigationCause::User);
     }
 
     // A pushState or fragment move made by the page after the user clicked.
     void MoveByUser(View& view, std::u16string url, bool addsEntry)
     {
-        Deliver(view, [&](const site::FollowContext& c) { return m_engine.UserInput(c); });
-        ++m_userActions;
-        m_lastUserActionAt = m_now;
-        m_lastUserView = view.id;
-        userFollowsIntoLastUserView = 0;
-        view.url = url;
-        Deliver(view, [&](const site::FollowContext& c) { return m_engine.SameDocumentNavigation(c, url, addsEntry); });
+        UserActs(view, url);
+        MoveWithin(view, std::move(url), addsEntry);
+    }
+
+    // The page rewrites its own address, with no user input.
+    void MoveByPage(View& view, std::u16string url) { MoveWithin(view, std::move(url), false); }
+
+    void Type(View& view)
+    {
+        view.typed = true;
+        Post(view, [this](const site::FollowContext& c) { return m_engine.InputTyped(c); });
     }
 
     void SetFollowing(bool on, View& active)
     {
+        m_overriding = true;
         Execute(m_engine.SetFollowing(on, ContextOf(active)), nullptr);
+        m_overriding = false;
     }
 
     // Runs the events due within `limit`, or until there are none.
@@ -135,11 +174,16 @@ public:
     int navigationsSent = 0;
     int pageStartedFollowsSinceUser = 0;
     int userFollowsIntoLastUserView = 0;
+    // Pages typed into that following sent elsewhere anyway.
+    int followsIntoTypedPages = 0;
     int userActions() const { return m_userActions; }
     site::ViewId lastUserView() const { return m_lastUserView; }
+    // The address the last user action went to.
+    const std::u16string& lastUserUrl() const { return m_lastUserUrl; }
 
 private:
     using Key = std::pair<site::FollowClock::duration, int>;
+    using Event = std::function<site::FollowCommands(const site::FollowContext&)>;
 
     site::FollowContext ContextOf(const View& view)
     {
@@ -149,10 +193,24 @@ private:
         return context;
     }
 
-    template <class F>
-    void Deliver(View& view, F&& event, const NavigationCause* cause = nullptr)
+    void UserActs(View& view, const std::u16string& url)
     {
-        Execute(event(ContextOf(view)), cause);
+        Post(view, [this](const site::FollowContext& c) { return m_engine.UserInput(c); });
+        ++m_userActions;
+        m_lastUserActionAt = m_now;
+        m_lastUserView = view.id;
+        m_lastUserUrl = url;
+        userFollowsIntoLastUserView = 0;
+    }
+
+    // To the engine in the order it happened, once the queue gets there.
+    void Post(View& view, Event event, std::optional<NavigationCause> cause = std::nullopt)
+    {
+        m_lastDelivery = std::max(m_lastDelivery, m_now + deliveryDelay());
+        m_events.emplace(Key{m_lastDelivery.time_since_epoch(), ++m_sequence},
+                         [this, &view, event = std::move(event), cause] {
+                             Execute(event(ContextOf(view)), cause ? &*cause : nullptr);
+                         });
     }
 
     void Execute(const site::FollowCommands& commands, const NavigationCause* cause)
@@ -165,16 +223,21 @@ private:
                     ++pageStartedFollowsSinceUser;
                 else if (to.id == m_lastUserView)
                     ++userFollowsIntoLastUserView;
-                StartLoad(to, navigate->url, NavigationCause::Program);
+                if (to.typed && !m_overriding)
+                    ++followsIntoTypedPages;
+                if (!GoThroughHistoryTo(to, navigate->historyOffset, navigate->url))
+                    StartLoad(to, navigate->url, NavigationCause::Program);
             } else if (const auto* move = std::get_if<site::MoveWithinDocument>(&command)) {
                 View& to = move->view == 1 ? Kr() : Us();
                 if (cause && *cause == NavigationCause::Page)
                     ++pageStartedFollowsSinceUser;
-                At(5ms, [this, &to, url = move->url, adds = move->addsEntry] {
-                    to.url = url;
-                    Deliver(to, [&](const site::FollowContext& c) {
-                        return m_engine.SameDocumentNavigation(c, url, adds);
-                    });
+                if (GoThroughHistoryTo(to, move->historyOffset, move->url))
+                    continue;
+                At(5ms, [this, &to, url = move->url, adds = move->addsEntry] { MoveWithin(to, url, adds); });
+            } else if (const auto* later = std::get_if<site::CallBackLater>(&command)) {
+                At(std::chrono::duration_cast<Duration>(later->delay), [this] {
+                    for (View& view : m_views)
+                        Execute(m_engine.FollowHeldMoves(ContextOf(view)), nullptr);
                 });
             } else {
                 m_notices.push_back(std::get<site::FollowingNotice>(command));
@@ -187,41 +250,78 @@ private:
         m_events.emplace(Key{m_now.time_since_epoch() + after, ++m_sequence}, std::move(action));
     }
 
+    void MoveWithin(View& view, std::u16string url, bool addsEntry)
+    {
+        view.url = url;
+        if (addsEntry) {
+            view.history.resize(view.at + 1);
+            view.history.push_back({url, view.document});
+            ++view.at;
+        } else {
+            view.history[view.at].url = url;
+        }
+        Post(view, [this, url, addsEntry](const site::FollowContext& c) {
+            return m_engine.SameDocumentNavigation(c, url, addsEntry);
+        });
+    }
+
+    bool GoThroughHistoryTo(View& view, int offset, const std::u16string& url)
+    {
+        if (!view.CanStep(offset) || site::UrlsDiffer(view.history[view.at + offset].url, url))
+            return false;
+        StepThroughHistory(view, offset, NavigationCause::Program);
+        return true;
+    }
+
+    // An entry of the document shown is a move within it; any other is loaded.
+    void StepThroughHistory(View& view, int offset, NavigationCause cause)
+    {
+        const Entry& entry = view.history[view.at + offset];
+        if (entry.document != view.document || view.load != 0) {
+            StartLoad(view, entry.url, cause, offset);
+            return;
+        }
+        view.at += offset;
+        view.url = entry.url;
+        Post(view, [this, url = entry.url, offset](const site::FollowContext& c) {
+            return m_engine.SameDocumentNavigation(c, url, false, offset);
+        });
+    }
+
     // As the layer reports it: a load still running is superseded first.
-    void StartLoad(View& view, std::u16string url, NavigationCause cause)
+    void StartLoad(View& view, std::u16string url, NavigationCause cause, int historyOffset = 0)
     {
         if (cause == NavigationCause::User)
             pageStartedFollowsSinceUser = 0;
         if (view.load != 0) {
-            Deliver(view, [&](const site::FollowContext& c) {
+            Post(view, [this](const site::FollowContext& c) {
                 return m_engine.NavigationCompleted(c, {.kind = site::CompletionKind::Superseded});
             });
         }
         const int load = ++m_loads;
         view.load = load;
-        Deliver(view, [&](const site::FollowContext& c) { return m_engine.NavigationStarted(c, url, cause); });
+        Post(view, [this, url, cause](const site::FollowContext& c) { return m_engine.NavigationStarted(c, url, cause); });
         const Answer answer = Serve(url);
         const Duration commitAfter = latency(view);
-        At(commitAfter, [this, &view, load, answer, cause] {
+        At(commitAfter, [this, &view, load, answer, cause, historyOffset] {
             if (view.load != load)
                 return;
-            view.url = answer.finalUrl;
-            view.documentScript.clear();
-            Deliver(
+            Commit(view, answer.finalUrl, historyOffset);
+            Post(
                 view,
-                [&](const site::FollowContext& c) {
-                    return m_engine.NavigationCommitted(c, answer.finalUrl, answer.status);
+                [this, answer, historyOffset](const site::FollowContext& c) {
+                    return m_engine.NavigationCommitted(c, answer.finalUrl, answer.status, historyOffset);
                 },
-                &cause);
+                cause);
         });
-        At(commitAfter + latency(view), [this, &view, load, answer, cause] {
+        At(commitAfter + latency(view), [this, &view, load, answer] {
             if (view.load != load)
                 return;
             view.load = 0;
             const site::NavigationOutcome outcome{
                 .kind = answer.status < 400 ? site::CompletionKind::Succeeded : site::CompletionKind::Failed,
                 .httpStatus = answer.status};
-            Deliver(view, [&](const site::FollowContext& c) { return m_engine.NavigationCompleted(c, outcome); });
+            Post(view, [this, outcome](const site::FollowContext& c) { return m_engine.NavigationCompleted(c, outcome); });
             if (answer.sendsOnTo) {
                 view.documentScript = *answer.sendsOnTo;
                 At(200ms, [this, &view, url = answer.finalUrl, to = *answer.sendsOnTo] {
@@ -230,18 +330,38 @@ private:
                 });
             }
         });
-        (void)cause;
+    }
+
+    void Commit(View& view, const std::u16string& url, int historyOffset)
+    {
+        view.url = url;
+        view.documentScript.clear();
+        view.document = ++m_documents;
+        view.typed = false;
+        // A load of the address shown takes its entry's place, as browsers do.
+        if (view.CanStep(historyOffset) || view.history[view.at].url == url) {
+            view.at += historyOffset;
+            view.history[view.at] = {url, view.document};
+            return;
+        }
+        view.history.resize(view.at + 1);
+        view.history.push_back({url, view.document});
+        ++view.at;
     }
 
     site::FollowingEngine m_engine;
     std::array<View, 2> m_views;
     std::map<Key, std::function<void()>> m_events;
     site::FollowClock::time_point m_now{};
+    site::FollowClock::time_point m_lastDelivery{};
     int m_sequence = 0;
     int m_loads = 0;
+    int m_documents = 0;
     int m_userActions = 0;
+    bool m_overriding = false;
     site::FollowClock::time_point m_lastUserActionAt{};
     site::ViewId m_lastUserView = 0;
+    std::u16string m_lastUserUrl;
     std::vector<site::FollowingNotice> m_notices;
 };
 
@@ -447,19 +567,146 @@ TEST(Following, NothingBeforeFollowingIsSwitchedOnAndTheStartupHomeIsOwed)
     EXPECT_TRUE(engine.OwesNothing());
 }
 
-// Random interleavings: clicks and moves in either view at random times,
-// loads with random latencies, redirects, failures, pages that send
-// themselves on. Once everything has settled both views show corresponding
-// pages of the last user action (or the loop guard said it stopped a chain),
-// the view clicked last was never sent elsewhere by an earlier action, pages
-// that sent themselves on caused a bounded number of navigations, and
+TEST(Following, BackAndForwardInEitherViewStepThroughBothHistories)
+{
+    Pair pair;
+    for (const char16_t* page : {u"news/1", u"news/2", u"news/3"}) {
+        pair.Click(pair.Kr(), PageOf(RegionKr, page));
+        pair.Run();
+    }
+    const int loads = pair.navigationsSent;
+    struct Step {
+        bool inUs;
+        int offset;
+        const char16_t* page;
+    };
+    for (const Step step : {Step{true, -1, u"news/2"}, Step{false, -1, u"news/1"}, Step{true, +1, u"news/2"},
+                            Step{false, +1, u"news/3"}, Step{true, -1, u"news/2"}}) {
+        pair.Step(step.inUs ? pair.Us() : pair.Kr(), step.offset);
+        pair.Run();
+        EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, step.page));
+        EXPECT_EQ(pair.Us().url, PageOf(RegionUs, step.page));
+        EXPECT_EQ(pair.Kr().BackDepth(), pair.Us().BackDepth());
+        EXPECT_EQ(pair.Kr().ForwardDepth(), pair.Us().ForwardDepth());
+    }
+    EXPECT_EQ(pair.Kr().history.size(), 4u) << "the Korean view was sent where it could step";
+    EXPECT_EQ(pair.navigationsSent, loads + 5);
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+}
+
+TEST(Following, BackOverRoutesStepsThroughTheCounterpartsOwnRoutes)
+{
+    Pair pair;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"app/"));
+    pair.Run();
+    const int document = pair.Us().document;
+    for (const char16_t* route : {u"app/a", u"app/b"}) {
+        pair.MoveByUser(pair.Us(), PageOf(RegionUs, route), true);
+        pair.Run();
+    }
+    pair.Step(pair.Kr(), -1);
+    pair.Run();
+    EXPECT_EQ(pair.Us().url, PageOf(RegionUs, u"app/a"));
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"app/a"));
+    EXPECT_EQ(pair.Us().ForwardDepth(), 1u) << "the US view did not step back";
+    EXPECT_EQ(pair.Us().document, document) << "a route was loaded";
+}
+
+TEST(Following, APageWithTypedTextIsNotSentAwayUntilTheUserActsThere)
+{
+    Pair pair;
+    pair.Type(pair.Kr());
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/1"));
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"game/"));
+    EXPECT_TRUE(HasNotice(pair, NotFollowedReason::UnsentInput, RegionKr));
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+
+    // A fragment of the same document loses nothing.
+    pair.MoveByUser(pair.Us(), PageOf(RegionUs, u"news/1#part"), true);
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"game/"));
+
+    // The user's own navigation there gives the typed text up, and is followed.
+    pair.Click(pair.Kr(), PageOf(RegionKr, u"news/2"));
+    pair.Run();
+    EXPECT_EQ(pair.Us().url, PageOf(RegionUs, u"news/2"));
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/3"));
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/3"));
+}
+
+TEST(Following, SwitchingFollowingOnBringsATypedPageAlongAsAsked)
+{
+    Pair pair;
+    pair.Type(pair.Kr());
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/1"));
+    pair.Run();
+    pair.SetFollowing(false, pair.Us());
+    pair.SetFollowing(true, pair.Us());
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/1"));
+}
+
+TEST(Following, APageRewritingItsOwnAddressIsFollowedOnceASecondAndIsNoLoop)
+{
+    Pair pair;
+    pair.Click(pair.Us(), PageOf(RegionUs, u"app/"));
+    pair.Run();
+    const int sent = pair.navigationsSent;
+    for (int i = 1; i <= 30; ++i) {
+        pair.MoveByPage(pair.Us(), PageOf(RegionUs, u"app/#slide-" + std::u16string(1, char16_t(u'a' + i % 26))));
+        pair.Advance(100ms);
+    }
+    pair.Run();
+    EXPECT_EQ(pair.Kr().url, kTable.TranslateUrl(pair.Us().url, RegionUs)) << "the latest address was not followed";
+    EXPECT_LE(pair.Kr().history.size(), 2u);
+    EXPECT_FALSE(pair.Engine().IsChainStopped());
+    EXPECT_TRUE(pair.Notices().empty());
+    EXPECT_EQ(pair.navigationsSent, sent);
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+}
+
+// One click in each view, a moment apart, while the engine hears of each a
+// little later: the later click wins in both.
+TEST(Following, TwoClicksInTheTwoViewsAMomentApartEndOnTheLaterOne)
+{
+    for (const int apart : {0, 20, 80, 120, 180}) {
+        for (const int delay : {0, 5, 30}) {
+            for (const bool usFirst : {false, true}) {
+                SCOPED_TRACE(testing::Message() << apart << " ms apart, events " << delay << " ms late, "
+                                                << (usFirst ? "US" : "Korean") << " first");
+                Pair pair;
+                pair.deliveryDelay = [delay] { return Duration(delay); };
+                pair.latency = [](const Pair::View& view) { return view.region == RegionKr ? 90ms : 60ms; };
+                Pair::View& first = usFirst ? pair.Us() : pair.Kr();
+                Pair::View& second = pair.Other(first);
+                pair.Click(first, PageOf(first.region, u"news/1"));
+                pair.Advance(Duration(apart));
+                pair.Click(second, PageOf(second.region, u"news/2"));
+                pair.Run();
+                EXPECT_EQ(second.url, PageOf(second.region, u"news/2"));
+                EXPECT_EQ(first.url, PageOf(first.region, u"news/2"));
+                EXPECT_TRUE(pair.Engine().OwesNothing());
+            }
+        }
+    }
+}
+
+// Random interleavings: clicks, Back and Forward, moves and typing in either
+// view at random times, loads with random latencies, events that reach the
+// engine late, redirects, failures, pages that send themselves on. Once
+// everything has settled the view the user acted in last shows what the
+// user asked for and the other its counterpart (unless the loop guard
+// stopped a chain or typed text kept it), pages that sent themselves on
+// caused a bounded number of navigations, no typed page was sent away, and
 // nothing is owed.
 TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
 {
     const std::u16string pages[] = {u"news/1", u"news/2?q=1#f", u"missing", u"away", u"ping-a", u"ping-b",
                                     u"app/", u"news/3"};
     std::mt19937 random(20261218);
-    for (int run = 0; run < 400; ++run) {
+    for (int run = 0; run < 600; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         Pair pair;
         const int krSlow = static_cast<int>(random() % 3);
@@ -467,31 +714,84 @@ TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
             const int base = view.region == RegionKr ? 20 * (1 + krSlow * krSlow * 10) : 20;
             return Duration(base + static_cast<int>(random() % 200));
         };
+        const int lateBy = run % 3 == 0 ? 0 : static_cast<int>(random() % 40);
+        pair.deliveryDelay = [&random, lateBy] { return Duration(lateBy ? static_cast<int>(random() % lateBy) : 0); };
+        bool typed = false;
         const int actions = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < actions; ++i) {
             Pair::View& view = random() % 2 ? pair.Kr() : pair.Us();
             const std::u16string& page = pages[random() % std::size(pages)];
-            if (random() % 4 == 0 && view.url.find(u"/app/") != std::u16string::npos && view.load == 0)
+            const unsigned kind = random() % 8;
+            if (kind == 0 && view.url.find(u"/app/") != std::u16string::npos && view.load == 0) {
                 pair.MoveByUser(view, PageOf(view.region, u"app/route-" + std::u16string(1, u'1' + char16_t(i))),
                                 random() % 2);
-            else
+            } else if (kind == 1 && view.CanStep(-1)) {
+                pair.Step(view, -1);
+            } else if (kind == 2 && view.CanStep(+1)) {
+                pair.Step(view, +1);
+            } else if (kind == 3 && run % 4 == 1) {
+                pair.Type(view);
+                typed = true;
+            } else {
                 pair.Click(view, PageOf(view.region, page));
+            }
             pair.Advance(Duration(random() % 700));
         }
         pair.Run(120s);
         ASSERT_TRUE(pair.Quiet()) << "pages kept sending each other on";
         EXPECT_TRUE(pair.Engine().OwesNothing());
         EXPECT_LE(pair.pageStartedFollowsSinceUser, static_cast<int>(site::FollowingEngine::kLoopLimit));
-        EXPECT_EQ(pair.userFollowsIntoLastUserView, 0) << "the last click was undone";
+        EXPECT_EQ(pair.followsIntoTypedPages, 0);
+        if (lateBy == 0)
+            EXPECT_EQ(pair.userFollowsIntoLastUserView, 0) << "the last click was undone";
+        if (pair.userActions() == 0 || typed || pair.Engine().IsChainStopped())
+            continue;
 
         Pair::View& last = pair.lastUserView() == 1 ? pair.Kr() : pair.Us();
         const Pair::View& other = pair.Other(last);
+        const Answer asked = Serve(pair.lastUserUrl());
+        if (!asked.sendsOnTo)
+            EXPECT_EQ(last.url, asked.finalUrl) << "the last user action was undone";
         const Answer shown = Serve(last.url);
-        const bool followable = kTable.IsInEdition(last.url, last.region) && shown.status < 400;
-        if (followable && !pair.Engine().IsChainStopped()) {
+        if (kTable.IsInEdition(last.url, last.region) && shown.status < 400) {
             EXPECT_EQ(other.url, Serve(kTable.TranslateUrl(last.url, last.region)).finalUrl)
                 << "last " << std::string(last.url.begin(), last.url.end());
         }
+    }
+}
+
+// Over pages both editions have, whatever the user does in either view and
+// however late the engine hears of it, the two histories stay alike: the
+// same number of steps back and forward, each entry the other's counterpart.
+TEST(FollowingProperty, HistoriesOfPagesBothEditionsHaveStayAlike)
+{
+    const std::u16string pages[] = {u"news/1", u"news/2", u"news/3", u"app/", u"guide/"};
+    std::mt19937 random(20261219);
+    for (int run = 0; run < 400; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        Pair pair;
+        pair.latency = [&random](const Pair::View&) { return Duration(20 + static_cast<int>(random() % 150)); };
+        const int lateBy = static_cast<int>(random() % 30);
+        pair.deliveryDelay = [&random, lateBy] { return Duration(lateBy ? static_cast<int>(random() % lateBy) : 0); };
+        const int actions = 1 + static_cast<int>(random() % 10);
+        for (int i = 0; i < actions; ++i) {
+            Pair::View& view = random() % 2 ? pair.Kr() : pair.Us();
+            const unsigned kind = random() % 4;
+            if (kind == 1 && view.CanStep(-1))
+                pair.Step(view, -1);
+            else if (kind == 2 && view.CanStep(+1))
+                pair.Step(view, +1);
+            else
+                pair.Click(view, PageOf(view.region, pages[random() % std::size(pages)]));
+            // Each action once the pair has settled: quick actions may
+            // leave entries behind that the other view never had.
+            pair.Run();
+        }
+        EXPECT_TRUE(pair.Engine().OwesNothing());
+        ASSERT_EQ(pair.Kr().BackDepth(), pair.Us().BackDepth());
+        ASSERT_EQ(pair.Kr().ForwardDepth(), pair.Us().ForwardDepth());
+        for (std::size_t i = 0; i < pair.Kr().history.size(); ++i)
+            EXPECT_EQ(kTable.TranslateUrl(pair.Kr().history[i].url, RegionKr), pair.Us().history[i].url) << i;
     }
 }
 

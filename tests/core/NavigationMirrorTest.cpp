@@ -34,6 +34,7 @@ protected:
         Event(view, NavigationEvent::Kind::Committed, url, initiator, success ? 200 : 404);
         Complete(view, success);
     }
+    void UserCommandIn(fakes::View& view) { site::UserCommandIn(state, table, documents, view); }
     void Complete(fakes::View& view, bool success)
     {
         const auto args = platform::MakeRef<fakes::Args>(success);
@@ -88,6 +89,30 @@ TEST_F(Mirroring, MovesWithinTheDocumentReachTheCounterpartAsMoves)
     site::FollowNavigationEvent(state, table, documents, us, moved);
     EXPECT_EQ(kr.moves, (std::vector<std::pair<std::u16string, bool>>{
                             {u"https://kr.talvern.com/ko-kr/game/app/route", true}}));
+}
+
+// Back in one view steps the other back where its history has the page, and
+// sends it there where it has not.
+TEST_F(Mirroring, AStepThroughTheHistoryIsAStepInTheCounterpartWhereItCanBe)
+{
+    for (const bool counterpartHasIt : {true, false}) {
+        SCOPED_TRACE(counterpartHasIt);
+        kr.steps.clear();
+        kr.browser->navigations.clear();
+        kr.historyMatches = counterpartHasIt;
+        const NavigationEvent back{.kind = NavigationEvent::Kind::Committed, .uri = kUsNews,
+                                   .initiator = NavigationEvent::Initiator::Layer, .httpStatus = 200,
+                                   .historyOffset = -1};
+        UserCommandIn(us);
+        Event(us, NavigationEvent::Kind::Starting, kUsNews, NavigationEvent::Initiator::Layer);
+        site::FollowNavigationEvent(state, table, documents, us, back);
+        EXPECT_EQ(kr.steps, (std::vector<std::pair<int, std::u16string>>{{-1, kKrNews}}));
+        EXPECT_EQ(kr.browser->navigations.size(), counterpartHasIt ? 0u : 1u);
+        Load(kr, kKrNews, NavigationEvent::Initiator::Layer);
+        Complete(us, true);
+        Load(us, u"https://us.talvern.com/en-us/game/");
+        Load(kr, u"https://kr.talvern.com/ko-kr/game/", NavigationEvent::Initiator::Layer);
+    }
 }
 
 TEST_F(Mirroring, LaterViewsOfTheUsDocumentFollowIntoTheFirstDocument)
