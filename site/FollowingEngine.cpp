@@ -329,6 +329,12 @@ FollowingEngine::Duty FollowingEngine::DutyOf(ViewId view) const
     return found == m_records.end() ? Duty::Free : found->duty;
 }
 
+bool FollowingEngine::KeepsTypedPage(ViewId view) const
+{
+    return std::any_of(m_records.begin(), m_records.end(),
+                       [&](const Record& record) { return record.id == view && record.typedWork; });
+}
+
 bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion,
                                       FollowCommands& out)
 {

@@ -145,6 +145,8 @@ public:
     // No view owes a navigation or a move.
     bool OwesNothing() const;
     Duty DutyOf(ViewId view) const;
+    // The view's page holds typed text that following leaves alone.
+    bool KeepsTypedPage(ViewId view) const;
     // The loop guard stopped a chain and no user action came since.
     bool IsChainStopped() const { return m_chainStopped; }
 
