@@ -156,7 +156,8 @@ bool CCompareDock::SaveReport(const wxString& jsonPath) const
     const std::vector<compare::PageReport> pages = {{pair.krUrl, pair.usUrl, pair.error, pair.findings}};
     wxFileName csvPath(jsonPath);
     csvPath.SetExt("csv");
-    return WriteWhole(jsonPath, compare::ReportJson(pages)) && WriteWhole(csvPath.GetFullPath(), compare::ReportCsv(pages));
+    return WriteWhole(jsonPath, compare::ReportJson(pages, compare::ReportStatus::Complete))
+           && WriteWhole(csvPath.GetFullPath(), compare::ReportCsv(pages));
 }
 
 void CCompareDock::OnSave(wxCommandEvent&)
