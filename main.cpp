@@ -18,5 +18,7 @@ int main(int argc, char** argv)
         return *status;
     if (RefuseBatchWithoutDisplay(argc, argv))
         return EXIT_FAILURE;
-    return wxEntry(argc, argv) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    // A start that fails is -1 here; a batch run ends with a status of its own.
+    const int status = wxEntry(argc, argv);
+    return status < 0 ? EXIT_FAILURE : status;
 }

@@ -6,6 +6,8 @@
 #include "compare/Findings.h"
 
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace compare {
@@ -16,9 +18,20 @@ struct PageReport {
     // Why the pair could not be compared; empty when it was.
     std::string error;
     std::vector<Finding> findings;
+    friend bool operator==(const PageReport&, const PageReport&) = default;
 };
 
-std::string ReportJson(const std::vector<PageReport>& pages);
+// Whether a report holds every page of its list, or only those finished
+// before the run was stopped or while it still goes on.
+enum class ReportStatus { Partial, Complete };
+
+std::string ReportJson(const std::vector<PageReport>& pages, ReportStatus status);
+
+// Why a file is not a report of ours that can be read back.
+enum class ReportProblem { NotJson, OtherFormat };
+
+// The pages of a report ReportJson wrote, with their findings as written.
+std::variant<std::vector<PageReport>, ReportProblem> ParseReportJson(std::string_view json);
 
 // One row per finding, and one per failed pair with kind "page-failed".
 std::string ReportCsv(const std::vector<PageReport>& pages);

@@ -2,27 +2,36 @@
 
 #include <wx/msgdlg.h>
 
+#include <iostream>
+
 namespace platform {
 
 namespace {
 
-MessageBoxCapture* g_capture = nullptr;
+MessageBoxRedirect* g_redirect = nullptr;
 
 } // namespace
 
-MessageBoxCapture::MessageBoxCapture() : m_previous(std::exchange(g_capture, this)) {}
+MessageBoxRedirect::MessageBoxRedirect() : m_previous(std::exchange(g_redirect, this)) {}
 
-MessageBoxCapture::~MessageBoxCapture()
+MessageBoxRedirect::~MessageBoxRedirect()
 {
-    g_capture = m_previous;
+    g_redirect = m_previous;
+}
+
+void MessageBoxToStderr::Take(const wxString& text)
+{
+    wxString line = text;
+    line.Replace("\n", " ");
+    std::cerr << "TALVERN: " << line.utf8_string() << std::endl;
 }
 
 void ShowMessageBox(const wxString& text)
 {
     wxString shown = text;
     shown.Replace("\r\n", "\n");
-    if (g_capture)
-        g_capture->m_messages.push_back(shown);
+    if (g_redirect)
+        g_redirect->Take(shown);
     else
         wxMessageBox(shown, "TALVERN", wxOK | wxICON_WARNING);
 }

@@ -1,5 +1,6 @@
 // The program's one message box: caption "TALVERN", an OK button and the
-// warning icon. Tests can catch what would be shown instead of showing it.
+// warning icon. Tests can catch what would be shown instead of showing it,
+// and a run no one watches writes it on stderr.
 #pragma once
 
 #include <wx/string.h>
@@ -11,20 +12,38 @@ namespace platform {
 // Shows `text` modally; CR LF line breaks are shown as line breaks.
 void ShowMessageBox(const wxString& text);
 
-// While one of these lives, messages are recorded in it and not shown.
-class MessageBoxCapture {
+// While one of these lives, messages go to it and are not shown; the one
+// made last takes them.
+class MessageBoxRedirect {
 public:
-    MessageBoxCapture();
-    ~MessageBoxCapture();
-    MessageBoxCapture(const MessageBoxCapture&) = delete;
-    MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
+    MessageBoxRedirect(const MessageBoxRedirect&) = delete;
+    MessageBoxRedirect& operator=(const MessageBoxRedirect&) = delete;
 
-    const std::vector<wxString>& Messages() const { return m_messages; }
+protected:
+    MessageBoxRedirect();
+    ~MessageBoxRedirect();
 
 private:
     friend void ShowMessageBox(const wxString& text);
+    virtual void Take(const wxString& text) = 0;
+
+    MessageBoxRedirect* m_previous;
+};
+
+class MessageBoxCapture final : public MessageBoxRedirect {
+public:
+    const std::vector<wxString>& Messages() const { return m_messages; }
+
+private:
+    void Take(const wxString& text) override { m_messages.push_back(text); }
+
     std::vector<wxString> m_messages;
-    MessageBoxCapture* m_previous;
+};
+
+// Each message one line on stderr, in UTF-8, after "TALVERN: ".
+class MessageBoxToStderr final : public MessageBoxRedirect {
+private:
+    void Take(const wxString& text) override;
 };
 
 } // namespace platform

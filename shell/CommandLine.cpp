@@ -24,6 +24,7 @@ constexpr CommandLineRow kCommandLine[] = {
     {wxCMD_LINE_SWITCH, nullptr, "version", L"버전을 보여 주고 끝냅니다", 0},
     {wxCMD_LINE_OPTION, nullptr, "compare", L"목록의 페이지마다 두 판을 비교합니다 (--report와 함께)", 0},
     {wxCMD_LINE_OPTION, nullptr, "report", L"비교 보고서를 쓸 파일 (JSON, 옆에 CSV)", 0},
+    {wxCMD_LINE_SWITCH, nullptr, "resume", L"보고서에 이미 비교된 페이지는 건너뛰고 나머지를 덧붙입니다 (--compare와 함께)", 0},
     {wxCMD_LINE_PARAM, nullptr, nullptr, L"파일", wxCMD_LINE_PARAM_OPTIONAL},
 };
 

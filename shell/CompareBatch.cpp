@@ -1,10 +1,8 @@
 #include "shell/CompareBatch.h"
 
-#include <wx/ffile.h>
-#include <wx/filename.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -30,10 +28,39 @@ std::string Korean(const wchar_t* text)
     return wxString(text).utf8_string();
 }
 
-bool WriteFile(const wxString& path, const std::string& content)
+std::string Utf8(const std::filesystem::path& path)
 {
-    wxFFile file(path, "wb");
-    return file.IsOpened() && file.Write(content.data(), content.size()) && file.Close();
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string FolderRefusalText(const compare::FolderRefusal& refusal)
+{
+    const std::string path = Utf8(refusal.path);
+    switch (refusal.problem) {
+    case compare::FolderProblem::Missing:
+        return Korean(L"폴더 ") + path + Korean(L"도, 그것을 만들 상위 폴더도 없습니다");
+    case compare::FolderProblem::NotAFolder:
+        return path + Korean(L"은(는) 폴더가 아니라 파일입니다");
+    case compare::FolderProblem::NotWritable:
+        return Korean(L"폴더 ") + path + Korean(L"에 파일을 만들 수 없습니다 (쓰기 권한 없음)");
+    case compare::FolderProblem::ReportIsAFolder:
+        return path + Korean(L"은(는) 파일이 아니라 폴더입니다");
+    }
+    return path;
+}
+
+std::string ExistingReportText(compare::ExistingReportProblem problem)
+{
+    switch (problem) {
+    case compare::ExistingReportProblem::Unreadable:
+        return Korean(L"읽을 수 없습니다");
+    case compare::ExistingReportProblem::NotJson:
+        return Korean(L"JSON 파일이 아닙니다");
+    case compare::ExistingReportProblem::OtherFormat:
+        return Korean(L"TALVERN의 비교 보고서(talvern-compare-1)가 아닙니다");
+    }
+    return {};
 }
 
 } // namespace
@@ -55,12 +82,35 @@ bool RefuseBatchWithoutDisplay(int argc, char** argv)
     return true;
 }
 
-CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready,
-                             compare::BatchList list, std::string listName, std::string reportPath,
-                             DoneHandler onDone)
-    : m_controller(controller), m_browsers(std::move(browsers)), m_ready(std::move(ready)), m_list(std::move(list)),
-      m_listName(std::move(listName)), m_reportPath(std::move(reportPath)), m_onDone(std::move(onDone))
+std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, bool resume)
 {
+    BatchReport report{compare::ReportFilesFor(path), {}};
+    const std::string refused = Korean(L"TALVERN: 보고서를 쓸 수 없습니다: ") + Utf8(report.files.json) + " - ";
+    if (const auto refusal = compare::PrepareReportFolder(report.files))
+        return refused + FolderRefusalText(*refusal);
+    if (!resume)
+        return report;
+    auto existing = compare::ReadExistingReport(report.files);
+    if (const auto* problem = std::get_if<compare::ExistingReportProblem>(&existing)) {
+        return Korean(L"TALVERN: --resume: 보고서 ") + Utf8(report.files.json) + Korean(L"은(는) ")
+               + ExistingReportText(*problem) + Korean(L". 덮어쓰지 않고 끝냅니다.");
+    }
+    report.kept = std::move(std::get<std::vector<compare::PageReport>>(existing));
+    return report;
+}
+
+CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready,
+                             compare::BatchList list, std::string listName, BatchReport report, DoneHandler onDone)
+    : m_controller(controller), m_browsers(std::move(browsers)), m_ready(std::move(ready)), m_list(std::move(list)),
+      m_listName(std::move(listName)), m_files(std::move(report.files)), m_onDone(std::move(onDone))
+{
+    // Pages that failed before are tried again, so only compared ones stay.
+    for (compare::PageReport& page : report.kept) {
+        if (!page.error.empty())
+            continue;
+        ++m_kept[page.krUrl];
+        m_reports.push_back(std::move(page));
+    }
     m_timer.Bind(wxEVT_TIMER, &CCompareBatch::OnTimer, this);
 }
 
@@ -72,6 +122,11 @@ void CCompareBatch::Start()
         m_reports.push_back({bad.text, "", Korean(L"사이트의 한국판 URL이 아닌 줄 ") + std::to_string(bad.line), {}});
         m_anyFailed = true;
     }
+    if (!m_kept.empty()) {
+        std::cerr << "TALVERN: " << Korean(L"보고서에 이미 비교된 페이지 ") << m_reports.size()
+                  << Korean(L"개는 다시 불러오지 않습니다") << '\n';
+    }
+    WriteReport(compare::ReportStatus::Partial);
     m_timer.Start(kReadyPollMs);
 }
 
@@ -101,6 +156,7 @@ void CCompareBatch::OnTimer(wxTimerEvent&)
 
 void CCompareBatch::LoadNext()
 {
+    SkipKeptPages();
     if (m_next >= m_list.pages.size()) {
         Finish();
         return;
@@ -162,23 +218,48 @@ void CCompareBatch::Record(compare::PageReport report)
     m_anyFailed = m_anyFailed || !report.error.empty();
     m_reports.push_back(std::move(report));
     ++m_next;
+    WriteReport(compare::ReportStatus::Partial);
     LoadNext();
+}
+
+void CCompareBatch::SkipKeptPages()
+{
+    while (m_next < m_list.pages.size()) {
+        const auto kept = m_kept.find(m_list.pages[m_next].krUrl);
+        if (kept == m_kept.end() || kept->second == 0)
+            return;
+        --kept->second;
+        ++m_next;
+    }
+}
+
+bool CCompareBatch::WriteReport(compare::ReportStatus status)
+{
+    const bool written = compare::WriteReport(m_files, m_reports, status);
+    if (!written)
+        std::cerr << "TALVERN: " << Korean(L"보고서를 쓸 수 없습니다: ") << Utf8(m_files.json) << '\n';
+    return written;
+}
+
+void CCompareBatch::Stop(int signal)
+{
+    if (m_stage == Stage::Done)
+        return;
+    m_stage = Stage::Done;
+    m_timer.Stop();
+    WriteReport(compare::ReportStatus::Partial);
+    std::cerr << "TALVERN: " << Korean(L"신호 ") << signal
+              << Korean(L"을(를) 받아 멈췄습니다. 보고서에는 끝난 페이지만 있고 \"complete\": false입니다: ")
+              << Utf8(m_files.json) << '\n';
+    m_onDone(128 + signal);
 }
 
 void CCompareBatch::Finish()
 {
     m_stage = Stage::Done;
     m_timer.Stop();
-    wxFileName json(wxString::FromUTF8(m_reportPath));
-    if (json.GetExt().Lower() != "json")
-        json.SetFullName(json.GetFullName() + ".json");
-    wxFileName csv(json);
-    csv.SetExt("csv");
-    const bool written = WriteFile(json.GetFullPath(), compare::ReportJson(m_reports))
-                         && WriteFile(csv.GetFullPath(), compare::ReportCsv(m_reports));
-    if (!written)
-        std::cerr << "TALVERN: " << Korean(L"보고서를 쓸 수 없습니다: ") << json.GetFullPath().utf8_string() << '\n';
-    else
-        std::cerr << json.GetFullPath().utf8_string() << ", " << csv.GetFullPath().utf8_string() << '\n';
+    const bool written = WriteReport(compare::ReportStatus::Complete);
+    if (written)
+        std::cerr << Utf8(m_files.json) << ", " << Utf8(m_files.csv) << '\n';
     m_onDone(written && !m_anyFailed ? 0 : 1);
 }

@@ -1,25 +1,41 @@
 // A batch comparison: each page of a list and its US counterpart loaded in
-// the two views, compared, and checked; progress on stderr, one report for
-// all pages at the end.
+// the two views, compared, and checked; progress on stderr, the report of
+// all pages so far written again after each page.
 #pragma once
 
 #include "compare/BatchList.h"
 #include "compare/Report.h"
+#include "compare/ReportFile.h"
 #include "shell/CompareController.h"
 
 #include <wx/timer.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <variant>
 
 // For a command line that asks for a batch comparison while there is no
 // display to load its pages in: says so on stderr and returns true.
 bool RefuseBatchWithoutDisplay(int argc, char** argv);
 
+// The report a batch writes, and the pages of an earlier run's report that a
+// resumed run keeps.
+struct BatchReport {
+    compare::ReportFiles files;
+    std::vector<compare::PageReport> kept;
+};
+
+// The report of --report PATH checked before any page is loaded: its folder
+// there and writable (made when only it is missing), and with `resume` the
+// report already there read back, or the message that refuses it. A report
+// that is not one of ours is never overwritten.
+std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, bool resume);
+
 class CCompareBatch {
 public:
     // How the run ended: 0 when every line was a page and every page was
-    // compared, else 1.
+    // compared, 128 and the signal's number when a signal stopped it, else 1.
     using DoneHandler = std::function<void(int status)>;
     using BrowsersOf = std::function<std::pair<platform::ICoreWebView2*, platform::ICoreWebView2*>()>;
     using ReadyTest = std::function<bool()>;
@@ -28,13 +44,16 @@ public:
     static constexpr int kPageTimeoutMs = 30000;
 
     CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready, compare::BatchList list,
-                  std::string listName, std::string reportPath, DoneHandler onDone);
+                  std::string listName, BatchReport report, DoneHandler onDone);
 
     // Begins once both browsers exist and `ready` says the views are the
     // batch's to drive.
     void Start();
     void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
     void OnResult(const ComparedPair& pair);
+    // Ends the run where it stands: the report keeps the pages finished so
+    // far and says it is not complete.
+    void Stop(int signal);
 
 private:
     enum class Stage { WaitingForViews, Loading, Comparing, Done };
@@ -44,13 +63,15 @@ private:
     void OnBothLoaded();
     void Record(compare::PageReport report);
     void Finish();
+    void SkipKeptPages();
+    bool WriteReport(compare::ReportStatus status);
 
     CompareController& m_controller;
     BrowsersOf m_browsers;
     ReadyTest m_ready;
     compare::BatchList m_list;
     std::string m_listName;
-    std::string m_reportPath;
+    compare::ReportFiles m_files;
     DoneHandler m_onDone;
 
     Stage m_stage = Stage::WaitingForViews;
@@ -60,6 +81,9 @@ private:
     std::optional<bool> m_krLoaded; // success of its completion once it came
     std::optional<bool> m_usLoaded;
     std::vector<compare::PageReport> m_reports;
+    // Korean URLs of compared pages the report already holds, each with how
+    // many lines of the list it stands for.
+    std::map<std::string, int> m_kept;
     bool m_anyFailed = false;
     wxTimer m_timer;
 };

@@ -103,13 +103,19 @@ void CCompareDock::CompareShownPair()
     m_controller->Compare(kr, us);
 }
 
-void CCompareDock::RunBatch(compare::BatchList list, std::string listName, std::string reportPath,
+void CCompareDock::RunBatch(compare::BatchList list, std::string listName, BatchReport report,
                             CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone)
 {
     m_batch = std::make_unique<CCompareBatch>(
         *m_controller, [this] { return Browsers(); }, std::move(ready), std::move(list), std::move(listName),
-        std::move(reportPath), std::move(onDone));
+        std::move(report), std::move(onDone));
     m_batch->Start();
+}
+
+void CCompareDock::StopBatch(int signal)
+{
+    if (m_batch)
+        m_batch->Stop(signal);
 }
 
 bool CCompareDock::IsShown()
@@ -156,7 +162,8 @@ bool CCompareDock::SaveReport(const wxString& jsonPath) const
     const std::vector<compare::PageReport> pages = {{pair.krUrl, pair.usUrl, pair.error, pair.findings}};
     wxFileName csvPath(jsonPath);
     csvPath.SetExt("csv");
-    return WriteWhole(jsonPath, compare::ReportJson(pages)) && WriteWhole(csvPath.GetFullPath(), compare::ReportCsv(pages));
+    return WriteWhole(jsonPath, compare::ReportJson(pages, compare::ReportStatus::Complete))
+           && WriteWhole(csvPath.GetFullPath(), compare::ReportCsv(pages));
 }
 
 void CCompareDock::OnSave(wxCommandEvent&)

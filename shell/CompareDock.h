@@ -29,8 +29,10 @@ public:
 
     // Runs the batch comparison instead of following the views; `ready`
     // tells when the start-up schedule lets it begin.
-    void RunBatch(compare::BatchList list, std::string listName, std::string reportPath, CCompareBatch::ReadyTest ready,
+    void RunBatch(compare::BatchList list, std::string listName, BatchReport report, CCompareBatch::ReadyTest ready,
                   CCompareBatch::DoneHandler onDone);
+    // Stops the batch that runs, if one does, keeping its report so far.
+    void StopBatch(int signal);
 
     bool IsShown();
     wxAuiManager& Manager() { return m_manager; }

@@ -15,6 +15,7 @@
 #include "shell/CompareDock.h"
 #include "shell/MainFrame.h"
 #include "shell/PageDialogs.h"
+#include "shell/UnattendedPageDialogs.h"
 #include "shell/Settings.h"
 #include "shell/TALVERNDoc.h"
 #include "shell/Workspace.h"
@@ -79,6 +80,8 @@ bool CTALVERNApp::OnInit()
     platform::InitComApartment();
     if (!wxApp::OnInit())
         return false;
+    if (!m_compareList.empty())
+        RunUnattended();
     res::LoadResources();
     if (!platform::InitOle()) {
         platform::ShowMessageBox(res::LoadString(res::IDP_OLE_INIT_FAILED).value_or(wxString()));
@@ -108,7 +111,8 @@ bool CTALVERNApp::OnInit()
     if (!m_compareList.empty() && !ReadBatchList())
         return false;
 
-    m_pageDialogs = std::make_unique<CPageDialogs>();
+    if (!m_batchList)
+        m_pageDialogs = std::make_unique<CPageDialogs>();
 
     m_docManager = std::make_unique<DocManager>();
     m_docManager->FileHistoryLoad(*wxConfigBase::Get());
@@ -166,15 +170,44 @@ bool CTALVERNApp::ReadBatchList()
         return false;
     }
     m_batchList = compare::ParseBatchList(text.utf8_string(), *m_site);
+    auto report = OpenBatchReport(m_compareReport.utf8_string(), m_resume);
+    if (const auto* refusal = std::get_if<std::string>(&report)) {
+        std::cerr << *refusal << '\n';
+        return false;
+    }
+    m_batchReport = std::move(std::get<BatchReport>(report));
     return true;
+}
+
+// No window of the program's waits for an answer in a batch run: it may run
+// on a display no one sees.
+void CTALVERNApp::RunUnattended()
+{
+    // wxWidgets takes the log target and deletes it at its end.
+    delete wxLog::SetActiveTarget(new wxLogStderr(nullptr, wxConvUTF8));
+    m_messagesToStderr.emplace();
+    m_pageDialogs = std::make_unique<CUnattendedPageDialogs>();
+}
+
+void CTALVERNApp::OnAssertFailure(const wxChar* file, int line, const wxChar* function, const wxChar* condition,
+                                  const wxChar* message)
+{
+    if (!m_messagesToStderr) {
+        wxApp::OnAssertFailure(file, line, function, condition, message);
+        return;
+    }
+    std::cerr << "TALVERN: wxWidgets assertion \"" << wxString(condition).utf8_string() << "\" failed in "
+              << wxString(function).utf8_string() << " (" << wxString(file).utf8_string() << ":" << line
+              << "): " << wxString(message).utf8_string() << std::endl;
 }
 
 void CTALVERNApp::StartBatchComparison()
 {
     // Once the start-up schedule is through, the batch drives both views
     // itself: a mirrored navigation would cancel one of its own.
+    m_stopSignals.emplace([this](int signal) { m_mainFrame->CompareDock().StopBatch(signal); });
     m_mainFrame->CompareDock().RunBatch(
-        std::move(*m_batchList), m_compareList.utf8_string(), m_compareReport.utf8_string(),
+        std::move(*m_batchList), m_compareList.utf8_string(), std::move(*m_batchReport),
         [this] {
             if (!m_pairing.m_bMirrorEnabled && Following())
                 return false;
@@ -191,6 +224,7 @@ int CTALVERNApp::OnExit()
 {
     // Questions still waiting are given up while the engine still runs.
     m_questions.clear();
+    m_stopSignals.reset();
     if (m_docManager) {
         m_docManager->FileHistorySave(*wxConfigBase::Get());
         settings::SaveStore(*wxConfigBase::Get());
@@ -211,8 +245,13 @@ bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
         m_fileToOpen = parser.GetParam(0);
     parser.Found("compare", &m_compareList);
     parser.Found("report", &m_compareReport);
+    m_resume = parser.Found("resume");
     if (m_compareList.empty() != m_compareReport.empty()) {
         std::cerr << wxString(L"TALVERN: --compare와 --report는 함께 주어야 합니다.").utf8_string() << '\n';
+        return false;
+    }
+    if (m_resume && m_compareList.empty()) {
+        std::cerr << wxString(L"TALVERN: --resume은 --compare, --report와 함께 주어야 합니다.").utf8_string() << '\n';
         return false;
     }
     return true;

@@ -5,7 +5,10 @@
 #include "browser/PageDialogs.h"
 #include "browser/ViewHost.h"
 #include "compare/BatchList.h"
+#include "platform/MessageBox.h"
 #include "platform/Sandbox.h"
+#include "platform/StopSignals.h"
+#include "shell/CompareBatch.h"
 #include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
 
@@ -29,6 +32,8 @@ public:
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     int OnRun() override;
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* function, const wxChar* condition,
+                         const wxChar* message) override;
 
     const site::SiteTable& Site() const override { return *m_site; }
     site::PairingState& Pairing() override { return m_pairing; }
@@ -72,6 +77,7 @@ private:
     CTALVERNView* ActiveView() const;
     std::u16string SourceOf(const site::MirrorView& view) const;
     bool ReadBatchList();
+    void RunUnattended();
     void StartBatchComparison();
 
     void OnStandardCommand(wxCommandEvent& event);
@@ -93,11 +99,17 @@ private:
     mutable wxTimer m_heldMovesTimer;
     // Pages that reopened editions open first, instead of their home page.
     std::map<site::SiteRegion, std::u16string> m_firstPages;
-    // --compare LIST --report OUT, and the status the batch ended with.
+    // --compare LIST --report OUT [--resume], and the status the batch ended with.
     wxString m_compareList;
     wxString m_compareReport;
+    bool m_resume = false;
     std::optional<compare::BatchList> m_batchList;
+    std::optional<BatchReport> m_batchReport;
     std::optional<int> m_batchStatus;
+    // A batch run has no one to answer a window: its messages go to stderr,
+    // and SIGINT and SIGTERM end it with its report so far.
+    std::optional<platform::MessageBoxToStderr> m_messagesToStderr;
+    std::optional<platform::StopSignals> m_stopSignals;
     // The question being asked first, then those waiting for it.
     std::deque<std::function<void()>> m_questions;
 

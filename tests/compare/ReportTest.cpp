@@ -73,7 +73,7 @@ const std::vector<PageReport> kPages = {
 
 TEST(Report, JsonNamesBothUrlsKindsTextsAndPaths)
 {
-    const auto report = nlohmann::json::parse(compare::ReportJson(kPages));
+    const auto report = nlohmann::json::parse(compare::ReportJson(kPages, compare::ReportStatus::Complete));
     EXPECT_EQ(report["format"], "talvern-compare-1");
     ASSERT_EQ(report["pages"].size(), 2u);
     const auto& first = report["pages"][0];
@@ -112,7 +112,7 @@ TEST(Report, BrokenUtf8FromAPageDoesNotStopTheReport)
 {
     const std::vector<PageReport> pages = {
         {"kr", "us", "", {{FindingKind::Untranslated, "", "same-text", true, {"bad \xC3", "p"}, {"bad \xC3", "p"}}}}};
-    const auto report = nlohmann::json::parse(compare::ReportJson(pages));
+    const auto report = nlohmann::json::parse(compare::ReportJson(pages, compare::ReportStatus::Complete));
     EXPECT_EQ(report["pages"][0]["findings"][0]["kr"]["text"], "bad \xEF\xBF\xBD");
 }
 

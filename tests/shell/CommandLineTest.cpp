@@ -79,7 +79,7 @@ struct InformationOption {
 
 const InformationOption kInformationOptions[] = {
     {"--help",
-     {"사용법: talvern [-h] [--version]", "[파일]", "--compare", "--report", "--help", "--version", "TALVERN_KR_HOST", "TALVERN_US_HOST",
+     {"사용법: talvern [-h] [--version]", "[파일]", "--compare", "--report", "--resume", "--help", "--version", "TALVERN_KR_HOST", "TALVERN_US_HOST",
       "TALVERN_EXTRA_CERTIFICATE", "환경 변수"}},
     {"-h", {"사용법: talvern"}},
     {"--version", {"TALVERN " TALVERN_VERSION "\n"}},
