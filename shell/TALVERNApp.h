@@ -6,11 +6,13 @@
 #include "browser/ViewHost.h"
 #include "compare/BatchList.h"
 #include "platform/Sandbox.h"
+#include "shell/MainFrame.h"
 #include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <deque>
@@ -18,8 +20,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <cstdint>
 
-class CMainFrame;
 
 class CTALVERNApp final : public wxApp, public ViewHost, private site::ViewDirectory {
 public:
@@ -53,7 +55,8 @@ public:
     const std::optional<site::FollowingNotice>& Notice() const { return m_notice; }
     void ShowStatus(const wxString& text) override;
     PageDialogs& Dialogs() override { return *m_pageDialogs; }
-    void AskInTurn(std::function<void()> ask) override;
+    void DialogsBlocked(site::SiteRegion region) override;
+    void AskInTurn(std::function<void(QuestionDone)> ask) override;
 
     // Filled once the hosts are known, before any view exists.
     std::optional<site::SiteTable> m_site;
@@ -77,13 +80,16 @@ private:
     void OnAppAbout(wxCommandEvent& event);
     void OnOpenDownloads(wxCommandEvent& event);
     void AskNextQuestion();
+    void QuestionAnswered(std::uint64_t question);
 
     // Bubblewrap's trial run goes on from the application's making, while the
     // toolkit starts and the frame is built; its answer is needed before the
     // first page's process starts.
     platform::SandboxTrial m_sandboxTrial;
     std::unique_ptr<wxDocManager> m_docManager;
-    CMainFrame* m_mainFrame = nullptr;
+    // Cleared as the window goes: the engine may still report while the
+    // program ends.
+    wxWeakRef<CMainFrame> m_mainFrame;
     wxString m_fileToOpen;
     // Set by following as it reports, which changes no state of the pairing.
     mutable std::optional<site::FollowingNotice> m_notice;
@@ -94,8 +100,11 @@ private:
     wxString m_compareReport;
     std::optional<compare::BatchList> m_batchList;
     std::optional<int> m_batchStatus;
-    // The question being asked first, then those waiting for it.
-    std::deque<std::function<void()>> m_questions;
+    // Questions waiting for the one open, which is numbered so that its
+    // answer is taken once.
+    std::deque<std::function<void(QuestionDone)>> m_questions;
+    std::optional<std::uint64_t> m_openQuestion;
+    std::uint64_t m_questionsAsked = 0;
 
     wxDECLARE_EVENT_TABLE();
 };
