@@ -469,8 +469,10 @@ void CTALVERNView::AskScriptDialog(const platform::ScriptDialogRequest& request,
     const bool leaving = request.kind == platform::ScriptDialogKind::BeforeUnload;
     const ScriptDialogGuard::Decision decision =
         leaving ? ScriptDialogGuard::Decision{Verdict::Ask, 0} : m_dialogGuard.OnDialog(std::chrono::steady_clock::now());
+    // Answered from the message loop, as every answer is: the engine takes
+    // no answer while it is still raising the dialog.
     if (decision.verdict == Verdict::AnswerAtOnce) {
-        answer({});
+        wxTheApp->CallAfter([answer = std::move(answer)] { answer({}); });
         ViewHost::Get().DialogsBlocked(m_nRegion);
         return;
     }
