@@ -246,8 +246,11 @@ HResult CTALVERNView::OnNavigationCompleted(platform::ICoreWebView2* sender,
 
 HResult CTALVERNView::OnNavigationEvent(platform::ICoreWebView2*, const platform::NavigationEvent* event)
 {
-    if (event)
-        ViewHost::Get().FollowNavigationEvent(*this, *event);
+    if (!event)
+        return HResult::Ok;
+    if (event->kind == platform::NavigationEvent::Kind::Committed)
+        m_dialogGuard.NewDocument();
+    ViewHost::Get().FollowNavigationEvent(*this, *event);
     return HResult::Ok;
 }
 
@@ -457,28 +460,57 @@ std::string HostOf(const std::string& uri)
 } // namespace
 
 // The page's question waits its turn; by then this view may be gone, and an
-// answer it never gets leaves the page's dialog cancelled.
+// answer it never gets leaves the page's dialog cancelled. A document that
+// the user has silenced is answered at once, as a cancel.
 void CTALVERNView::AskScriptDialog(const platform::ScriptDialogRequest& request,
                                    std::function<void(const platform::ScriptDialogAnswer&)> answer)
 {
-    ViewHost::Get().AskInTurn([self = std::weak_ptr(m_self), request, answer = std::move(answer)] {
+    using Verdict = ScriptDialogGuard::Verdict;
+    const bool leaving = request.kind == platform::ScriptDialogKind::BeforeUnload;
+    const ScriptDialogGuard::Decision decision =
+        leaving ? ScriptDialogGuard::Decision{Verdict::Ask, 0} : m_dialogGuard.OnDialog(std::chrono::steady_clock::now());
+    // Answered from the message loop, as every answer is: the engine takes
+    // no answer while it is still raising the dialog.
+    if (decision.verdict == Verdict::AnswerAtOnce) {
+        wxTheApp->CallAfter([answer = std::move(answer)] { answer({}); });
+        ViewHost::Get().DialogsBlocked(m_nRegion);
+        return;
+    }
+    ViewHost::Get().AskInTurn([self = std::weak_ptr(m_self), request, decision,
+                               answer = std::move(answer)](const ViewHost::QuestionDone& done) {
         const auto view = self.lock();
-        if (!view)
+        if (!view) {
+            done();
             return;
+        }
         (*view)->ShowInFront();
-        answer(ViewHost::Get().Dialogs().AskScript((*view)->GetFrame(), (*view)->AskerFor(HostOf(request.pageUri)),
-                                                   request));
+        ViewHost::Get().Dialogs().AskScript(
+            (*view)->GetFrame(), (*view)->AskerFor(HostOf(request.pageUri)), request,
+            decision.verdict == Verdict::AskOfferingBlock,
+            [self, decision, answer, done](const ScriptDialogReply& reply) {
+                if (const auto view = self.lock(); view && reply.blockFurther)
+                    (*view)->m_dialogGuard.Block(decision.document);
+                answer(reply.answer);
+                done();
+            });
     });
 }
 
 void CTALVERNView::AskLogin(const platform::LoginRequest& request,
                             std::function<void(const std::optional<platform::Login>&)> answer)
 {
-    ViewHost::Get().AskInTurn([self = std::weak_ptr(m_self), request, answer = std::move(answer)] {
+    ViewHost::Get().AskInTurn([self = std::weak_ptr(m_self), request,
+                               answer = std::move(answer)](const ViewHost::QuestionDone& done) {
         const auto view = self.lock();
-        if (!view)
+        if (!view) {
+            done();
             return;
+        }
         (*view)->ShowInFront();
-        answer(ViewHost::Get().Dialogs().AskLogin((*view)->GetFrame(), (*view)->AskerFor(request.host), request));
+        ViewHost::Get().Dialogs().AskLogin((*view)->GetFrame(), (*view)->AskerFor(request.host), request,
+                                           [answer, done](const std::optional<platform::Login>& login) {
+                                               answer(login);
+                                               done();
+                                           });
     });
 }

@@ -2,6 +2,7 @@
 // by one embedded browser showing the Korean or the US edition.
 #pragma once
 
+#include "browser/ScriptDialogGuard.h"
 #include "browser/ViewComponent.h"
 #include "platform/PageStatus.h"
 #include "platform/ScrollSync.h"
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<platform::PageStatus> m_pageStatus;
     std::unique_ptr<platform::PageScroller> m_scroller;
     std::unique_ptr<platform::PageRequests> m_pageRequests;
+    ScriptDialogGuard m_dialogGuard;
     // Where following runs the page's own history routes; made with the
     // browser, and gone before the browser is.
     std::unique_ptr<platform::ScriptWorld> m_followingWorld;

@@ -40,9 +40,14 @@ public:
     // The message pane of the main window's status bar.
     virtual void ShowStatus(const wxString& text) = 0;
     virtual PageDialogs& Dialogs() = 0;
-    // Runs `ask` from the message loop once no question asked this way is
-    // still open: the user answers one page at a time.
-    virtual void AskInTurn(std::function<void()> ask) = 0;
+    // The user chose to see no more dialogs of the page shown in a `region`
+    // view, and one has been answered without a word.
+    virtual void DialogsBlocked(site::SiteRegion /*region*/) {}
+    // Runs `ask` from the message loop once every question asked this way
+    // before has been answered: the user answers one page at a time. `ask`
+    // calls its argument once its own question is answered or given up.
+    using QuestionDone = std::function<void()>;
+    virtual void AskInTurn(std::function<void(QuestionDone done)> ask) = 0;
 
     // The running application, which must be a ViewHost.
     static ViewHost& Get();

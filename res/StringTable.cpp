@@ -8,7 +8,7 @@
 namespace res {
 namespace {
 
-constexpr std::array<StringEntry, 35> kStrings{{
+constexpr std::array<StringEntry, 36> kStrings{{
     {IDP_OLE_INIT_FAILED, L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
     {IDS_MAINFRAME_TITLE, L"TALVERN"},
     {IDS_DOCUMENT_STRING, L"\nTALVERN\nTALVERN\n\n\nTALVERN.Document\nTALVERN.Document"},
@@ -36,7 +36,7 @@ constexpr std::array<StringEntry, 35> kStrings{{
     {IDS_EDITION_US, L"미국판"},
     {IDS_FOLLOWING_ON, L"따라가기 켬"},
     {IDS_FOLLOWING_OFF, L"따라가기 끔"},
-    {IDS_LOAD_PROGRESS, L"불러오는 중 %d%%"},
+    {IDS_LOAD_PROGRESS, L"%s 불러오는 중 %s"},
     {IDS_NOT_FOLLOWED_MISSING, L"%s에 이 페이지가 없습니다 (%d)"},
     {IDS_NOT_FOLLOWED_HTTP_ERROR, L"%s에서 이 페이지를 열지 못했습니다 (%d)"},
     {IDS_NOT_FOLLOWED_NETWORK_ERROR, L"%s에서 이 페이지를 열지 못했습니다 (연결 오류)"},
@@ -44,6 +44,7 @@ constexpr std::array<StringEntry, 35> kStrings{{
     {IDS_NOT_FOLLOWED_OFF, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
     {IDS_NOT_FOLLOWED_LOOP, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},
     {IDS_NOT_FOLLOWED_TYPED, L"%s에 입력한 내용이 있어 따라가지 않았습니다"},
+    {IDS_DIALOGS_BLOCKED, L"%s 페이지의 대화 상자를 막았습니다"},
 }};
 
 wxString ToWx(std::wstring_view text)

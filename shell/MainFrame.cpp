@@ -18,17 +18,20 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 constexpr long kFrameStyle = wxDEFAULT_FRAME_STYLE;
 constexpr int kIndicatorCount = 3;
 
-// The status bar: the message pane, what the active view is doing, whether
-// following is on, then the lock-key indicators.
+// The status bar: the message pane, the active view's address, which editions
+// are loading, whether following is on, then the lock-key indicators. The
+// message pane takes most of the room, so that notices fit at the window's
+// first size; the loading pane holds both editions at once.
 enum StatusPane : int { PaneMessage, PaneAddress, PaneProgress, PaneFollowing, PaneFirstIndicator };
 constexpr int kPaneCount = PaneFirstIndicator + kIndicatorCount;
-constexpr int kPaneWidths[kPaneCount] = {-1, -2, 110, 90, 48, 48, 48};
+constexpr int kPaneWidths[kPaneCount] = {-3, -2, 360, 90, 48, 48, 48};
 // In front of the title of a tab whose page is loading.
 constexpr wchar_t kLoadingMark[] = L"↻ ";
 
@@ -121,6 +124,9 @@ bool CMainFrame::OnCreate()
                                  | wxAUI_NB_WINDOWLIST_BUTTON | wxAUI_NB_SCROLL_BUTTONS);
     shell::ApplyVisualStyle(*this, shell::VisualStyleFor(0, 0));
     m_workspace = std::make_unique<shell::Workspace>(*m_tabGroups, *wxConfigBase::Get());
+    // Ahead of the document manager's own handler, bound when the frame was
+    // made: a page's question open must not hold up the end of the program.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
 
     SetWindowMenu(nullptr);
     m_openUsViewTimer.SetOwner(this, res::IDT_OPEN_US_VIEW);
@@ -243,6 +249,12 @@ void CMainFrame::OnExit(wxCommandEvent&)
     Close();
 }
 
+void CMainFrame::OnCloseWindow(wxCloseEvent& event)
+{
+    wxGetApp().Dialogs().GiveUpAll();
+    event.Skip();
+}
+
 // Key-downs of the main window's own message loop: the active view's key
 // test first, then the accelerator table. Keys typed into the page itself
 // never arrive here; text fields of the frame keep their keys.
@@ -316,13 +328,30 @@ void CMainFrame::ShowActivity()
     const platform::PageActivity activity = view ? view->Activity() : platform::PageActivity{};
     const wxString texts[] = {
         wxString::FromUTF8(activity.linkUnderPointer.empty() ? activity.address : activity.linkUnderPointer),
-        activity.loading ? shell::LoadProgressText(activity.progressPercent) : wxString(),
+        shell::LoadingText(LoadingEditions()),
         shell::FollowingText(app.Following()),
     };
     for (int pane = PaneAddress; pane <= PaneFollowing; ++pane) {
         if (m_wndStatusBar->GetStatusText(pane) != texts[pane - PaneAddress])
             m_wndStatusBar->SetStatusText(texts[pane - PaneAddress], pane);
     }
+}
+
+// Every edition with a tab loading, shown or not: the first such tab of each.
+std::vector<shell::EditionLoad> CMainFrame::LoadingEditions() const
+{
+    std::vector<shell::EditionLoad> loads;
+    for (const site::SiteRegion edition : {site::RegionKr, site::RegionUs}) {
+        for (const CTALVERNView* view : m_workspace->ViewsOf(edition)) {
+            const platform::PageActivity activity = view->Activity();
+            if (!activity.loading)
+                continue;
+            loads.push_back({edition, activity.progressPercent > 0 ? std::optional(activity.progressPercent)
+                                                                   : std::nullopt});
+            break;
+        }
+    }
+    return loads;
 }
 
 void CMainFrame::MarkLoadingTabs()

@@ -3,6 +3,7 @@
 // switches mirroring on.
 #pragma once
 
+#include "shell/StatusTexts.h"
 #include "site/FollowingNotice.h"
 
 #include <wx/frame.h>
@@ -12,6 +13,7 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <vector>
 
 class CCompareDock;
 namespace platform {
@@ -60,11 +62,13 @@ private:
     void OnToggleBar(wxCommandEvent& event);
     void OnUpdateToggleBar(wxUpdateUIEvent& event);
     void OnExit(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnWorkspaceCommand(wxCommandEvent& event);
     void OnUpdateWorkspaceCommand(wxUpdateUIEvent& event);
     void OnNextPane(wxCommandEvent& event);
     void ShowActivity();
+    std::vector<shell::EditionLoad> LoadingEditions() const;
     void MarkLoadingTabs();
     void UpdateTopLevelCommands();
 

@@ -4,9 +4,12 @@
 #include "res/StringTable.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <utility>
 
 namespace {
 
@@ -45,8 +48,9 @@ wxString EditionName(site::SiteRegion region)
     return res::LoadString(region == site::RegionKr ? res::IDS_EDITION_KR : res::IDS_EDITION_US).value_or(wxString());
 }
 
-CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request)
-    : wxDialog(parent, wxID_ANY, Caption(asker))
+CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
+                         bool offerToBlock, PageDialogs::ScriptReplied replied)
+    : wxDialog(parent, wxID_ANY, Caption(asker)), m_scriptReplied(std::move(replied))
 {
     using Kind = platform::ScriptDialogKind;
     // The page's own text for leaving is not shown, as browsers do: it is
@@ -61,11 +65,16 @@ CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platfor
         m_answer = new wxTextCtrl(this, wxID_ANY, request.defaultText);
         m_answer->SetName("page-dialog-answer");
     }
+    if (offerToBlock) {
+        m_blockFurther = new wxCheckBox(this, wxID_ANY, L"이 페이지의 대화 상자를 더 이상 보지 않기");
+        m_blockFurther->SetName("page-dialog-block");
+    }
     Build(Heading(asker, request.kind), message, ok, cancel);
 }
 
-CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platform::LoginRequest& request)
-    : wxDialog(parent, wxID_ANY, Caption(asker))
+CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platform::LoginRequest& request,
+                         PageDialogs::LoginReplied replied)
+    : wxDialog(parent, wxID_ANY, Caption(asker)), m_loginReplied(std::move(replied))
 {
     wxString message = wxString(L"영역: ") + request.realm;
     if (request.isRetry)
@@ -101,6 +110,8 @@ void CPageDialog::Build(const wxString& heading, const wxString& message, const 
         fields->Add(m_password, wxSizerFlags().Expand());
         sizer->Add(fields, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, 12));
     }
+    if (m_blockFurther)
+        sizer->Add(m_blockFurther, wxSizerFlags().Border(wxLEFT | wxRIGHT, 12));
     auto* buttons = new wxStdDialogButtonSizer;
     auto* okButton = new wxButton(this, wxID_OK, ok);
     okButton->SetDefault();
@@ -119,31 +130,76 @@ void CPageDialog::Build(const wxString& heading, const wxString& message, const 
         m_user->SetFocus();
     else
         okButton->SetFocus();
+    Bind(wxEVT_BUTTON, &CPageDialog::OnButton, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CPageDialog::OnButton, this, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, &CPageDialog::OnCloseWindow, this);
 }
 
-wxString CPageDialog::Answer() const
+CPageDialog::~CPageDialog()
 {
-    return m_answer ? m_answer->GetValue() : wxString();
+    Reply(false);
 }
 
-platform::Login CPageDialog::LoginAnswer() const
+void CPageDialog::GiveUp()
 {
-    return {m_user ? m_user->GetValue() : wxString(), m_password ? m_password->GetValue() : wxString()};
+    Reply(false);
+    Destroy();
 }
 
-platform::ScriptDialogAnswer CPageDialogs::AskScript(wxWindow* parent, const PageAsker& asker,
-                                                     const platform::ScriptDialogRequest& request)
+// Escape and an alert's close box arrive here as one of the two buttons.
+void CPageDialog::OnButton(wxCommandEvent& event)
 {
-    CPageDialog dialog(parent, asker, request);
-    const bool accepted = dialog.ShowModal() == wxID_OK;
-    return {accepted, accepted ? dialog.Answer() : wxString()};
+    Reply(event.GetId() == wxID_OK);
+    Destroy();
 }
 
-std::optional<platform::Login> CPageDialogs::AskLogin(wxWindow* parent, const PageAsker& asker,
-                                                      const platform::LoginRequest& request)
+void CPageDialog::OnCloseWindow(wxCloseEvent&)
 {
-    CPageDialog dialog(parent, asker, request);
-    if (dialog.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return dialog.LoginAnswer();
+    GiveUp();
 }
+
+void CPageDialog::Reply(bool accepted)
+{
+    if (auto replied = std::exchange(m_scriptReplied, nullptr)) {
+        ScriptDialogReply reply;
+        reply.answer.accepted = accepted;
+        if (accepted && m_answer)
+            reply.answer.text = m_answer->GetValue();
+        reply.blockFurther = m_blockFurther && m_blockFurther->IsChecked();
+        Hide();
+        replied(reply);
+    }
+    if (auto replied = std::exchange(m_loginReplied, nullptr)) {
+        Hide();
+        replied(accepted ? std::optional<platform::Login>({m_user->GetValue(), m_password->GetValue()})
+                         : std::nullopt);
+    }
+}
+
+void CPageDialogs::AskScript(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
+                             bool offerToBlock, ScriptReplied replied)
+{
+    Open(new CPageDialog(parent, asker, request, offerToBlock, std::move(replied)));
+}
+
+void CPageDialogs::AskLogin(wxWindow* parent, const PageAsker& asker, const platform::LoginRequest& request,
+                            LoginReplied replied)
+{
+    Open(new CPageDialog(parent, asker, request, std::move(replied)));
+}
+
+void CPageDialogs::Open(CPageDialog* dialog)
+{
+    std::erase_if(m_open, [](const wxWeakRef<CPageDialog>& open) { return !open; });
+    m_open.emplace_back(dialog);
+    dialog->Show();
+    dialog->Raise();
+}
+
+void CPageDialogs::GiveUpAll()
+{
+    for (const wxWeakRef<CPageDialog>& open : std::exchange(m_open, {}))
+        if (open)
+            open->GiveUp();
+}
+

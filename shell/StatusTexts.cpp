@@ -12,6 +12,11 @@ wxString Text(int id)
     return res::LoadString(id).value_or(wxString());
 }
 
+wxString EditionText(site::SiteRegion edition)
+{
+    return Text(edition == site::RegionKr ? res::IDS_EDITION_KR : res::IDS_EDITION_US);
+}
+
 bool IsMissingPage(int httpStatus)
 {
     return httpStatus == 404 || httpStatus == 410;
@@ -21,7 +26,7 @@ bool IsMissingPage(int httpStatus)
 
 wxString NotFollowedText(const site::FollowingNotice& notice)
 {
-    const wxString edition = Text(notice.edition == site::RegionKr ? res::IDS_EDITION_KR : res::IDS_EDITION_US);
+    const wxString edition = EditionText(notice.edition);
     switch (notice.reason) {
     case site::NotFollowedReason::PageFailed:
         if (notice.httpStatus == 0)
@@ -46,9 +51,21 @@ wxString FollowingText(bool on)
     return Text(on ? res::IDS_FOLLOWING_ON : res::IDS_FOLLOWING_OFF);
 }
 
-wxString LoadProgressText(int percent)
+wxString LoadingText(std::span<const EditionLoad> loads)
 {
-    return wxString::Format(Text(res::IDS_LOAD_PROGRESS), percent);
+    wxString text;
+    for (const EditionLoad& load : loads) {
+        if (!text.empty())
+            text += L" · ";
+        const wxString howFar = load.percent ? wxString::Format("%d%%", *load.percent) : wxString(L"…");
+        text += wxString::Format(Text(res::IDS_LOAD_PROGRESS), EditionText(load.edition), howFar);
+    }
+    return text;
+}
+
+wxString DialogsBlockedText(site::SiteRegion edition)
+{
+    return wxString::Format(Text(res::IDS_DIALOGS_BLOCKED), EditionText(edition));
 }
 
 } // namespace shell

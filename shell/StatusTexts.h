@@ -1,15 +1,28 @@
 // The status bar's texts about the two editions: whether following is on,
-// how far a page has loaded, and why the other edition did not follow.
+// which edition is loading and how far, why the other edition did not
+// follow, and that a page's dialogs are no longer shown.
 #pragma once
 
 #include "site/FollowingNotice.h"
 
 #include <wx/string.h>
 
+#include <optional>
+#include <span>
+
 namespace shell {
 
 wxString NotFollowedText(const site::FollowingNotice& notice);
 wxString FollowingText(bool on);
-wxString LoadProgressText(int percent);
+
+// A load running in a tab of `edition`; `percent` is nothing until the engine
+// has an estimate.
+struct EditionLoad {
+    site::SiteRegion edition = site::RegionKr;
+    std::optional<int> percent;
+};
+// "한국판 불러오는 중 35% · 미국판 불러오는 중 …"; empty while nothing loads.
+wxString LoadingText(std::span<const EditionLoad> loads);
+wxString DialogsBlockedText(site::SiteRegion edition);
 
 } // namespace shell

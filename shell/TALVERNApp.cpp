@@ -27,6 +27,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/persist/toplevel.h>
+#include <wx/statusbr.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,7 +145,7 @@ bool CTALVERNApp::OnInit()
         return false;
     }
 
-    wxPersistentRegisterAndRestore(m_mainFrame, "MainFrame");
+    wxPersistentRegisterAndRestore(m_mainFrame.get(), "MainFrame");
     m_mainFrame->Show();
     m_mainFrame->Update();
     if (m_batchList)
@@ -222,9 +223,11 @@ void CTALVERNApp::StartBatchComparison()
 
 int CTALVERNApp::OnExit()
 {
-    // Questions still waiting are given up while the engine still runs.
+    // Questions still open or waiting are given up while the engine still runs.
     m_questions.clear();
     m_stopSignals.reset();
+    if (m_pageDialogs)
+        m_pageDialogs->GiveUpAll();
     if (m_docManager) {
         m_docManager->FileHistorySave(*wxConfigBase::Get());
         settings::SaveStore(*wxConfigBase::Get());
@@ -427,27 +430,42 @@ void CTALVERNApp::OnAppAbout(wxCommandEvent&)
     about.ShowModal();
 }
 
-void CTALVERNApp::ShowStatus(const wxString& text)
+void CTALVERNApp::DialogsBlocked(site::SiteRegion region)
 {
-    if (m_mainFrame)
-        m_mainFrame->SetStatusText(text, 0);
+    ShowStatus(shell::DialogsBlockedText(region));
 }
 
-void CTALVERNApp::AskInTurn(std::function<void()> ask)
+// A page that keeps reporting the same thing redraws nothing.
+void CTALVERNApp::ShowStatus(const wxString& text)
+{
+    wxStatusBar* const bar = m_mainFrame ? m_mainFrame->GetStatusBar() : nullptr;
+    if (bar && bar->GetStatusText(0) != text)
+        bar->SetStatusText(text, 0);
+}
+
+void CTALVERNApp::AskInTurn(std::function<void(QuestionDone)> ask)
 {
     m_questions.push_back(std::move(ask));
-    if (m_questions.size() == 1)
+    if (!m_openQuestion && m_questions.size() == 1)
         CallAfter(&CTALVERNApp::AskNextQuestion);
 }
 
 void CTALVERNApp::AskNextQuestion()
 {
-    if (m_questions.empty())
+    if (m_openQuestion || m_questions.empty())
         return;
-    // Stays in the queue while it is open, so that later questions wait.
     const auto ask = std::move(m_questions.front());
-    ask();
     m_questions.pop_front();
+    const std::uint64_t question = ++m_questionsAsked;
+    m_openQuestion = question;
+    ask([this, question] { QuestionAnswered(question); });
+}
+
+void CTALVERNApp::QuestionAnswered(std::uint64_t question)
+{
+    if (m_openQuestion != question)
+        return;
+    m_openQuestion.reset();
     if (!m_questions.empty())
         CallAfter(&CTALVERNApp::AskNextQuestion);
 }

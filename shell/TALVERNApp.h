@@ -9,12 +9,14 @@
 #include "platform/Sandbox.h"
 #include "platform/StopSignals.h"
 #include "shell/CompareBatch.h"
+#include "shell/MainFrame.h"
 #include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <deque>
@@ -22,8 +24,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <cstdint>
 
-class CMainFrame;
 
 class CTALVERNApp final : public wxApp, public ViewHost, private site::ViewDirectory {
 public:
@@ -59,7 +61,8 @@ public:
     const std::optional<site::FollowingNotice>& Notice() const { return m_notice; }
     void ShowStatus(const wxString& text) override;
     PageDialogs& Dialogs() override { return *m_pageDialogs; }
-    void AskInTurn(std::function<void()> ask) override;
+    void DialogsBlocked(site::SiteRegion region) override;
+    void AskInTurn(std::function<void(QuestionDone)> ask) override;
 
     // Filled once the hosts are known, before any view exists.
     std::optional<site::SiteTable> m_site;
@@ -85,13 +88,16 @@ private:
     void OnAppAbout(wxCommandEvent& event);
     void OnOpenDownloads(wxCommandEvent& event);
     void AskNextQuestion();
+    void QuestionAnswered(std::uint64_t question);
 
     // Bubblewrap's trial run goes on from the application's making, while the
     // toolkit starts and the frame is built; its answer is needed before the
     // first page's process starts.
     platform::SandboxTrial m_sandboxTrial;
     std::unique_ptr<wxDocManager> m_docManager;
-    CMainFrame* m_mainFrame = nullptr;
+    // Cleared as the window goes: the engine may still report while the
+    // program ends.
+    wxWeakRef<CMainFrame> m_mainFrame;
     wxString m_fileToOpen;
     // Set by following as it reports, which changes no state of the pairing.
     mutable std::optional<site::FollowingNotice> m_notice;
@@ -110,8 +116,11 @@ private:
     // and SIGINT and SIGTERM end it with its report so far.
     std::optional<platform::MessageBoxToStderr> m_messagesToStderr;
     std::optional<platform::StopSignals> m_stopSignals;
-    // The question being asked first, then those waiting for it.
-    std::deque<std::function<void()>> m_questions;
+    // Questions waiting for the one open, which is numbered so that its
+    // answer is taken once.
+    std::deque<std::function<void(QuestionDone)>> m_questions;
+    std::optional<std::uint64_t> m_openQuestion;
+    std::uint64_t m_questionsAsked = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

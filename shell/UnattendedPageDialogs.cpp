@@ -30,22 +30,23 @@ void Tell(const PageAsker& asker, const wxString& done, const wxString& text)
 
 } // namespace
 
-platform::ScriptDialogAnswer CUnattendedPageDialogs::AskScript(wxWindow*, const PageAsker& asker,
-                                                               const platform::ScriptDialogRequest& request)
+void CUnattendedPageDialogs::AskScript(wxWindow*, const PageAsker& asker, const platform::ScriptDialogRequest& request,
+                                       bool /*offerToBlock*/, ScriptReplied replied)
 {
     for (const UnattendedAnswer& row : kAnswers) {
         if (row.kind == request.kind) {
             Tell(asker, row.done,
                  request.kind == platform::ScriptDialogKind::BeforeUnload ? wxString() : request.message);
-            return {row.accepted, wxString()};
+            replied({.answer = {row.accepted, wxString()}});
+            return;
         }
     }
-    return {};
+    replied({});
 }
 
-std::optional<platform::Login> CUnattendedPageDialogs::AskLogin(wxWindow*, const PageAsker& asker,
-                                                                const platform::LoginRequest& request)
+void CUnattendedPageDialogs::AskLogin(wxWindow*, const PageAsker& asker, const platform::LoginRequest& request,
+                                      LoginReplied replied)
 {
     Tell(asker, L"페이지의 로그인 요청을 묻지 않고 취소했습니다", request.realm);
-    return std::nullopt;
+    replied(std::nullopt);
 }

@@ -9,9 +9,11 @@ class CUnattendedPageDialogs final : public PageDialogs {
 public:
     // Alerts are closed, confirmations and prompts cancelled, leaving a
     // page allowed.
-    platform::ScriptDialogAnswer AskScript(wxWindow* parent, const PageAsker& asker,
-                                           const platform::ScriptDialogRequest& request) override;
+    void AskScript(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
+                   bool offerToBlock, ScriptReplied replied) override;
     // Cancelled: the run has no name and password to give.
-    std::optional<platform::Login> AskLogin(wxWindow* parent, const PageAsker& asker,
-                                            const platform::LoginRequest& request) override;
+    void AskLogin(wxWindow* parent, const PageAsker& asker, const platform::LoginRequest& request,
+                  LoginReplied replied) override;
+    // Nothing is ever left open.
+    void GiveUpAll() override {}
 };

@@ -17,14 +17,16 @@ class ViewTestDocument final : public wxDocument {
 // Every question of a page is answered as cancelled.
 class CancellingDialogs final : public PageDialogs {
 public:
-    platform::ScriptDialogAnswer AskScript(wxWindow*, const PageAsker&, const platform::ScriptDialogRequest&) override
+    void AskScript(wxWindow*, const PageAsker&, const platform::ScriptDialogRequest&, bool,
+                   ScriptReplied replied) override
     {
-        return {};
+        replied({});
     }
-    std::optional<platform::Login> AskLogin(wxWindow*, const PageAsker&, const platform::LoginRequest&) override
+    void AskLogin(wxWindow*, const PageAsker&, const platform::LoginRequest&, LoginReplied replied) override
     {
-        return std::nullopt;
+        replied(std::nullopt);
     }
+    void GiveUpAll() override {}
 };
 
 class ViewTestHost : public wxApp, public ViewHost, public site::ViewDirectory {
@@ -37,7 +39,10 @@ public:
     site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
     void ShowStatus(const wxString&) override {}
     PageDialogs& Dialogs() override { return dialogs; }
-    void AskInTurn(std::function<void()> ask) override { CallAfter(std::move(ask)); }
+    void AskInTurn(std::function<void(QuestionDone)> ask) override
+    {
+        CallAfter([ask = std::move(ask)] { ask([] {}); });
+    }
 
     wxDocManager* manager = nullptr;
     wxDocParentFrame* parent = nullptr;

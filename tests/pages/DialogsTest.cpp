@@ -4,12 +4,19 @@
 // front first, the answer reaches the page, and following goes on afterwards.
 // Once through the program's own dialog, which is photographed.
 #include "browser/TALVERNView.h"
+#include "res/CommandIds.h"
+#include "shell/MainFrame.h"
 #include "shell/PageDialogs.h"
 #include "shell/TALVERNApp.h"
 #include "tests/pages/PageTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/stattext.h>
@@ -141,13 +148,20 @@ TEST_F(LeavingTest, StayingKeepsTheHiddenPageAndLeavingFollows)
     EXPECT_EQ(m_dialogs->questions.size(), 2u);
 }
 
-// The program's own dialog, found among the open windows while it is modal.
+// The program's own dialog, found among the open windows while it is shown.
 CPageDialog* OpenPageDialog()
 {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<CPageDialog*>(window); dialog && dialog->IsModal())
+        if (auto* dialog = dynamic_cast<CPageDialog*>(window); dialog && dialog->IsShown())
             return dialog;
     return nullptr;
+}
+
+void Press(CPageDialog& dialog, int button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button);
+    click.SetEventObject(dialog.FindWindow(button));
+    dialog.GetEventHandler()->ProcessEvent(click);
 }
 
 wxString TextOf(const wxWindow& dialog, const char* name)
@@ -212,6 +226,86 @@ TEST_F(LeavingTest, TheProgramsOwnDialogNamesTheEditionAndLeaves)
     EXPECT_EQ(leave, wxString(L"나가기"));
     EXPECT_EQ(inFront, RegionUs);
     EXPECT_TRUE(saved) << "no screenshot";
+}
+
+// How many dialogs the loop page has had answered so far.
+int AnswersOf(const CTALVERNView& view)
+{
+    return std::atoi(app_test::RunScript(view, "document.getElementById('answers').textContent").value_or("0").c_str());
+}
+
+// Enough answers beyond those the user saw to tell a loop answered at once.
+constexpr int kSilentAnswers = 50;
+
+struct LoopCase {
+    const char* kind;
+    // What the page gets once its dialogs are blocked.
+    const char* blocked;
+};
+
+const LoopCase kLoopCases[] = {{"alert", "ok"}, {"confirm", "false"}, {"prompt", "null"}};
+
+// The page asks again the moment it is answered. The third question offers
+// the way out; once taken, the page's questions are answered at once and the
+// status bar says so, Home leaves the page as ever, and the same page loaded
+// anew asks again.
+TEST_F(ScriptDialogs, ALoopOnceBlockedIsAnsweredAtOnceUntilTheNextDocument)
+{
+    m_dialogs->blockWhenOffered = true;
+    for (const LoopCase& c : kLoopCases) {
+        SCOPED_TRACE(c.kind);
+        const std::string path = std::string("game/requests/dialog-loop/?kind=") + c.kind + "&in=ko-kr";
+        m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
+        ASSERT_TRUE(RunUntil([&] { return AnswersOf(*m_kr) > 3 + kSilentAnswers; }, app_test::kLoadTimeout))
+            << AnswersOf(*m_kr) << " answers";
+        ASSERT_EQ(m_dialogs->questions.size(), 3u);
+        EXPECT_FALSE(m_dialogs->questions[0].offeredToBlock);
+        EXPECT_FALSE(m_dialogs->questions[1].offeredToBlock);
+        EXPECT_TRUE(m_dialogs->questions[2].offeredToBlock);
+        EXPECT_EQ(PageText(*m_kr, "answer"), c.blocked);
+        EXPECT_EQ(StatusText(), wxString(L"한국판 페이지의 대화 상자를 막았습니다"));
+
+        m_kr->OnGoHome();
+        ASSERT_TRUE(WaitForBoth("game/"));
+        m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
+        EXPECT_TRUE(RunUntil([&] { return m_dialogs->questions.size() == 6; }, app_test::kLoadTimeout))
+            << "the page loaded anew was still blocked";
+        ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/"));
+        m_dialogs->questions.clear();
+    }
+}
+
+// The program's own dialog: the user answers twice, ticks the box the third
+// time, sees no more questions while the page goes on asking, and then goes
+// Home.
+TEST_F(ScriptDialogs, TheProgramsDialogOffersTheWayOutOfAnAlertLoop)
+{
+    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogs>();
+    m_dialogs = nullptr;
+    std::vector<bool> offered;
+    wxTimer watcher;
+    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CPageDialog* dialog = OpenPageDialog();
+        if (!dialog)
+            return;
+        auto* block = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("page-dialog-block", dialog));
+        offered.push_back(block != nullptr);
+        if (block)
+            block->SetValue(true);
+        Press(*dialog, wxID_OK);
+    });
+    watcher.Start(50);
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, "game/requests/dialog-loop/?kind=alert&in=ko-kr")));
+    ASSERT_TRUE(RunUntil([&] { return offered.size() == 3 && AnswersOf(*m_kr) > 3 + kSilentAnswers; },
+                         app_test::kLoadTimeout))
+        << offered.size() << " dialogs shown, " << AnswersOf(*m_kr) << " answers";
+    watcher.Stop();
+    EXPECT_EQ(offered, (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(OpenPageDialog());
+
+    wxCommandEvent home(wxEVT_MENU, res::ID_NAV_HOME);
+    app_test::MainFrame().ProcessWindowEvent(home);
+    EXPECT_TRUE(WaitForBoth("game/"));
 }
 
 using Logins = PageRequestsTest;

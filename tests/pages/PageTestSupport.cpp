@@ -32,28 +32,28 @@ std::string Host(site::SiteRegion region)
 
 } // namespace
 
-platform::ScriptDialogAnswer AnsweringDialogs::AskScript(wxWindow*, const PageAsker& asker,
-                                                         const platform::ScriptDialogRequest& request)
+void AnsweringDialogs::AskScript(wxWindow*, const PageAsker& asker, const platform::ScriptDialogRequest& request,
+                                 bool offerToBlock, ScriptReplied replied)
 {
-    questions.push_back({request, asker, ViewInFront()});
+    questions.push_back({request, asker, ViewInFront(), offerToBlock});
+    ScriptDialogReply reply{{request.kind != platform::ScriptDialogKind::Prompt, {}}, offerToBlock && blockWhenOffered};
     if (!answers.empty() && std::holds_alternative<platform::ScriptDialogAnswer>(answers.front())) {
-        const auto answer = std::get<platform::ScriptDialogAnswer>(answers.front());
+        reply.answer = std::get<platform::ScriptDialogAnswer>(answers.front());
         answers.pop_front();
-        return answer;
     }
-    return {request.kind != platform::ScriptDialogKind::Prompt, {}};
+    replied(reply);
 }
 
-std::optional<platform::Login> AnsweringDialogs::AskLogin(wxWindow*, const PageAsker& asker,
-                                                          const platform::LoginRequest& request)
+void AnsweringDialogs::AskLogin(wxWindow*, const PageAsker& asker, const platform::LoginRequest& request,
+                                LoginReplied replied)
 {
     questions.push_back({request, asker, ViewInFront()});
+    std::optional<platform::Login> login;
     if (!answers.empty() && std::holds_alternative<std::optional<platform::Login>>(answers.front())) {
-        const auto answer = std::get<std::optional<platform::Login>>(answers.front());
+        login = std::get<std::optional<platform::Login>>(answers.front());
         answers.pop_front();
-        return answer;
     }
-    return std::nullopt;
+    replied(login);
 }
 
 void PageRequestsTest::SetUp()

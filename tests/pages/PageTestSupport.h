@@ -28,20 +28,25 @@ struct Question {
     PageAsker asker;
     // The edition whose view was the active one, and shown, when asked.
     std::optional<site::SiteRegion> inFront;
+    // A script dialog offered the choice to see no more of the page's.
+    bool offeredToBlock = false;
 };
 
-// Answers in the order given, then accepts alerts, confirms and leaving,
-// and cancels prompts and logins.
+// Answers at once in the order given, then accepts alerts, confirms and
+// leaving, and cancels prompts and logins; takes the choice to block further
+// dialogs whenever it is offered, if told to.
 class AnsweringDialogs final : public PageDialogs {
 public:
     using Answer = std::variant<platform::ScriptDialogAnswer, std::optional<platform::Login>>;
 
-    platform::ScriptDialogAnswer AskScript(wxWindow* parent, const PageAsker& asker,
-                                           const platform::ScriptDialogRequest& request) override;
-    std::optional<platform::Login> AskLogin(wxWindow* parent, const PageAsker& asker,
-                                            const platform::LoginRequest& request) override;
+    void AskScript(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
+                   bool offerToBlock, ScriptReplied replied) override;
+    void AskLogin(wxWindow* parent, const PageAsker& asker, const platform::LoginRequest& request,
+                  LoginReplied replied) override;
+    void GiveUpAll() override {}
 
     std::deque<Answer> answers;
+    bool blockWhenOffered = false;
     std::vector<Question> questions;
 };
 

@@ -97,7 +97,7 @@ constexpr TextCase kTexts[] = {
     {Where::String, 0, IDS_EDITION_US, nullptr, L"미국판"},
     {Where::String, 0, IDS_FOLLOWING_ON, nullptr, L"따라가기 켬"},
     {Where::String, 0, IDS_FOLLOWING_OFF, nullptr, L"따라가기 끔"},
-    {Where::String, 0, IDS_LOAD_PROGRESS, nullptr, L"불러오는 중 %d%%"},
+    {Where::String, 0, IDS_LOAD_PROGRESS, nullptr, L"%s 불러오는 중 %s"},
     {Where::String, 0, IDS_NOT_FOLLOWED_MISSING, nullptr, L"%s에 이 페이지가 없습니다 (%d)"},
     {Where::String, 0, IDS_NOT_FOLLOWED_HTTP_ERROR, nullptr, L"%s에서 이 페이지를 열지 못했습니다 (%d)"},
     {Where::String, 0, IDS_NOT_FOLLOWED_NETWORK_ERROR, nullptr, L"%s에서 이 페이지를 열지 못했습니다 (연결 오류)"},
@@ -105,6 +105,7 @@ constexpr TextCase kTexts[] = {
     {Where::String, 0, IDS_NOT_FOLLOWED_OFF, nullptr, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
     {Where::String, 0, IDS_NOT_FOLLOWED_LOOP, nullptr, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},
     {Where::String, 0, IDS_NOT_FOLLOWED_TYPED, nullptr, L"%s에 입력한 내용이 있어 따라가지 않았습니다"},
+    {Where::String, 0, IDS_DIALOGS_BLOCKED, nullptr, L"%s 페이지의 대화 상자를 막았습니다"},
 
     {Where::Dialog, IDD_ABOUTBOX, 0, nullptr, L"TALVERN 정보"},
     {Where::Dialog, IDD_ABOUTBOX, 0, "IDC_ABOUT_VERSION", L"TALVERN, 버전 1.0"},

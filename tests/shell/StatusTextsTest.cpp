@@ -1,8 +1,10 @@
-// The status bar's texts about following, without a display: every reason an
-// edition did not follow, for either edition.
+// The status bar's texts without a display: every reason an edition did not
+// follow, for either edition, the editions loading, and blocked dialogs.
 #include "shell/StatusTexts.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,32 @@ TEST(StatusTexts, FollowingAndProgress)
 {
     EXPECT_EQ(shell::FollowingText(true), wxString(L"따라가기 켬"));
     EXPECT_EQ(shell::FollowingText(false), wxString(L"따라가기 끔"));
-    EXPECT_EQ(shell::LoadProgressText(45), wxString(L"불러오는 중 45%"));
+}
+
+struct LoadingCase {
+    std::vector<shell::EditionLoad> loads;
+    const wchar_t* text;
+};
+
+// Each loading edition is named, with how far it is or "…" before the engine
+// has an estimate; both when both load.
+TEST(StatusTexts, LoadingNamesEveryEditionThatLoads)
+{
+    const LoadingCase cases[] = {
+        {{}, L""},
+        {{{site::RegionKr, 35}}, L"한국판 불러오는 중 35%"},
+        {{{site::RegionUs, std::nullopt}}, L"미국판 불러오는 중 …"},
+        {{{site::RegionKr, 0}}, L"한국판 불러오는 중 0%"},
+        {{{site::RegionKr, 100}, {site::RegionUs, 12}}, L"한국판 불러오는 중 100% · 미국판 불러오는 중 12%"},
+    };
+    for (const LoadingCase& c : cases)
+        EXPECT_EQ(shell::LoadingText(c.loads), wxString(c.text)) << wxString(c.text).utf8_string();
+}
+
+TEST(StatusTexts, BlockedDialogsNameTheEdition)
+{
+    EXPECT_EQ(shell::DialogsBlockedText(site::RegionKr), wxString(L"한국판 페이지의 대화 상자를 막았습니다"));
+    EXPECT_EQ(shell::DialogsBlockedText(site::RegionUs), wxString(L"미국판 페이지의 대화 상자를 막았습니다"));
 }
 
 } // namespace

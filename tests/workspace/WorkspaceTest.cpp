@@ -11,6 +11,7 @@
 #include "platform/TabGroups.h"
 #include "res/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "shell/StatusTexts.h"
 #include "shell/TALVERNApp.h"
 #include "shell/Workspace.h"
 
@@ -422,11 +423,62 @@ TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
 
     const auto tabText = [this] { return Groups().GetPageText(Groups().GetPageIndex(m_kr->GetFrame())); };
     m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/game/slow/?ms=2500")));
-    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"불러오는 중 "); }, 5s));
+    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, 5s));
     EXPECT_TRUE(tabText().StartsWith(L"\u21bb ")) << tabText().utf8_string();
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/slow/?ms=2500")));
     EXPECT_TRUE(RunUntil([&] { return StatusText(kProgressPane).empty() && tabText() == wxString(L"탈버른"); }, 5s))
         << tabText().utf8_string();
+}
+
+// The Korean page takes its time while the US tab is the active one: the
+// status bar says that the Korean edition is loading, then that the US one
+// is, as it follows, and nothing once both have loaded.
+TEST_F(WorkspaceTest, AnEditionLoadingInTheTabNotActiveIsShown)
+{
+    ShowBoth("game/");
+    m_us->ShowInFront();
+    m_us->Activate(true);
+    ASSERT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_us; }, 5s));
+    const std::string path = "game/requests/slow-in/?in=ko-kr&ms=10000";
+    m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/" + path)));
+    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, 5s))
+        << StatusText(kProgressPane).utf8_string();
+    EXPECT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_us);
+    EXPECT_EQ(StatusText(kAddressPane), wxString::FromUTF8(UsUrl("/en-us/game/"))) << "the US view is the active one";
+    EXPECT_EQ(CountRequests(Site().Hosts().kr, "/ko-kr/" + path), 0u) << "the slow page came too soon";
+
+    ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/" + path)));
+    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/" + path)));
+    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).empty(); }, 5s))
+        << StatusText(kProgressPane).utf8_string();
+}
+
+// At the window's first size every notice of the program fits its pane, and
+// both editions loading fit theirs.
+TEST_F(WorkspaceTest, NoticesFitTheStatusBarAtTheFirstSize)
+{
+    MainFrame().SetSize(1280, 860);
+    wxStatusBar& bar = *MainFrame().GetStatusBar();
+    ASSERT_TRUE(RunUntil([&] { return MainFrame().GetSize().x == 1280; }, 5s));
+    const auto fits = [&](int pane, const wxString& text) {
+        wxRect field;
+        bar.GetFieldRect(pane, field);
+        // The pane's own margins at both ends.
+        return bar.GetTextExtent(text).x + 2 * bar.GetBorderX() + 8 <= field.width;
+    };
+    std::vector<wxString> notices;
+    for (const site::SiteRegion edition : {site::RegionKr, site::RegionUs}) {
+        for (const auto reason : {site::NotFollowedReason::OutsideSite, site::NotFollowedReason::FollowingOff,
+                                  site::NotFollowedReason::LoopStopped})
+            notices.push_back(shell::NotFollowedText({edition, reason}));
+        for (const int status : {0, 404, 503})
+            notices.push_back(shell::NotFollowedText({edition, site::NotFollowedReason::PageFailed, status}));
+        notices.push_back(shell::DialogsBlockedText(edition));
+    }
+    for (const wxString& notice : notices)
+        EXPECT_TRUE(fits(kMessagePane, notice)) << notice.utf8_string();
+    const shell::EditionLoad both[] = {{site::RegionKr, 100}, {site::RegionUs, 100}};
+    EXPECT_TRUE(fits(kProgressPane, shell::LoadingText(both))) << shell::LoadingText(both).utf8_string();
 }
 
 } // namespace

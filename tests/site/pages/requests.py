@@ -2,13 +2,15 @@
 new windows (window.open, target=_blank, a popup without a click), downloads
 (attachments, a body the engine cannot show, the download attribute, unsafe
 names, an answer cut off mid-way), script dialogs raised while loading, a page
-that asks before it is left, and a page behind an HTTP login.
+that raises one dialog after another for ever, a page that asks before it is
+left, a page behind an HTTP login, and a page slow in one edition only.
 """
 
 import base64
 import html
 import itertools
 import json
+import time
 import urllib.parse
 
 from server import Page, document
@@ -102,6 +104,37 @@ fetch('/{request.locale}/game/requests/answered?kind={kind}&value=' + encodeURIC
     return f'<p id="answer"></p>{script}'
 
 
+def _dialog_loop(request):
+    """One dialog after another for ever in one edition or both, each asked as
+    soon as the last is answered; the page counts the answers and keeps the last."""
+    kind = request.query.get("kind", ["alert"])[0]
+    where = request.query.get("in", ["both"])[0]
+    if kind not in DIALOG_SCRIPTS:
+        return None
+    if where not in ("both", request.locale):
+        return '<p id="answers">0</p>'
+    message = json.dumps(f"{kind} loop from {request.locale}")
+    return f"""<p id="answers">0</p><p id="answer"></p>
+<script>
+let answers = 0;
+function ask() {{
+  const answer = String({DIALOG_SCRIPTS[kind].format(message=message)});
+  answers += 1;
+  document.getElementById('answers').textContent = String(answers);
+  document.getElementById('answer').textContent = answer;
+  setTimeout(ask, 0);
+}}
+window.addEventListener('load', () => setTimeout(ask, 0));
+</script>"""
+
+
+def _slow_in(request):
+    """Answered after ms milliseconds in the edition named by in, at once in the other."""
+    if request.query.get("in", [""])[0] == request.locale:
+        time.sleep(min(max(int(request.query.get("ms", ["1500"])[0]), 0), 60000) / 1000)
+    return f'<p id="slow-in">{html.escape(request.locale)}</p>'
+
+
 def _leave(locale):
     return f"""
 <p><a id="leave-to-news" href="/{locale}/game/news/">news</a></p>
@@ -131,6 +164,8 @@ def route(request):
         "popup/": lambda: _popup(locale),
         "downloads/": lambda: _downloads(locale),
         "dialog/": lambda: _dialog(request),
+        "dialog-loop/": lambda: _dialog_loop(request),
+        "slow-in/": lambda: _slow_in(request),
         "leave/": lambda: _leave(locale),
     }
     if rest in pages:
