@@ -1,8 +1,10 @@
 // 500 quick navigations alternating between the two views of the running
 // application, with mirroring on: links, Back and Forward, some to a slow
 // page so that loads overlap. Nothing crashes or hangs, every navigation
-// following sends is owed to one in-site page the other view committed, and
-// memory after the second half is near its level after the first.
+// following sends is owed to one in-site page the other view committed (or
+// brings a view back to the page its user asked for, which a followed page
+// overtook), and memory after the second half is near its level after the
+// first.
 #include "browser/TALVERNView.h"
 #include "shell/TALVERNApp.h"
 #include "tests/faults/EngineProcesses.h"
@@ -37,13 +39,15 @@ std::u16string U16(const std::string& ascii)
 }
 
 // What happened to the views' browsers, in order: a navigation following
-// sent a view on, a page a view committed, or a completion a view reported.
+// sent a view on (or a step through its history), a load a view began, a
+// page a view committed, or a completion a view reported.
 struct Event {
-    bool sent;
-    bool committed;
+    enum class What { Sent, Started, Committed, Completed };
+    What what;
     const CTALVERNView* view;
     bool isSuccess;
     std::string url;
+    platform::NavigationEvent::Initiator initiator = platform::NavigationEvent::Initiator::Layer;
 };
 using EventLog = std::vector<Event>;
 
@@ -58,12 +62,25 @@ public:
 
     HResult Navigate(std::u16string_view uri) override
     {
-        m_log.push_back({true, false, &m_view, false, {uri.begin(), uri.end()}});
+        m_log.push_back({Event::What::Sent, &m_view, false, {uri.begin(), uri.end()}});
         return m_browser->Navigate(uri);
+    }
+    HResult GoThroughHistory(int offset) override
+    {
+        std::u16string uri;
+        m_browser->get_HistoryEntrySource(offset, &uri);
+        m_log.push_back({Event::What::Sent, &m_view, false, {uri.begin(), uri.end()}});
+        return m_browser->GoThroughHistory(offset);
     }
     HResult GoBack() override { return m_browser->GoBack(); }
     HResult GoForward() override { return m_browser->GoForward(); }
     HResult get_Source(std::u16string* uri) const override { return m_browser->get_Source(uri); }
+    HResult get_CanGoBack(bool* can) const override { return m_browser->get_CanGoBack(can); }
+    HResult get_CanGoForward(bool* can) const override { return m_browser->get_CanGoForward(can); }
+    HResult get_HistoryEntrySource(int offset, std::u16string* uri) const override
+    {
+        return m_browser->get_HistoryEntrySource(offset, uri);
+    }
     HResult add_NavigationCompleted(ComRef<platform::NavigationCompletedHandler> handler,
                                     platform::EventRegistrationToken* token) override
     {
@@ -155,17 +172,19 @@ protected:
                         args->get_IsSuccess(&isSuccess);
                         std::u16string source;
                         sender->get_Source(&source);
-                        m_log.push_back({false, false, view, isSuccess, {source.begin(), source.end()}});
+                        m_log.push_back({Event::What::Completed, view, isSuccess, {source.begin(), source.end()}});
                         return HResult::Ok;
                     });
             platform::EventRegistrationToken token;
             view->Browser()->add_NavigationCompleted(std::move(handler), &token);
             auto onEvent = platform::MakeCallback<ICoreWebView2*, const platform::NavigationEvent*>(
                 [this, view, alive = std::weak_ptr(m_alive)](ICoreWebView2*, const platform::NavigationEvent* event) {
-                    if (!alive.expired() && event->kind == platform::NavigationEvent::Kind::Committed) {
-                        m_log.push_back({false, true, view, event->httpStatus < 400,
-                                         {event->uri.begin(), event->uri.end()}});
-                    }
+                    using Kind = platform::NavigationEvent::Kind;
+                    if (alive.expired() || (event->kind != Kind::Committed && event->kind != Kind::Starting))
+                        return HResult::Ok;
+                    m_log.push_back({event->kind == Kind::Committed ? Event::What::Committed : Event::What::Started,
+                                     view, event->httpStatus < 400, {event->uri.begin(), event->uri.end()},
+                                     event->initiator});
                     return HResult::Ok;
                 });
             view->Browser()->add_NavigationEvent(std::move(onEvent), &token);
@@ -183,7 +202,7 @@ protected:
     std::size_t CompletionsOf(const CTALVERNView& view) const
     {
         return std::count_if(m_log.begin(), m_log.end(),
-                             [&](const Event& event) { return !event.sent && !event.committed && event.view == &view; });
+                             [&](const Event& event) { return event.what == Event::What::Completed && event.view == &view; });
     }
 
     // Runs one round of navigations, alternating views and going through
@@ -217,20 +236,28 @@ protected:
         RunFor(kSettle);
     }
 
-    // Every navigation following sent came out of the commit that follows it
-    // in the log (the handler that logs it runs after the view's): one in-site
-    // page of the other view, translated.
+    // Every navigation following sent came out of the event that follows it
+    // in the log (the handler that logs it runs after the view's): a commit
+    // of one in-site page of the other view, translated; or the same view
+    // beginning the followed page that overtook its user's own, which the
+    // view is sent back to.
     void ExpectEverySentNavigationOwedToOneCompletion() const
     {
         const site::SiteTable& table = *wxGetApp().m_site;
         for (std::size_t i = 0; i < m_log.size(); ++i) {
-            if (!m_log[i].sent)
+            if (m_log[i].what != Event::What::Sent)
                 continue;
             SCOPED_TRACE(testing::Message() << "navigation " << i << " to " << m_log[i].url);
             ASSERT_LT(i + 1, m_log.size()) << "sent with no completion";
             const Event& cause = m_log[i + 1];
-            ASSERT_FALSE(cause.sent) << "two navigations sent for one commit";
-            ASSERT_TRUE(cause.committed) << "sent on a completion";
+            ASSERT_NE(cause.what, Event::What::Sent) << "two navigations sent for one commit";
+            if (cause.what == Event::What::Started) {
+                EXPECT_EQ(cause.view, m_log[i].view);
+                EXPECT_EQ(cause.initiator, platform::NavigationEvent::Initiator::Layer);
+                EXPECT_TRUE(table.IsInEdition(U16(m_log[i].url), cause.view->m_nRegion)) << m_log[i].url;
+                continue;
+            }
+            ASSERT_EQ(cause.what, Event::What::Committed) << "sent on a completion";
             EXPECT_NE(cause.view, m_log[i].view);
             EXPECT_TRUE(cause.isSuccess);
             EXPECT_TRUE(table.IsInSite(U16(cause.url))) << cause.url;
@@ -280,8 +307,8 @@ TEST_F(Stress, FiveHundredQuickNavigationsAlternatingBetweenTheViews)
         Settle();
         after = ResidentKiBInAll();
     }
-    const auto sent = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.sent; });
-    const auto commits = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.committed; });
+    const auto sent = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.what == Event::What::Sent; });
+    const auto commits = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.what == Event::What::Committed; });
     std::cout << "resident memory after each round: " << resident[0] << " KiB, " << resident[1] << " KiB; " << sent
               << " followed navigations, " << m_log.size() - sent - commits << " completions\n";
 
