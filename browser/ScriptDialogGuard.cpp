@@ -1,7 +1,12 @@
 #include "browser/ScriptDialogGuard.h"
 
-ScriptDialogGuard::Decision ScriptDialogGuard::OnDialog(Clock::time_point now)
+ScriptDialogGuard::Decision ScriptDialogGuard::OnDialog(Clock::time_point now, std::uint64_t document)
 {
+    if (document != m_document) {
+        m_document = document;
+        m_blocked = false;
+        m_recent.clear();
+    }
     if (m_blocked)
         return {Verdict::AnswerAtOnce, m_document};
     m_recent.push_back(now);
@@ -15,12 +20,5 @@ void ScriptDialogGuard::Block(std::uint64_t document)
     if (document != m_document)
         return;
     m_blocked = true;
-    m_recent.clear();
-}
-
-void ScriptDialogGuard::NewDocument()
-{
-    ++m_document;
-    m_blocked = false;
     m_recent.clear();
 }

@@ -26,13 +26,12 @@ public:
         std::uint64_t document;
     };
 
-    // An alert, confirm or prompt of the document shown, asked at `now`.
-    Decision OnDialog(Clock::time_point now);
+    // An alert, confirm or prompt of `document`, asked at `now`; a document
+    // other than the last to ask starts afresh.
+    Decision OnDialog(Clock::time_point now, std::uint64_t document);
     // The user ticked the choice in a dialog of `document`; nothing is
-    // blocked when another document is shown by then.
+    // blocked when another document has asked since.
     void Block(std::uint64_t document);
-    // A navigation committed a new document.
-    void NewDocument();
 
 private:
     std::uint64_t m_document = 0;

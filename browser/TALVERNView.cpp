@@ -248,8 +248,6 @@ HResult CTALVERNView::OnNavigationEvent(platform::ICoreWebView2*, const platform
 {
     if (!event)
         return HResult::Ok;
-    if (event->kind == platform::NavigationEvent::Kind::Committed)
-        m_dialogGuard.NewDocument();
     ViewHost::Get().FollowNavigationEvent(*this, *event);
     return HResult::Ok;
 }
@@ -468,7 +466,7 @@ void CTALVERNView::AskScriptDialog(const platform::ScriptDialogRequest& request,
     using Verdict = ScriptDialogGuard::Verdict;
     const bool leaving = request.kind == platform::ScriptDialogKind::BeforeUnload;
     const ScriptDialogGuard::Decision decision =
-        leaving ? ScriptDialogGuard::Decision{Verdict::Ask, 0} : m_dialogGuard.OnDialog(std::chrono::steady_clock::now());
+        leaving ? ScriptDialogGuard::Decision{Verdict::Ask, 0} : m_dialogGuard.OnDialog(std::chrono::steady_clock::now(), request.document);
     // Answered from the message loop, as every answer is: the engine takes
     // no answer while it is still raising the dialog.
     if (decision.verdict == Verdict::AnswerAtOnce) {

@@ -147,6 +147,7 @@ private:
     static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
     static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean OnAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
     static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                   WebKitHitTestResult* hit, gpointer self);
@@ -174,6 +175,7 @@ private:
     GRef<GSimpleAction> m_goBack;
     GRef<GSimpleAction> m_goForward;
     std::map<WebKitDownload*, DownloadState> m_downloads;
+    std::uint64_t m_documents = 0;
     std::shared_ptr<WebKitPageRequests*> m_self = std::make_shared<WebKitPageRequests*>(this);
 };
 
@@ -201,6 +203,7 @@ WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& c
                                                     &WebKitPageRequests::OnDecidePolicyEmission, this, nullptr);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&WebKitPageRequests::OnDecidePolicy), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(&WebKitPageRequests::OnScriptDialog), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnLoadChanged), this);
     g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitPageRequests::OnAuthenticate), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitPageRequests::OnContextMenu), this);
     g_signal_connect(webkit_web_view_get_context(view), "download-started",
@@ -282,6 +285,14 @@ gboolean WebKitPageRequests::OnDecidePolicy(WebKitWebView* /*view*/, WebKitPolic
     return TRUE;
 }
 
+// Counted as the engine commits them, so that a dialog is told to belong to a
+// new document however late the view hears of the commit.
+void WebKitPageRequests::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
+{
+    if (event == WEBKIT_LOAD_COMMITTED)
+        ++static_cast<WebKitPageRequests*>(self)->m_documents;
+}
+
 gboolean WebKitPageRequests::OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self)
 {
     ScriptDialogRequest request;
@@ -290,6 +301,7 @@ gboolean WebKitPageRequests::OnScriptDialog(WebKitWebView* view, WebKitScriptDia
     if (request.kind == ScriptDialogKind::Prompt)
         request.defaultText = wxString::FromUTF8(Text(webkit_script_dialog_prompt_get_default_text(dialog)));
     request.pageUri = Text(webkit_web_view_get_uri(view));
+    request.document = static_cast<WebKitPageRequests*>(self)->m_documents;
     auto pending = std::make_shared<PendingScriptDialog>(dialog);
     static_cast<WebKitPageRequests*>(self)->m_client.AskScriptDialog(
         request, [pending](const ScriptDialogAnswer& answer) mutable {

@@ -23,6 +23,9 @@ struct ScriptDialogRequest {
     wxString message;
     wxString defaultText; // a prompt's answer until the user changes it
     std::string pageUri;
+    // Which of the view's documents asks: one more for each page committed
+    // before the dialog was raised.
+    std::uint64_t document = 0;
 };
 
 struct ScriptDialogAnswer {

@@ -37,7 +37,7 @@ TEST(ScriptDialogGuard, TheThirdWithinTenSecondsOffersTheWayOut)
         ScriptDialogGuard guard;
         std::vector<Verdict> verdicts;
         for (const auto at : c.askedAt)
-            verdicts.push_back(guard.OnDialog(kStart + at).verdict);
+            verdicts.push_back(guard.OnDialog(kStart + at, 1).verdict);
         EXPECT_EQ(verdicts, c.expected);
     }
 }
@@ -45,30 +45,29 @@ TEST(ScriptDialogGuard, TheThirdWithinTenSecondsOffersTheWayOut)
 TEST(ScriptDialogGuard, ABlockedDocumentIsAnsweredAtOnceUntilTheNextOne)
 {
     ScriptDialogGuard guard;
-    guard.OnDialog(kStart);
-    guard.OnDialog(kStart + 1ms);
-    const auto offered = guard.OnDialog(kStart + 2ms);
+    guard.OnDialog(kStart, 1);
+    guard.OnDialog(kStart + 1ms, 1);
+    const auto offered = guard.OnDialog(kStart + 2ms, 1);
     ASSERT_EQ(offered.verdict, Verdict::AskOfferingBlock);
     guard.Block(offered.document);
-    EXPECT_EQ(guard.OnDialog(kStart + 3ms).verdict, Verdict::AnswerAtOnce);
-    EXPECT_EQ(guard.OnDialog(kStart + 1h).verdict, Verdict::AnswerAtOnce);
+    EXPECT_EQ(guard.OnDialog(kStart + 3ms, 1).verdict, Verdict::AnswerAtOnce);
+    EXPECT_EQ(guard.OnDialog(kStart + 1h, 1).verdict, Verdict::AnswerAtOnce);
 
-    guard.NewDocument();
-    EXPECT_EQ(guard.OnDialog(kStart + 1h + 1ms).verdict, Verdict::Ask);
-    EXPECT_EQ(guard.OnDialog(kStart + 1h + 2ms).verdict, Verdict::Ask) << "the old document's burst was kept";
+    EXPECT_EQ(guard.OnDialog(kStart + 1h + 1ms, 2).verdict, Verdict::Ask);
+    EXPECT_EQ(guard.OnDialog(kStart + 1h + 2ms, 2).verdict, Verdict::Ask) << "the old document's burst was kept";
 }
 
-// The user ticks the box of a dialog asked before a navigation committed: the
-// new page's dialogs still reach the user.
+// The user ticks the box of a dialog asked before the next page asked its
+// own: the new page's dialogs still reach the user.
 TEST(ScriptDialogGuard, AChoiceForAnEarlierDocumentBlocksNothing)
 {
     ScriptDialogGuard guard;
-    guard.OnDialog(kStart);
-    guard.OnDialog(kStart + 1ms);
-    const auto offered = guard.OnDialog(kStart + 2ms);
-    guard.NewDocument();
+    guard.OnDialog(kStart, 1);
+    guard.OnDialog(kStart + 1ms, 1);
+    const auto offered = guard.OnDialog(kStart + 2ms, 1);
+    EXPECT_EQ(guard.OnDialog(kStart + 3ms, 2).verdict, Verdict::Ask);
     guard.Block(offered.document);
-    EXPECT_EQ(guard.OnDialog(kStart + 3ms).verdict, Verdict::Ask);
+    EXPECT_EQ(guard.OnDialog(kStart + 4ms, 2).verdict, Verdict::Ask);
 }
 
 } // namespace
