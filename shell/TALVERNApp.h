@@ -87,6 +87,8 @@ private:
     wxString m_fileToOpen;
     // Set by following as it reports, which changes no state of the pairing.
     mutable std::optional<site::FollowingNotice> m_notice;
+    // The view whose failed page the notice tells of; null for following's own.
+    mutable const site::MirrorView* m_noticeView = nullptr;
     // Pages that reopened editions open first, instead of their home page.
     std::map<site::SiteRegion, std::u16string> m_firstPages;
     // --compare LIST --report OUT, and the status the batch ended with.
