@@ -351,7 +351,10 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         browser.m_ending = {};
         const NavigationTracker::Start start = browser.m_tracker.Started();
         if (start != NavigationTracker::Start::OwnLoad) {
-            browser.m_startedUri = ToUtf8(uri()).value_or(std::string());
+            // The view may still show the address before when its load starts.
+            browser.m_startedUri = start == NavigationTracker::Start::Requested && browser.m_requested
+                                       ? *browser.m_requested
+                                       : ToUtf8(uri()).value_or(std::string());
             browser.m_blankInstead = false;
             browser.m_showsOwnPage = false;
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
