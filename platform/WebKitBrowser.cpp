@@ -162,7 +162,7 @@ private:
     int MainResourceStatus() const;
     // Our own page in place of the failed one, under its address.
     void ShowOwnPage(const char* uri, const std::string& page);
-    void FailLoad(const char* uri, const GError& error);
+    void FailLoad(const char* uri, const GError& error, WebErrorStatus status);
     // The engine put a blank page in place of the navigation's: a port it
     // does not connect to, or a load it would not make.
     void FailBlankInstead();
@@ -408,15 +408,15 @@ gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*
         browser.m_tracker.Failed(true);
         return FALSE;
     }
-    browser.FailLoad(uri, *error);
+    browser.FailLoad(uri, *error, ErrorStatusOf(*error));
     // Every other failure is either shown by our own page or belongs to a
     // load already given up; WebKit's page would only be one more load.
     return TRUE;
 }
 
-void WebKitBrowser::FailLoad(const char* uri, const GError& error)
+void WebKitBrowser::FailLoad(const char* uri, const GError& error, WebErrorStatus status)
 {
-    m_ending = {.superseded = false, .error = ToUtf16(error.message), .status = ErrorStatusOf(error)};
+    m_ending = {.superseded = false, .error = ToUtf16(error.message), .status = status};
     if (m_tracker.Failed(false))
         ShowOwnPage(uri, LoadErrorPage(uri, error));
 }
@@ -430,9 +430,7 @@ void WebKitBrowser::FailBlankInstead()
                 : g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED,
                                       "A blank page was shown in place of the page asked for"),
         &g_error_free);
-    FailLoad(m_startedUri.c_str(), *error);
-    if (!blocked)
-        m_ending.status = WebErrorStatus::NothingShown;
+    FailLoad(m_startedUri.c_str(), *error, blocked ? WebErrorStatus::BlockedPort : WebErrorStatus::NothingShown);
 }
 
 void WebKitBrowser::OnLoadingChanged(WebKitWebView* view, GParamSpec* /*property*/, gpointer self)
