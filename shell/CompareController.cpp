@@ -1,6 +1,7 @@
 #include "shell/CompareController.h"
 
 #include "shell/NotCompared.h"
+#include "shell/StatusTexts.h"
 #include "site/SiteTable.h"
 
 #include <algorithm>
@@ -67,9 +68,12 @@ PageExtractor* CompareController::ExtractorFor(Slot& slot, platform::ICoreWebVie
 
 void CompareController::Compare(const ViewPage& kr, const ViewPage& us, bool anyPair)
 {
-    if (!kr.browser || !us.browser)
-        return;
     const int run = ++m_run;
+    if (!kr.browser || !us.browser) {
+        const site::SiteRegion missing = kr.browser ? site::RegionUs : site::RegionKr;
+        PublishNotCompared({}, {}, wxString::Format(L"%s 탭이 없습니다", shell::EditionText(missing)).utf8_string());
+        return;
+    }
     m_error.clear();
     const PageShown shown[] = {ShownBy(kr), ShownBy(us)};
     if (const auto reason = NotComparedReason(shown[0], shown[1], m_table, anyPair)) {

@@ -44,7 +44,7 @@ public:
     CompareController(const site::SiteTable& table, Listener listener);
 
     // Compares what the two browsers show now, or says why not: a page that
-    // failed is never read. Pages that are no counterparts of each other are
+    // failed, or a missing browser, is never read. Pages that are no counterparts of each other are
     // not compared, unless `anyPair` says so.
     void Compare(const ViewPage& kr, const ViewPage& us, bool anyPair = false);
     void SetSameInBoth(std::vector<std::string> names);
