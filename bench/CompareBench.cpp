@@ -100,7 +100,7 @@ void BM_FindingsAfterSecondCompletion(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         RunUntilDone(
             [&](std::function<void()> finish) {
-                controller.Compare(g_pair->browsers[0].Get(), g_pair->browsers[1].Get());
+                controller.Compare({g_pair->browsers[0].Get()}, {g_pair->browsers[1].Get()});
                 auto poll = std::make_shared<wxTimer>();
                 poll->Bind(wxEVT_TIMER, [&, poll, finish](wxTimerEvent&) {
                     if (shown > before) {

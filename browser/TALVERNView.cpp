@@ -240,6 +240,9 @@ void CTALVERNView::OnBrowserFocus()
 HResult CTALVERNView::OnNavigationCompleted(platform::ICoreWebView2* sender,
                                             platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
+    // A superseded navigation ends in the one that took its place.
+    if (site::NavigationOutcome outcome = site::OutcomeOf(args); outcome.kind != site::CompletionKind::Superseded)
+        m_lastOutcome = std::move(outcome);
     ViewHost::Get().MirrorNavigation(*this, sender, args);
     return HResult::Ok;
 }

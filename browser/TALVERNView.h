@@ -54,6 +54,9 @@ public:
 
     site::SiteRegion Region() const override { return m_nRegion; }
     platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
+    // How the browser's last navigation that ran to its end ended; a success
+    // before the first.
+    const site::NavigationOutcome& LastOutcome() const { return m_lastOutcome; }
     void MoveWithinDocument(std::u16string_view url, bool addsEntry) override;
     bool GoThroughHistoryTo(int offset, std::u16string_view url) override;
     wxWindow* GetWindow() const { return m_window; }
@@ -97,6 +100,7 @@ private:
     auto WhileAlive(platform::HResult (CTALVERNView::*handler)(Args...));
 
     wxWindow* m_window = nullptr; // owned by the child frame
+    site::NavigationOutcome m_lastOutcome;
     std::unique_ptr<platform::PageStatus> m_pageStatus;
     std::unique_ptr<platform::PageScroller> m_scroller;
     std::unique_ptr<platform::PageRequests> m_pageRequests;

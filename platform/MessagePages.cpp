@@ -11,6 +11,7 @@ struct ErrorReason {
     GQuark (*domain)();
     int code;
     const char* reason;
+    WebErrorStatus status;
 };
 
 constexpr const char* kCannotResolve =
@@ -24,33 +25,35 @@ constexpr const char* kNotSecure = "서버와 안전하게 연결하지 못했�
 // The common failures, by the error the engine reports for them: its
 // network library's transport codes, or the GIO error underneath.
 const ErrorReason kErrorReasons[] = {
-    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, kCannotResolve},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE_PROXY, "프록시 서버의 주소를 찾을 수 없습니다. 프록시 설정을 확인하십시오."},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, kCannotConnect},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT_PROXY, "프록시 서버에 연결할 수 없습니다. 프록시 설정을 확인하십시오."},
-    {&soup_http_error_quark, SOUP_STATUS_SSL_FAILED, kNotSecure},
-    {&soup_http_error_quark, SOUP_STATUS_TLS_FAILED, kNotSecure},
-    {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, kConnectionLost},
-    {&soup_http_error_quark, SOUP_STATUS_MALFORMED, "서버의 응답을 알아볼 수 없습니다."},
-    {&soup_http_error_quark, SOUP_STATUS_TOO_MANY_REDIRECTS, "서버가 이 페이지를 너무 여러 번 다른 주소로 보냈습니다."},
-    {&g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED, kCannotConnect},
-    {&g_resolver_error_quark, G_RESOLVER_ERROR_NOT_FOUND, kCannotResolve},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, kCannotResolve, WebErrorStatus::HostNameNotResolved},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE_PROXY, "프록시 서버의 주소를 찾을 수 없습니다. 프록시 설정을 확인하십시오.", WebErrorStatus::HostNameNotResolved},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, kCannotConnect, WebErrorStatus::ConnectionRefused},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT_PROXY, "프록시 서버에 연결할 수 없습니다. 프록시 설정을 확인하십시오.", WebErrorStatus::ConnectionRefused},
+    {&soup_http_error_quark, SOUP_STATUS_SSL_FAILED, kNotSecure, WebErrorStatus::CertificateIsInvalid},
+    {&soup_http_error_quark, SOUP_STATUS_TLS_FAILED, kNotSecure, WebErrorStatus::CertificateIsInvalid},
+    {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, kConnectionLost, WebErrorStatus::Disconnected},
+    {&soup_http_error_quark, SOUP_STATUS_MALFORMED, "서버의 응답을 알아볼 수 없습니다.", WebErrorStatus::Unknown},
+    {&soup_http_error_quark, SOUP_STATUS_TOO_MANY_REDIRECTS, "서버가 이 페이지를 너무 여러 번 다른 주소로 보냈습니다.", WebErrorStatus::Unknown},
+    {&g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED, kCannotConnect, WebErrorStatus::ConnectionRefused},
+    {&g_resolver_error_quark, G_RESOLVER_ERROR_NOT_FOUND, kCannotResolve, WebErrorStatus::HostNameNotResolved},
     {&g_resolver_error_quark, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
-     "서버의 주소를 지금은 찾을 수 없습니다. 인터넷 연결을 확인하고 잠시 후 다시 시도하십시오."},
-    {&g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND, kCannotResolve},
-    {&g_io_error_quark, G_IO_ERROR_TIMED_OUT, "서버가 제시간에 응답하지 않았습니다. 잠시 후 다시 시도하십시오."},
-    {&g_io_error_quark, G_IO_ERROR_NETWORK_UNREACHABLE, "네트워크에 연결할 수 없습니다. 인터넷 연결을 확인하십시오."},
-    {&g_io_error_quark, G_IO_ERROR_HOST_UNREACHABLE, "서버에 연결할 수 없습니다. 인터넷 연결을 확인하십시오."},
-    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, kConnectionLost},
-    {&g_io_error_quark, G_IO_ERROR_BROKEN_PIPE, kConnectionLost},
+     "서버의 주소를 지금은 찾을 수 없습니다. 인터넷 연결을 확인하고 잠시 후 다시 시도하십시오.", WebErrorStatus::HostNameNotResolved},
+    {&g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND, kCannotResolve, WebErrorStatus::HostNameNotResolved},
+    {&g_io_error_quark, G_IO_ERROR_TIMED_OUT, "서버가 제시간에 응답하지 않았습니다. 잠시 후 다시 시도하십시오.", WebErrorStatus::TimedOut},
+    {&g_io_error_quark, G_IO_ERROR_NETWORK_UNREACHABLE, "네트워크에 연결할 수 없습니다. 인터넷 연결을 확인하십시오.", WebErrorStatus::ServerUnreachable},
+    {&g_io_error_quark, G_IO_ERROR_HOST_UNREACHABLE, "서버에 연결할 수 없습니다. 인터넷 연결을 확인하십시오.", WebErrorStatus::ServerUnreachable},
+    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, kConnectionLost, WebErrorStatus::Disconnected},
+    {&g_io_error_quark, G_IO_ERROR_BROKEN_PIPE, kConnectionLost, WebErrorStatus::Disconnected},
     {&g_tls_error_quark, G_TLS_ERROR_BAD_CERTIFICATE,
-     "서버의 인증서를 신뢰할 수 없어 안전하게 연결하지 않았습니다."},
-    {&g_tls_error_quark, G_TLS_ERROR_HANDSHAKE, kNotSecure},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_TRANSPORT, "서버와 주고받는 중에 오류가 생겼습니다."},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "이 주소의 프로토콜은 열 수 없습니다."},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "파일이 없습니다."},
-    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, "이 형식의 내용은 보여 줄 수 없습니다."},
-    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, "이 주소는 열 수 없습니다."},
+     "서버의 인증서를 신뢰할 수 없어 안전하게 연결하지 않았습니다.", WebErrorStatus::CertificateIsInvalid},
+    {&g_tls_error_quark, G_TLS_ERROR_HANDSHAKE, kNotSecure, WebErrorStatus::CertificateIsInvalid},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_TRANSPORT, "서버와 주고받는 중에 오류가 생겼습니다.", WebErrorStatus::Unknown},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "이 주소의 프로토콜은 열 수 없습니다.", WebErrorStatus::Unknown},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "파일이 없습니다.", WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, "이 형식의 내용은 보여 줄 수 없습니다.", WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, "이 주소는 열 수 없습니다.", WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+     "이 주소의 포트는 보안을 위해 막혀 있어 연결하지 않았습니다.", WebErrorStatus::BlockedPort},
 };
 
 constexpr const char* kOtherError = "페이지를 불러오는 중에 오류가 생겼습니다.";
@@ -118,12 +121,18 @@ std::string MessagePage(std::string_view bodyId, std::string_view heading, const
     return page;
 }
 
-const char* ReasonFor(const GError& error)
+const ErrorReason* KnownReasonFor(const GError& error)
 {
     for (const ErrorReason& known : kErrorReasons)
         if (error.domain == known.domain() && error.code == known.code)
-            return known.reason;
-    return kOtherError;
+            return &known;
+    return nullptr;
+}
+
+const char* ReasonFor(const GError& error)
+{
+    const ErrorReason* const known = KnownReasonFor(error);
+    return known ? known->reason : kOtherError;
 }
 
 const char* ReasonFor(int status)
@@ -140,6 +149,12 @@ std::string LoadErrorPage(const char* uri, const GError& error)
 {
     return MessagePage("talvern-load-error", kLoadErrorHeading, uri, ReasonFor(error),
                        error.message ? error.message : "");
+}
+
+WebErrorStatus ErrorStatusOf(const GError& error)
+{
+    const ErrorReason* const known = KnownReasonFor(error);
+    return known ? known->status : WebErrorStatus::Unknown;
 }
 
 std::string HttpErrorPage(const char* uri, int status)

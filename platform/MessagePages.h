@@ -3,6 +3,8 @@
 // engine's own words below.
 #pragma once
 
+#include "platform/WebView2.h"
+
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -11,6 +13,8 @@ namespace platform {
 
 // A load that failed in the network or in the engine.
 std::string LoadErrorPage(const char* uri, const GError& error);
+// What the user is told of the failure, in short.
+WebErrorStatus ErrorStatusOf(const GError& error);
 // A page the server answered with an error status (400 and up).
 std::string HttpErrorPage(const char* uri, int status);
 // A page whose web process ended.

@@ -1,5 +1,7 @@
 #include "platform/NavigationTracker.h"
 
+#include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace platform {
@@ -114,6 +116,45 @@ bool IsMoveWithinPage(std::string_view current, std::string_view target)
 {
     const auto fragment = target.find('#');
     return fragment != std::string_view::npos && current.substr(0, current.find('#')) == target.substr(0, fragment);
+}
+
+namespace {
+
+constexpr int kBlockedPorts[] = {
+    1,    7,    9,    11,   13,   15,   17,   19,   20,   21,   22,   23,   25,   37,   42,   43,   53,
+    69,   77,   79,   87,   95,   101,  102,  103,  104,  109,  110,  111,  113,  115,  117,  119,  123,
+    135,  137,  139,  143,  161,  179,  389,  427,  465,  512,  513,  514,  515,  526,  530,  531,  532,
+    540,  548,  554,  556,  563,  587,  601,  636,  989,  990,  993,  995,  1719, 1720, 1723, 2049, 3659,
+    4045, 4190, 5060, 5061, 6000, 6566, 6665, 6666, 6667, 6668, 6669, 6679, 6697, 10080,
+};
+
+// The explicit port of `uri`, or nothing.
+std::optional<int> PortOf(std::string_view uri)
+{
+    const auto scheme = uri.find("://");
+    if (scheme == std::string_view::npos)
+        return std::nullopt;
+    std::string_view authority = uri.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    authority = authority.substr(authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
+    const auto bracket = authority.rfind(']');
+    const auto colon = authority.rfind(':');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket))
+        return std::nullopt;
+    const std::string_view digits = authority.substr(colon + 1);
+    int port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return port;
+}
+
+} // namespace
+
+bool IsBlockedPort(std::string_view uri)
+{
+    const std::optional<int> port = PortOf(uri);
+    return port && std::ranges::find(kBlockedPorts, *port) != std::end(kBlockedPorts);
 }
 
 } // namespace platform

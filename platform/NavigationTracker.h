@@ -73,4 +73,8 @@ private:
 // the same page (a different fragment), which loads nothing.
 bool IsMoveWithinPage(std::string_view current, std::string_view target);
 
+// Whether `uri` names a port that web engines never connect to (the "bad
+// ports" of the Fetch standard); such a load ends on a blank page instead.
+bool IsBlockedPort(std::string_view uri);
+
 } // namespace platform

@@ -40,6 +40,11 @@ std::optional<std::string> ToUtf8(std::u16string_view text)
     return std::string(utf8.get(), static_cast<std::size_t>(length));
 }
 
+bool IsBlank(const char* uri)
+{
+    return !uri || !*uri || std::string_view(uri) == "about:blank";
+}
+
 std::u16string ToUtf16(const char* text)
 {
     if (!text)
@@ -74,6 +79,7 @@ struct Ending {
     bool superseded = true;
     int httpStatus = 0;
     std::u16string error;
+    WebErrorStatus status = WebErrorStatus::Unknown;
 };
 
 class CompletedArgs final : public ICoreWebView2NavigationCompletedEventArgs {
@@ -108,6 +114,13 @@ public:
         *text = m_ending.error;
         return HResult::Ok;
     }
+    HResult get_WebErrorStatus(WebErrorStatus* status) const override
+    {
+        if (!status)
+            return HResult::Pointer;
+        *status = m_isSuccess ? WebErrorStatus::Unknown : m_ending.status;
+        return HResult::Ok;
+    }
 
 private:
     const bool m_isSuccess;
@@ -125,6 +138,7 @@ public:
     HResult get_Source(std::u16string* uri) const override;
     HResult get_CanGoBack(bool* canGoBack) const override;
     HResult get_CanGoForward(bool* canGoForward) const override;
+    HResult get_IsShowingErrorPage(bool* showing) const override;
     HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
                                     EventRegistrationToken* token) override;
     HResult add_NavigationEvent(ComRef<NavigationEventHandler> handler, EventRegistrationToken* token) override;
@@ -148,6 +162,10 @@ private:
     int MainResourceStatus() const;
     // Our own page in place of the failed one, under its address.
     void ShowOwnPage(const char* uri, const std::string& page);
+    void FailLoad(const char* uri, const GError& error, WebErrorStatus status);
+    // The engine put a blank page in place of the navigation's: a port it
+    // does not connect to, or a load it would not make.
+    void FailBlankInstead();
     void RecoverStoppedPage(WebKitWebProcessTerminationReason reason);
     void PostCompletion(bool isSuccess);
     void DeliverCompletion(bool isSuccess, const Ending& ending);
@@ -162,6 +180,12 @@ private:
     // The address the navigation asked for through the layer went to, while
     // it is under way.
     std::optional<std::string> m_requested;
+    // The address the running navigation's load started with, and whether
+    // the engine committed a blank page in its place.
+    std::string m_startedUri;
+    bool m_blankInstead = false;
+    // What is shown is one of our own pages.
+    bool m_showsOwnPage = false;
     CrashRecovery m_recovery{kReloadWindow};
     // The tracker's current navigation brings back a page whose process
     // stopped: it restores what was shown and completes nothing.
@@ -266,6 +290,14 @@ HResult WebKitBrowser::get_CanGoForward(bool* canGoForward) const
     return HResult::Ok;
 }
 
+HResult WebKitBrowser::get_IsShowingErrorPage(bool* showing) const
+{
+    if (!showing)
+        return HResult::Pointer;
+    *showing = IsOpen() && m_showsOwnPage;
+    return HResult::Ok;
+}
+
 HResult WebKitBrowser::add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
                                                EventRegistrationToken* token)
 {
@@ -319,6 +351,12 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         browser.m_ending = {};
         const NavigationTracker::Start start = browser.m_tracker.Started();
         if (start != NavigationTracker::Start::OwnLoad) {
+            // The view may still show the address before when its load starts.
+            browser.m_startedUri = start == NavigationTracker::Start::Requested && browser.m_requested
+                                       ? *browser.m_requested
+                                       : ToUtf8(uri()).value_or(std::string());
+            browser.m_blankInstead = false;
+            browser.m_showsOwnPage = false;
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
                                .uri = uri(),
                                .initiator = start == NavigationTracker::Start::Requested
@@ -329,7 +367,10 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     }
     case WEBKIT_LOAD_COMMITTED:
         browser.m_signals.NoteAddress();
-        if (browser.m_tracker.IsLoadingNavigation()) {
+        if (browser.m_tracker.IsLoadingNavigation() && IsBlank(webkit_web_view_get_uri(browser.m_native.get())) &&
+            !IsBlank(browser.m_startedUri.c_str())) {
+            browser.m_blankInstead = true;
+        } else if (browser.m_tracker.IsLoadingNavigation()) {
             browser.PostEvent(
                 {.kind = NavigationEvent::Kind::Committed, .uri = uri(), .httpStatus = browser.MainResourceStatus()});
         }
@@ -337,8 +378,12 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     case WEBKIT_LOAD_FINISHED: {
         browser.m_signals.LoadEnded();
         browser.m_signals.NoteAddress();
+        if (std::exchange(browser.m_blankInstead, false))
+            browser.FailBlankInstead();
         const int status = browser.MainResourceStatus();
-        browser.m_ending = {.superseded = false, .httpStatus = status};
+        browser.m_ending = {.superseded = false,
+                            .httpStatus = status,
+                            .status = status >= 400 ? WebErrorStatus::HttpError : WebErrorStatus::Unknown};
         if (browser.m_tracker.Finished(status)) {
             const char* const uri = webkit_web_view_get_uri(browser.m_native.get());
             browser.ShowOwnPage(uri, HttpErrorPage(uri, status));
@@ -353,17 +398,39 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
 gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri, GError* error,
                                      gpointer self)
 {
-    auto& browser = *static_cast<WebKitBrowser*>(self);
     // WebKit shows no page for these either.
     const bool quiet = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
                        g_error_matches(error, WEBKIT_POLICY_ERROR,
                                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-    browser.m_ending = {.superseded = quiet, .error = quiet ? std::u16string() : ToUtf16(error->message)};
-    if (browser.m_tracker.Failed(quiet))
-        browser.ShowOwnPage(uri, LoadErrorPage(uri, *error));
+    auto& browser = *static_cast<WebKitBrowser*>(self);
+    if (quiet) {
+        browser.m_ending = {.superseded = true};
+        browser.m_tracker.Failed(true);
+        return FALSE;
+    }
+    browser.FailLoad(uri, *error, ErrorStatusOf(*error));
     // Every other failure is either shown by our own page or belongs to a
     // load already given up; WebKit's page would only be one more load.
-    return quiet ? FALSE : TRUE;
+    return TRUE;
+}
+
+void WebKitBrowser::FailLoad(const char* uri, const GError& error, WebErrorStatus status)
+{
+    m_ending = {.superseded = false, .error = ToUtf16(error.message), .status = status};
+    if (m_tracker.Failed(false))
+        ShowOwnPage(uri, LoadErrorPage(uri, error));
+}
+
+void WebKitBrowser::FailBlankInstead()
+{
+    const bool blocked = IsBlockedPort(m_startedUri);
+    const std::unique_ptr<GError, decltype(&g_error_free)> error(
+        blocked ? g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                                      "Not allowed to use restricted network port")
+                : g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED,
+                                      "A blank page was shown in place of the page asked for"),
+        &g_error_free);
+    FailLoad(m_startedUri.c_str(), *error, blocked ? WebErrorStatus::BlockedPort : WebErrorStatus::NothingShown);
 }
 
 void WebKitBrowser::OnLoadingChanged(WebKitWebView* view, GParamSpec* /*property*/, gpointer self)
@@ -382,7 +449,8 @@ void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebPro
     // page comes back as the one it was sent to, and completes as that.
     const std::optional<std::string> requested = std::exchange(browser.m_requested, std::nullopt);
     const bool resend = requested && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
-    browser.m_ending = {.superseded = false, .error = u"The page's process ended."};
+    browser.m_ending = {
+        .superseded = false, .error = u"The page's process ended.", .status = WebErrorStatus::PageProcessEnded};
     browser.m_restoring = resend;
     browser.m_tracker.ProcessTerminated();
     browser.m_restoring = false;
@@ -432,6 +500,7 @@ int WebKitBrowser::MainResourceStatus() const
 
 void WebKitBrowser::ShowOwnPage(const char* uri, const std::string& page)
 {
+    m_showsOwnPage = true;
     m_tracker.OwnLoadRequested();
     // The failing address stays the page's address.
     webkit_web_view_load_alternate_html(m_native.get(), page.c_str(), uri, uri);

@@ -65,6 +65,24 @@ public:
     virtual ~IDCompositionDevice() = default;
 };
 
+// Why a navigation failed, as far as the user is told.
+enum class WebErrorStatus {
+    Unknown,
+    ConnectionRefused,
+    HostNameNotResolved,
+    CertificateIsInvalid,
+    // The engine does not connect to this port at all.
+    BlockedPort,
+    TimedOut,
+    Disconnected,
+    ServerUnreachable,
+    // The server answered with an error status (400 and up).
+    HttpError,
+    PageProcessEnded,
+    // The engine showed a blank page in place of the one asked for.
+    NothingShown,
+};
+
 class ICoreWebView2NavigationCompletedEventArgs : public RefCounted {
 public:
     virtual HResult get_IsSuccess(bool* isSuccess) const = 0;
@@ -91,6 +109,13 @@ public:
         if (!text)
             return HResult::Pointer;
         text->clear();
+        return HResult::Ok;
+    }
+    virtual HResult get_WebErrorStatus(WebErrorStatus* status) const
+    {
+        if (!status)
+            return HResult::Pointer;
+        *status = WebErrorStatus::Unknown;
         return HResult::Ok;
     }
 };
@@ -149,6 +174,15 @@ public:
         return HResult::NoInterface;
     }
     virtual HResult GoThroughHistory(int /*offset*/) { return HResult::NoInterface; }
+    // Whether the page shown is the layer's own page about a failure in place
+    // of the one asked for, which is no page of any site.
+    virtual HResult get_IsShowingErrorPage(bool* showing) const
+    {
+        if (!showing)
+            return HResult::Pointer;
+        *showing = false;
+        return HResult::Ok;
+    }
     // The handler is called once per top-level navigation, through the
     // message loop.
     virtual HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,

@@ -39,7 +39,7 @@ constexpr std::array<StringEntry, 36> kStrings{{
     {IDS_LOAD_PROGRESS, L"%s 불러오는 중 %s"},
     {IDS_NOT_FOLLOWED_MISSING, L"%s에 이 페이지가 없습니다 (%d)"},
     {IDS_NOT_FOLLOWED_HTTP_ERROR, L"%s에서 이 페이지를 열지 못했습니다 (%d)"},
-    {IDS_NOT_FOLLOWED_NETWORK_ERROR, L"%s에서 이 페이지를 열지 못했습니다 (연결 오류)"},
+    {IDS_NOT_FOLLOWED_NETWORK_ERROR, L"%s에서 이 페이지를 열지 못했습니다 (%s)"},
     {IDS_NOT_FOLLOWED_OUTSIDE, L"사이트 밖의 페이지라 %s이 따라가지 않았습니다"},
     {IDS_NOT_FOLLOWED_OFF, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
     {IDS_NOT_FOLLOWED_LOOP, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},

@@ -135,10 +135,10 @@ void CCompareBatch::OnTimer(wxTimerEvent&)
     switch (m_stage) {
     case Stage::WaitingForViews: {
         const auto [kr, us] = m_browsers();
-        if (kr && us && m_ready()) {
+        if (kr.browser && us.browser && m_ready()) {
             m_timer.Stop();
-            m_kr = kr;
-            m_us = us;
+            m_kr = kr.browser;
+            m_us = us.browser;
             LoadNext();
         }
         break;
@@ -170,30 +170,27 @@ void CCompareBatch::LoadNext()
     m_us->Navigate(Utf16(page.usUrl));
 }
 
-// The first completion of each browser after its Navigate is the page's:
-// each navigation completes once.
-void CCompareBatch::OnPageCompleted(platform::ICoreWebView2* sender, bool success)
+// The first completion of each browser after its Navigate that is not
+// superseded is the page's: each navigation completes once, and one that
+// ends by another's start is not the page's end.
+void CCompareBatch::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)
 {
-    if (m_stage != Stage::Loading)
+    if (m_stage != Stage::Loading || outcome.kind == site::CompletionKind::Superseded)
         return;
     if (sender == m_kr && !m_krLoaded)
-        m_krLoaded = success;
+        m_krLoaded = outcome;
     else if (sender == m_us && !m_usLoaded)
-        m_usLoaded = success;
+        m_usLoaded = outcome;
     if (m_krLoaded && m_usLoaded)
         OnBothLoaded();
 }
 
+// The controller tells a failed page from one it can read: either way the
+// page's result comes back through OnResult.
 void CCompareBatch::OnBothLoaded()
 {
-    const compare::BatchPage& page = m_list.pages[m_next];
-    if (!*m_krLoaded || !*m_usLoaded) {
-        const wchar_t* which = !*m_krLoaded && !*m_usLoaded ? L"두 판 모두" : !*m_krLoaded ? L"한국판" : L"미국판";
-        Record({page.krUrl, page.usUrl, Korean(which) + Korean(L" 페이지를 불러오지 못했습니다"), {}});
-        return;
-    }
     m_stage = Stage::Comparing;
-    m_controller.Compare(m_kr, m_us, true);
+    m_controller.Compare({m_kr, *m_krLoaded}, {m_us, *m_usLoaded}, true);
 }
 
 void CCompareBatch::OnResult(const ComparedPair& pair)

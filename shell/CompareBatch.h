@@ -37,7 +37,7 @@ public:
     // How the run ended: 0 when every line was a page and every page was
     // compared, 128 and the signal's number when a signal stopped it, else 1.
     using DoneHandler = std::function<void(int status)>;
-    using BrowsersOf = std::function<std::pair<platform::ICoreWebView2*, platform::ICoreWebView2*>()>;
+    using BrowsersOf = std::function<std::pair<ViewPage, ViewPage>()>;
     using ReadyTest = std::function<bool()>;
 
     // A page that has not loaded in both views after this long has failed.
@@ -49,7 +49,7 @@ public:
     // Begins once both browsers exist and `ready` says the views are the
     // batch's to drive.
     void Start();
-    void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
+    void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);
     void OnResult(const ComparedPair& pair);
     // Ends the run where it stands: the report keeps the pages finished so
     // far and says it is not complete.
@@ -78,8 +78,9 @@ private:
     std::size_t m_next = 0; // index of the page being loaded or compared
     platform::ICoreWebView2* m_kr = nullptr;
     platform::ICoreWebView2* m_us = nullptr;
-    std::optional<bool> m_krLoaded; // success of its completion once it came
-    std::optional<bool> m_usLoaded;
+    // How each page's navigation ended, once it has.
+    std::optional<site::NavigationOutcome> m_krLoaded;
+    std::optional<site::NavigationOutcome> m_usLoaded;
     std::vector<compare::PageReport> m_reports;
     // Korean URLs of compared pages the report already holds, each with how
     // many lines of the list it stands for.

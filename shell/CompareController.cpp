@@ -1,5 +1,7 @@
 #include "shell/CompareController.h"
 
+#include "shell/NotCompared.h"
+#include "shell/StatusTexts.h"
 #include "site/SiteTable.h"
 
 #include <algorithm>
@@ -10,6 +12,19 @@ namespace {
 std::u16string Utf16(const std::string& ascii)
 {
     return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string Narrow(const std::u16string& ascii)
+{
+    return std::string(ascii.begin(), ascii.end());
+}
+
+PageShown ShownBy(const ViewPage& page)
+{
+    PageShown shown{.outcome = page.outcome};
+    page.browser->get_Source(&shown.source);
+    page.browser->get_IsShowingErrorPage(&shown.showsErrorPage);
+    return shown;
 }
 
 std::string WithoutFragment(const std::string& url)
@@ -51,15 +66,23 @@ PageExtractor* CompareController::ExtractorFor(Slot& slot, platform::ICoreWebVie
     return slot.extractor.get();
 }
 
-void CompareController::Compare(platform::ICoreWebView2* kr, platform::ICoreWebView2* us, bool anyPair)
+void CompareController::Compare(const ViewPage& kr, const ViewPage& us, bool anyPair)
 {
-    if (!kr || !us)
-        return;
     const int run = ++m_run;
+    if (!kr.browser || !us.browser) {
+        const site::SiteRegion missing = kr.browser ? site::RegionUs : site::RegionKr;
+        PublishNotCompared({}, {}, wxString::Format(L"%s 탭이 없습니다", shell::EditionText(missing)).utf8_string());
+        return;
+    }
     m_error.clear();
+    const PageShown shown[] = {ShownBy(kr), ShownBy(us)};
+    if (const auto reason = NotComparedReason(shown[0], shown[1], m_table, anyPair)) {
+        PublishNotCompared(Narrow(shown[0].source), Narrow(shown[1].source), reason->utf8_string());
+        return;
+    }
     for (const bool korean : {true, false}) {
         Slot& slot = korean ? m_kr : m_us;
-        ExtractorFor(slot, korean ? kr : us)->Extract([this, run, korean, anyPair](auto extract) {
+        ExtractorFor(slot, (korean ? kr : us).browser)->Extract([this, run, korean, anyPair](auto extract) {
             OnExtracted(run, korean, std::move(extract), anyPair);
         });
     }
@@ -71,8 +94,8 @@ void CompareController::OnExtracted(int run, bool korean, std::variant<compare::
     if (run != m_run)
         return;
     Slot& slot = korean ? m_kr : m_us;
-    if (auto* error = std::get_if<std::string>(&extract)) {
-        m_error = (korean ? "kr: " : "us: ") + *error;
+    if (std::holds_alternative<std::string>(extract)) {
+        m_error = wxString(korean ? L"한국판 페이지를 읽지 못했습니다" : L"미국판 페이지를 읽지 못했습니다").utf8_string();
         slot.extract = compare::PageExtract{};
     } else {
         slot.extract = std::move(std::get<compare::PageExtract>(extract));
@@ -81,8 +104,13 @@ void CompareController::OnExtracted(int run, bool korean, std::variant<compare::
         return;
     const std::string krUrl = WithoutFragment(m_kr.extract->url);
     const std::string usUrl = WithoutFragment(m_us.extract->url);
-    if (m_error.empty() && !anyPair && site::UrlsDiffer(m_table.TranslateUrl(Utf16(krUrl), site::RegionKr), Utf16(usUrl)))
-        return;
+    if (m_error.empty() && !anyPair) {
+        // A page may have moved on between the start of the comparison and its reading.
+        if (const auto reason = NotCounterpartsReason(Utf16(krUrl), Utf16(usUrl), m_table)) {
+            PublishNotCompared(m_kr.extract->url, m_us.extract->url, reason->utf8_string());
+            return;
+        }
+    }
     Publish(false);
     if (m_error.empty())
         StartLinkChecks(run);
@@ -137,6 +165,14 @@ void CompareController::Publish(bool linksChecked)
     m_current = {m_kr.extract->url, m_us.extract->url, m_error, {}, linksChecked};
     if (m_error.empty())
         m_current.findings = compare::ComparePages(*m_kr.extract, *m_us.extract, m_table, m_options);
+    m_listener(m_current);
+}
+
+void CompareController::PublishNotCompared(std::string krUrl, std::string usUrl, std::string reason)
+{
+    m_kr.extract.reset();
+    m_us.extract.reset();
+    m_current = {std::move(krUrl), std::move(usUrl), std::move(reason), {}, false};
     m_listener(m_current);
 }
 

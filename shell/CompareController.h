@@ -7,6 +7,7 @@
 #include "browser/PageExtractor.h"
 #include "compare/Findings.h"
 #include "platform/WebView2.h"
+#include "site/FollowingEngine.h"
 
 #include <functional>
 #include <memory>
@@ -20,11 +21,17 @@ class SiteTable;
 struct ComparedPair {
     std::string krUrl;
     std::string usUrl;
-    // Why the pages could not be read; empty when they were.
+    // Why the pages were not compared, in Korean; empty when they were.
     std::string error;
     std::vector<compare::Finding> findings;
     // False while the link targets are still being checked.
     bool linksChecked = false;
+};
+
+// A view's browser and how its last navigation that ran to its end ended.
+struct ViewPage {
+    platform::ICoreWebView2* browser = nullptr;
+    site::NavigationOutcome outcome;
 };
 
 class CompareController {
@@ -36,9 +43,10 @@ public:
 
     CompareController(const site::SiteTable& table, Listener listener);
 
-    // Compares what the two browsers show now. Pages that are no
-    // counterparts of each other are not compared, unless `anyPair` says so.
-    void Compare(platform::ICoreWebView2* kr, platform::ICoreWebView2* us, bool anyPair = false);
+    // Compares what the two browsers show now, or says why not: a page that
+    // failed, or a missing browser, is never read. Pages that are no counterparts of each other are
+    // not compared, unless `anyPair` says so.
+    void Compare(const ViewPage& kr, const ViewPage& us, bool anyPair = false);
     void SetSameInBoth(std::vector<std::string> names);
     const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
 
@@ -61,6 +69,7 @@ private:
     void StartLinkChecks(int run);
     void OnChecked(int run, bool korean, std::map<std::string, int> statuses);
     void Publish(bool linksChecked);
+    void PublishNotCompared(std::string krUrl, std::string usUrl, std::string reason);
 
     const site::SiteTable& m_table;
     Listener m_listener;

@@ -67,26 +67,26 @@ CCompareDock::~CCompareDock()
     m_manager.UnInit();
 }
 
-std::pair<platform::ICoreWebView2*, platform::ICoreWebView2*> CCompareDock::Browsers() const
+std::pair<ViewPage, ViewPage> CCompareDock::Browsers() const
 {
-    platform::ICoreWebView2* kr = nullptr;
-    platform::ICoreWebView2* us = nullptr;
+    ViewPage kr;
+    ViewPage us;
     for (wxDocument* document : m_documents.GetDocumentsVector()) {
         auto* view = dynamic_cast<CTALVERNView*>(document->GetFirstView());
         if (!view || !view->Browser())
             continue;
-        auto& slot = view->Region() == site::RegionKr ? kr : us;
-        if (!slot)
-            slot = view->Browser();
+        ViewPage& slot = view->Region() == site::RegionKr ? kr : us;
+        if (!slot.browser)
+            slot = {view->Browser(), view->LastOutcome()};
     }
     return {kr, us};
 }
 
-void CCompareDock::OnPageCompleted(platform::ICoreWebView2* sender, bool success)
+void CCompareDock::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)
 {
     if (m_batch)
-        m_batch->OnPageCompleted(sender, success);
-    else
+        m_batch->OnPageCompleted(sender, outcome);
+    else if (outcome.kind != site::CompletionKind::Superseded)
         CompareShownPair();
 }
 

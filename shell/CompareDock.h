@@ -23,7 +23,7 @@ public:
     ~CCompareDock();
 
     // A view's browser finished a navigation.
-    void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
+    void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);
     // A view's page moved within its document, which raises no completion.
     void OnPageMovedWithinDocument();
 
@@ -44,8 +44,9 @@ public:
 
     CComparePane& Pane() const { return *m_pane; }
     CompareController& Controller() const { return *m_controller; }
-    // The Korean and the US browser shown, either null when missing.
-    std::pair<platform::ICoreWebView2*, platform::ICoreWebView2*> Browsers() const;
+    // The Korean and the US browser shown with their last outcomes, either
+    // browser null when missing.
+    std::pair<ViewPage, ViewPage> Browsers() const;
 
 private:
     void OnToggle(wxCommandEvent& event);

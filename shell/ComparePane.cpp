@@ -132,7 +132,7 @@ void CComparePane::ShowPair(const ComparedPair& pair)
     m_list->Freeze();
     m_list->DeleteChildren(m_list->GetRootItem());
     if (!pair.error.empty()) {
-        m_summary->SetLabel(L"비교할 수 없습니다: " + U8(pair.error));
+        m_summary->SetLabel(L"비교하지 않았습니다: " + U8(pair.error));
     } else {
         int total = 0;
         for (const compare::FindingKind kind : compare::kAllKinds)

@@ -190,10 +190,10 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
         SetTitle(caption);
 }
 
-void CMainFrame::OnPageCompleted(platform::ICoreWebView2* sender, bool success)
+void CMainFrame::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)
 {
     if (m_compareDock)
-        m_compareDock->OnPageCompleted(sender, success);
+        m_compareDock->OnPageCompleted(sender, outcome);
 }
 
 void CMainFrame::OnPageMovedWithinDocument()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/StatusTexts.h"
+#include "site/FollowingEngine.h"
 #include "site/FollowingNotice.h"
 
 #include <wx/frame.h>
@@ -43,7 +44,7 @@ public:
     const shell::Workspace& GetWorkspace() const { return *m_workspace; }
 
     // A view's browser finished a navigation: the compare pane may have a new pair.
-    void OnPageCompleted(platform::ICoreWebView2* sender, bool success);
+    void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);
     // A view's page moved to another address without a load (a history route
     // or a fragment): so may the compare pane's pair.
     void OnPageMovedWithinDocument();

@@ -12,10 +12,22 @@ wxString Text(int id)
     return res::LoadString(id).value_or(wxString());
 }
 
-wxString EditionText(site::SiteRegion edition)
-{
-    return Text(edition == site::RegionKr ? res::IDS_EDITION_KR : res::IDS_EDITION_US);
-}
+struct CauseText {
+    platform::WebErrorStatus cause;
+    const wchar_t* text;
+};
+
+constexpr CauseText kCauseTexts[] = {
+    {platform::WebErrorStatus::ConnectionRefused, L"연결 거부"},
+    {platform::WebErrorStatus::HostNameNotResolved, L"이름을 찾을 수 없음"},
+    {platform::WebErrorStatus::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
+    {platform::WebErrorStatus::BlockedPort, L"차단된 포트"},
+    {platform::WebErrorStatus::TimedOut, L"시간 초과"},
+    {platform::WebErrorStatus::Disconnected, L"연결 끊김"},
+    {platform::WebErrorStatus::ServerUnreachable, L"서버에 닿을 수 없음"},
+    {platform::WebErrorStatus::PageProcessEnded, L"페이지 프로세스 끝남"},
+    {platform::WebErrorStatus::NothingShown, L"빈 페이지"},
+};
 
 bool IsMissingPage(int httpStatus)
 {
@@ -24,13 +36,19 @@ bool IsMissingPage(int httpStatus)
 
 } // namespace
 
+wxString EditionText(site::SiteRegion region)
+{
+    return Text(region == site::RegionKr ? res::IDS_EDITION_KR : res::IDS_EDITION_US);
+}
+
 wxString NotFollowedText(const site::FollowingNotice& notice)
 {
     const wxString edition = EditionText(notice.edition);
     switch (notice.reason) {
     case site::NotFollowedReason::PageFailed:
         if (notice.httpStatus == 0)
-            return wxString::Format(Text(res::IDS_NOT_FOLLOWED_NETWORK_ERROR), edition);
+            return wxString::Format(Text(res::IDS_NOT_FOLLOWED_NETWORK_ERROR), edition,
+                                    FailureReasonText(0, notice.cause));
         return wxString::Format(Text(IsMissingPage(notice.httpStatus) ? res::IDS_NOT_FOLLOWED_MISSING
                                                                       : res::IDS_NOT_FOLLOWED_HTTP_ERROR),
                                 edition, notice.httpStatus);
@@ -44,6 +62,17 @@ wxString NotFollowedText(const site::FollowingNotice& notice)
         return wxString::Format(Text(res::IDS_NOT_FOLLOWED_TYPED), edition);
     }
     return {};
+}
+
+wxString FailureReasonText(int httpStatus, platform::WebErrorStatus cause)
+{
+    if (httpStatus >= 400)
+        return wxString::Format("HTTP %d", httpStatus);
+    for (const CauseText& known : kCauseTexts) {
+        if (known.cause == cause)
+            return known.text;
+    }
+    return L"연결 오류";
 }
 
 wxString FollowingText(bool on)

@@ -1,6 +1,6 @@
 // The status bar's texts about the two editions: whether following is on,
 // which edition is loading and how far, why the other edition did not
-// follow, and that a page's dialogs are no longer shown.
+// follow, why a page failed, and that a page's dialogs are no longer shown.
 #pragma once
 
 #include "site/FollowingNotice.h"
@@ -12,7 +12,11 @@
 
 namespace shell {
 
+// "한국판", "미국판".
+wxString EditionText(site::SiteRegion region);
 wxString NotFollowedText(const site::FollowingNotice& notice);
+// Why a page failed, in a few words: "연결 거부", "HTTP 404".
+wxString FailureReasonText(int httpStatus, platform::WebErrorStatus cause);
 wxString FollowingText(bool on);
 
 // A load running in a tab of `edition`; `percent` is nothing until the engine

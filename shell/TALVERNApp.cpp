@@ -275,9 +275,19 @@ void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICore
                                    const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
     site::MirrorNavigation(m_pairing, *m_site, *this, view, sender, args);
-    bool success = false;
+    const site::NavigationOutcome outcome = site::OutcomeOf(args);
+    // A failed page is told of, naming its own edition, until that view
+    // moves on, whatever following made of it.
+    if (outcome.kind == site::CompletionKind::Failed) {
+        m_notice = site::FollowingNotice{.edition = view.Region(),
+                                         .reason = site::NotFollowedReason::PageFailed,
+                                         .httpStatus = outcome.httpStatus,
+                                         .error = outcome.error,
+                                         .cause = outcome.cause};
+        m_noticeView = &view;
+    }
     if (m_mainFrame)
-        m_mainFrame->OnPageCompleted(sender, args && platform::Succeeded(args->get_IsSuccess(&success)) && success);
+        m_mainFrame->OnPageCompleted(sender, outcome);
 }
 
 std::u16string CTALVERNApp::SourceOf(const site::MirrorView& view) const
@@ -296,6 +306,7 @@ CTALVERNView* CTALVERNApp::ActiveView() const
 void CTALVERNApp::SetFollowing(bool on)
 {
     m_notice.reset();
+    m_noticeView = nullptr;
     site::SetFollowing(m_pairing, *m_site, *this, on, ActiveView());
 }
 
@@ -356,9 +367,12 @@ void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& plac
 
 void CTALVERNApp::FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event)
 {
-    // A notice stands until the next navigation.
-    if (event.kind == platform::NavigationEvent::Kind::Starting)
+    // A notice stands until the next navigation; a failure until its own
+    // view's next one.
+    if (event.kind == platform::NavigationEvent::Kind::Starting && (!m_noticeView || m_noticeView == &view)) {
         m_notice.reset();
+        m_noticeView = nullptr;
+    }
     site::FollowNavigationEvent(m_pairing, *m_site, *this, view, event);
     if (event.kind == platform::NavigationEvent::Kind::SameDocument && m_mainFrame)
         m_mainFrame->OnPageMovedWithinDocument();
@@ -371,12 +385,17 @@ void CTALVERNApp::UserCommandIn(const site::MirrorView& view)
 
 void CTALVERNApp::ForgetView(const site::MirrorView& view)
 {
+    if (m_noticeView == &view) {
+        m_notice.reset();
+        m_noticeView = nullptr;
+    }
     site::ForgetView(m_pairing, view);
 }
 
 void CTALVERNApp::ReportFollowing(const site::FollowingNotice& notice) const
 {
     m_notice = notice;
+    m_noticeView = nullptr;
 }
 
 void CTALVERNApp::CallBackLater(site::FollowClock::duration delay) const

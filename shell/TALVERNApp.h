@@ -103,6 +103,8 @@ private:
     mutable std::optional<site::FollowingNotice> m_notice;
     // Calls following back for the moves it held.
     mutable wxTimer m_heldMovesTimer;
+    // The view whose failed page the notice tells of; null for following's own.
+    mutable const site::MirrorView* m_noticeView = nullptr;
     // Pages that reopened editions open first, instead of their home page.
     std::map<site::SiteRegion, std::u16string> m_firstPages;
     // --compare LIST --report OUT [--resume], and the status the batch ended with.

@@ -170,7 +170,8 @@ FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context
     const FollowingNotice failure{.edition = view.region,
                                   .reason = NotFollowedReason::PageFailed,
                                   .httpStatus = outcome.httpStatus,
-                                  .error = outcome.error};
+                                  .error = outcome.error,
+                                  .cause = outcome.cause};
     switch (view.duty) {
     case Duty::OwesNavigation:
     case Duty::OwesMove:

@@ -86,6 +86,7 @@ struct NavigationOutcome {
     CompletionKind kind = CompletionKind::Succeeded;
     int httpStatus = 0;
     std::u16string error;
+    platform::WebErrorStatus cause = platform::WebErrorStatus::Unknown;
 };
 
 class FollowingEngine {

@@ -2,6 +2,7 @@
 // edition stayed where it was, and why.
 #pragma once
 
+#include "platform/WebView2.h"
 #include "site/SiteTable.h"
 
 #include <string>
@@ -32,6 +33,7 @@ struct FollowingNotice {
     // network error.
     int httpStatus = 0;
     std::u16string error;
+    platform::WebErrorStatus cause = platform::WebErrorStatus::Unknown;
     friend bool operator==(const FollowingNotice&, const FollowingNotice&) = default;
 };
 

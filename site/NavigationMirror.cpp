@@ -71,6 +71,8 @@ NavigationCause CauseOf(platform::NavigationEvent::Initiator initiator)
     return NavigationCause::Page;
 }
 
+} // namespace
+
 NavigationOutcome OutcomeOf(const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
     bool success = false;
@@ -83,10 +85,9 @@ NavigationOutcome OutcomeOf(const platform::ICoreWebView2NavigationCompletedEven
     NavigationOutcome outcome{.kind = superseded ? CompletionKind::Superseded : CompletionKind::Failed};
     args->get_HttpStatusCode(&outcome.httpStatus);
     args->get_ErrorText(&outcome.error);
+    args->get_WebErrorStatus(&outcome.cause);
     return outcome;
 }
-
-} // namespace
 
 MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region)
 {

@@ -64,6 +64,9 @@ struct PairingState {
 // of the first document.
 MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region);
 
+// How a completed navigation ended; a failure when `args` is absent or unreadable.
+NavigationOutcome OutcomeOf(const platform::ICoreWebView2NavigationCompletedEventArgs* args);
+
 // Called for every completed navigation of `view`. `args` may be absent.
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,
                       platform::ICoreWebView2* sender, const platform::ICoreWebView2NavigationCompletedEventArgs* args);

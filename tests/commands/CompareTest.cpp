@@ -156,6 +156,44 @@ TEST_F(CompareTest, AHistoryRouteOfBothPagesIsComparedAgain)
     EXPECT_TRUE(RunUntil([] { return ItemWithText(L"Second route offer for new players").IsOk(); }, 2s));
 }
 
+struct NotComparedCase {
+    const char* name;
+    site::SiteRegion region;
+    // Where that edition's view goes from the planted pair: a path of its
+    // host.
+    const char* path;
+    const wchar_t* summary;
+};
+
+// A pair with a failed page or a page outside the site is not compared: the
+// pane says why and lists nothing of the pair it showed before.
+TEST_F(CompareTest, APairWithAFailedOrOutsidePageIsNotComparedAndSaysWhy)
+{
+    const NotComparedCase cases[] = {
+        {"US counterpart missing", RegionKr, "/ko-kr/game/kr-only/",
+         L"비교하지 않았습니다: 미국판 페이지를 불러오지 못했습니다 (HTTP 404)"},
+        {"Korean page outside the site", RegionKr, "/en-us/game/",
+         L"비교하지 않았습니다: 한국판 페이지가 사이트 밖에 있습니다"},
+        {"Korean page missing outside the site", RegionKr, "/elsewhere/",
+         L"비교하지 않았습니다: 한국판 페이지를 불러오지 못했습니다 (HTTP 404)"},
+        {"US page missing", RegionUs, "/en-us/game/us-gone/",
+         L"비교하지 않았습니다: 미국판 페이지를 불러오지 못했습니다 (HTTP 404)"},
+    };
+    for (const NotComparedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowPlanted();
+        ASSERT_GT(Dock().Pane().List()->GetChildrenCount(Dock().Pane().List()->GetRootItem()), 0u);
+        const std::string url = c.region == RegionKr ? app_test::KrUrl(c.path) : app_test::UsUrl(c.path);
+        app_test::ClickTo(View(c.region), url);
+        EXPECT_TRUE(RunUntil([&] { return Dock().Pane().Summary()->GetLabel() == wxString(c.summary); },
+                             kLoadTimeout))
+            << Dock().Pane().Summary()->GetLabel().utf8_string();
+        EXPECT_EQ(Dock().Pane().List()->GetChildrenCount(Dock().Pane().List()->GetRootItem()), 0u);
+        EXPECT_TRUE(Dock().Controller().Current().findings.empty());
+        EXPECT_NE(Dock().Controller().Current().error, "");
+    }
+}
+
 // The pane's button opens the dialog; what is confirmed there is the
 // comparison's allow-list from then on and is kept in the settings store.
 TEST_F(CompareTest, AllowListDialogChangesTheListAndTheStore)

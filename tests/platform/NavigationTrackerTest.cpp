@@ -140,4 +140,26 @@ TEST(IsMoveWithinPage, OnlyAnotherFragmentOfTheSamePage)
         EXPECT_EQ(platform::IsMoveWithinPage(current, target), within) << current << " -> " << target;
 }
 
+TEST(IsBlockedPort, OnlyAnExplicitPortOfTheBadList)
+{
+    const struct {
+        const char* uri;
+        bool blocked;
+    } cases[] = {
+        {"https://127.0.0.9:1/ko-kr/", true},
+        {"https://h:6000", true},
+        {"https://h:10080/?a=b:1", true},
+        {"https://[::1]:25/", true},
+        {"https://user:pw@h:22/", true},
+        {"https://h:443/", false},
+        {"https://h/a:1/", false},
+        {"https://h/?port=:1", false},
+        {"https://[::1]/", false},
+        {"https://h:1x/", false},
+        {"about:blank", false},
+    };
+    for (const auto& [uri, blocked] : cases)
+        EXPECT_EQ(platform::IsBlockedPort(uri), blocked) << uri;
+}
+
 } // namespace

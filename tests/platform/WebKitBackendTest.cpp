@@ -45,6 +45,7 @@ using testing_support::U16;
 struct Completion {
     bool isSuccess;
     std::string source;
+    platform::WebErrorStatus cause;
 };
 
 std::ostream& operator<<(std::ostream& out, const Completion& completion)
@@ -136,6 +137,7 @@ protected:
                               EXPECT_EQ(sender, m_webView.Get());
                               Completion completion{};
                               EXPECT_EQ(args->get_IsSuccess(&completion.isSuccess), HResult::Ok);
+                              EXPECT_EQ(args->get_WebErrorStatus(&completion.cause), HResult::Ok);
                               std::u16string source;
                               EXPECT_EQ(sender->get_Source(&source), HResult::Ok);
                               completion.source = Narrow(source);
@@ -273,21 +275,25 @@ struct OutcomeCase {
     // Our error page's reason, in Korean, and the engine's words below it.
     const char* reason = nullptr;
     const char* engineMessage = nullptr;
+    platform::WebErrorStatus cause = platform::WebErrorStatus::Unknown;
 };
 
 const OutcomeCase kOutcomes[] = {
     {"LinkClick", "to-news", nullptr, true, "https://{kr}/ko-kr/game/news/", "news"},
     {"Redirect", nullptr, "https://{kr}/ko-kr/game/old/", true, "https://{kr}/ko-kr/game/news/", "news"},
     {"NotFound", nullptr, "https://{us}/en-us/game/kr-only/", false, nullptr, "talvern-load-error",
-     "페이지를 찾을 수 없습니다.", "HTTP 404"},
+     "페이지를 찾을 수 없습니다.", "HTTP 404", platform::WebErrorStatus::HttpError},
     {"ServerError", nullptr, "https://{kr}/ko-kr/game/500/", false, nullptr, "talvern-load-error",
-     "서버에 내부 오류가 생겼습니다.", "HTTP 500"},
+     "서버에 내부 오류가 생겼습니다.", "HTTP 500", platform::WebErrorStatus::HttpError},
     {"ConnectionRefused", nullptr, "https://127.0.0.2:{closed}/ko-kr/game/", false, nullptr,
-     "talvern-load-error", "서버에 연결할 수 없습니다.", ""},
+     "talvern-load-error", "서버에 연결할 수 없습니다.", "", platform::WebErrorStatus::ConnectionRefused},
+    // The engine puts a blank page in place of this one, without a failure of its own.
+    {"BlockedPort", nullptr, "https://127.0.0.2:1/ko-kr/game/", false, nullptr, "talvern-load-error",
+     "포트는 보안을 위해 막혀 있어", "", platform::WebErrorStatus::BlockedPort},
     {"UnknownHost", nullptr, "https://kr.talvern.invalid/ko-kr/game/", false, nullptr, "talvern-load-error",
-     "서버의 주소를 찾을 수 없습니다.", ""},
+     "서버의 주소를 찾을 수 없습니다.", "", platform::WebErrorStatus::HostNameNotResolved},
     {"CertificateNotTrustedForThatName", nullptr, "https://[::ffff:7f00:2]:{port}/ko-kr/game/", false,
-     nullptr, "talvern-load-error", "서버의 인증서를 신뢰할 수 없어", ""},
+     nullptr, "talvern-load-error", "서버의 인증서를 신뢰할 수 없어", "", platform::WebErrorStatus::CertificateIsInvalid},
 };
 
 void PrintTo(const OutcomeCase& outcome, std::ostream* out)
@@ -332,6 +338,10 @@ TEST_P(WebKitOutcomeTest, GivesExactlyOneCompletion)
     WaitForCompletions(1);
     ASSERT_EQ(m_completions.size(), 1u) << testing::PrintToString(m_completions);
     EXPECT_EQ(m_completions[0].isSuccess, outcome.isSuccess) << m_completions[0];
+    EXPECT_EQ(m_completions[0].cause, outcome.cause) << m_completions[0];
+    bool showsErrorPage = false;
+    EXPECT_EQ(m_webView->get_IsShowingErrorPage(&showsErrorPage), HResult::Ok);
+    EXPECT_EQ(showsErrorPage, outcome.reason != nullptr);
     EXPECT_EQ(WaitForScriptResult("document.body.dataset.page || document.body.id", outcome.shown),
               outcome.shown);
     std::u16string source;

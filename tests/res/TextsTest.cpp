@@ -100,7 +100,7 @@ constexpr TextCase kTexts[] = {
     {Where::String, 0, IDS_LOAD_PROGRESS, nullptr, L"%s 불러오는 중 %s"},
     {Where::String, 0, IDS_NOT_FOLLOWED_MISSING, nullptr, L"%s에 이 페이지가 없습니다 (%d)"},
     {Where::String, 0, IDS_NOT_FOLLOWED_HTTP_ERROR, nullptr, L"%s에서 이 페이지를 열지 못했습니다 (%d)"},
-    {Where::String, 0, IDS_NOT_FOLLOWED_NETWORK_ERROR, nullptr, L"%s에서 이 페이지를 열지 못했습니다 (연결 오류)"},
+    {Where::String, 0, IDS_NOT_FOLLOWED_NETWORK_ERROR, nullptr, L"%s에서 이 페이지를 열지 못했습니다 (%s)"},
     {Where::String, 0, IDS_NOT_FOLLOWED_OUTSIDE, nullptr, L"사이트 밖의 페이지라 %s이 따라가지 않았습니다"},
     {Where::String, 0, IDS_NOT_FOLLOWED_OFF, nullptr, L"따라가기가 꺼져 있어 %s이 따라가지 않았습니다"},
     {Where::String, 0, IDS_NOT_FOLLOWED_LOOP, nullptr, L"서로 되부르는 이동을 멈춰 %s이 따라가지 않았습니다"},

@@ -1,6 +1,8 @@
 // The batch comparison of the built program, started as a user would:
 // a list with a good page, a failing page and a bad line gives one report
-// of all three, progress lines and status 1; a list of good pages status 0;
+// of all three, progress lines and status 1; a Korean host that refuses or
+// is on a blocked port fails its pages at once with the reason and status 1;
+// a list of good pages status 0;
 // a missing list, a half command line and a missing display a message and
 // status 1 before anything is loaded.
 #include "tests/support/ChildProgram.h"
@@ -104,6 +106,47 @@ TEST_F(CompareBatchTest, ListOfGoodPagesEndsWithStatusZero)
     EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 0") << ReadFile(StderrFile());
     EXPECT_TRUE(fs::exists(m_home / "plain.json"));
     EXPECT_TRUE(fs::exists(m_home / "plain.csv"));
+}
+
+struct UnreachableHost {
+    const char* name;
+    std::string krHost;
+    const char* reason;
+};
+
+// A Korean host that does not answer fails every page at once with its
+// reason, never compares the blank view left behind, and ends the run with
+// status 1 well within one page's timeout.
+TEST_F(CompareBatchTest, PagesOfAHostThatDoesNotAnswerFailWithTheReason)
+{
+    const UnreachableHost cases[] = {
+        {"refused", "127.0.0.2:" + std::to_string(testing_support::ClosedPort()), "연결 거부"},
+        {"blocked port", "127.0.0.2:1", "차단된 포트"},
+    };
+    // Each page is given 30 s to load; both failing only at that would take twice as long.
+    constexpr auto kWithinOnePageTimeout = 30s;
+    for (const UnreachableHost& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Report());
+        WriteList("/ko-kr/game/\n/ko-kr/game/compare/planted\n");
+        const auto program = Start(BatchArguments(), {{"TALVERN_KR_HOST", c.krHost}});
+        EXPECT_EQ(program->WaitForEnd(kWithinOnePageTimeout), "exit status 1");
+
+        const std::string expected = std::string("한국판 페이지를 불러오지 못했습니다 (") + c.reason + ")";
+        const std::string progress = ReadFile(StderrFile());
+        EXPECT_NE(progress.find("[1/2] /ko-kr/game/  failed: " + expected + "\n"), std::string::npos) << progress;
+        EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/planted  failed: " + expected + "\n"), std::string::npos)
+            << progress;
+        std::ifstream json(Report());
+        const auto report = nlohmann::json::parse(json, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << "no report";
+        ASSERT_EQ(report["pages"].size(), 2u);
+        for (const auto& page : report["pages"]) {
+            EXPECT_EQ(page["kr_url"].get<std::string>().find("https://" + c.krHost + "/ko-kr/"), 0u);
+            EXPECT_EQ(page["error"], expected);
+            EXPECT_TRUE(page["findings"].empty());
+        }
+    }
 }
 
 struct RefusedStart {

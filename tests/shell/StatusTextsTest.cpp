@@ -1,5 +1,6 @@
 // The status bar's texts without a display: every reason an edition did not
-// follow, for either edition, the editions loading, and blocked dialogs.
+// follow, for either edition, the few words of every reason a page failed,
+// the editions loading, and blocked dialogs.
 #include "shell/StatusTexts.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,46 @@ TEST(StatusTexts, NameTheEditionAndTheReason)
         {{site::RegionUs, NotFollowedReason::PageFailed, 404}, L"미국판에 이 페이지가 없습니다 (404)"},
         {{site::RegionKr, NotFollowedReason::PageFailed, 410}, L"한국판에 이 페이지가 없습니다 (410)"},
         {{site::RegionUs, NotFollowedReason::PageFailed, 503}, L"미국판에서 이 페이지를 열지 못했습니다 (503)"},
-        {{site::RegionKr, NotFollowedReason::PageFailed, 0, u"Connection refused"},
+        {{site::RegionKr, NotFollowedReason::PageFailed, 0, u"Something else"},
          L"한국판에서 이 페이지를 열지 못했습니다 (연결 오류)"},
+        {{site::RegionKr, NotFollowedReason::PageFailed, 0, u"Could not connect: Connection refused",
+          platform::WebErrorStatus::ConnectionRefused},
+         L"한국판에서 이 페이지를 열지 못했습니다 (연결 거부)"},
+        {{site::RegionUs, NotFollowedReason::PageFailed, 0, u"", platform::WebErrorStatus::BlockedPort},
+         L"미국판에서 이 페이지를 열지 못했습니다 (차단된 포트)"},
         {{site::RegionUs, NotFollowedReason::OutsideSite}, L"사이트 밖의 페이지라 미국판이 따라가지 않았습니다"},
         {{site::RegionKr, NotFollowedReason::FollowingOff}, L"따라가기가 꺼져 있어 한국판이 따라가지 않았습니다"},
         {{site::RegionUs, NotFollowedReason::LoopStopped}, L"서로 되부르는 이동을 멈춰 미국판이 따라가지 않았습니다"},
     };
     for (const NoticeCase& c : cases)
         EXPECT_EQ(shell::NotFollowedText(c.notice), wxString(c.text)) << wxString(c.text).utf8_string();
+}
+
+// The engine's English words never reach the user: each cause has its own
+// few Korean words, and an error status is named as such whatever the cause.
+TEST(StatusTexts, FailureReasonsAreShortKoreanWords)
+{
+    using platform::WebErrorStatus;
+    const struct {
+        int httpStatus;
+        WebErrorStatus cause;
+        const wchar_t* text;
+    } cases[] = {
+        {0, WebErrorStatus::ConnectionRefused, L"연결 거부"},
+        {0, WebErrorStatus::HostNameNotResolved, L"이름을 찾을 수 없음"},
+        {0, WebErrorStatus::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
+        {0, WebErrorStatus::BlockedPort, L"차단된 포트"},
+        {0, WebErrorStatus::TimedOut, L"시간 초과"},
+        {0, WebErrorStatus::Disconnected, L"연결 끊김"},
+        {0, WebErrorStatus::ServerUnreachable, L"서버에 닿을 수 없음"},
+        {0, WebErrorStatus::PageProcessEnded, L"페이지 프로세스 끝남"},
+        {0, WebErrorStatus::NothingShown, L"빈 페이지"},
+        {0, WebErrorStatus::Unknown, L"연결 오류"},
+        {404, WebErrorStatus::HttpError, L"HTTP 404"},
+        {503, WebErrorStatus::Unknown, L"HTTP 503"},
+    };
+    for (const auto& [httpStatus, cause, text] : cases)
+        EXPECT_EQ(shell::FailureReasonText(httpStatus, cause), wxString(text)) << wxString(text).utf8_string();
 }
 
 TEST(StatusTexts, FollowingAndProgress)

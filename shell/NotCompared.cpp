@@ -1,0 +1,63 @@
+#include "shell/NotCompared.h"
+
+#include "shell/StatusTexts.h"
+
+#include <vector>
+
+namespace {
+
+std::u16string WithoutFragment(const std::u16string& url)
+{
+    return url.substr(0, url.find(u'#'));
+}
+
+bool IsBlank(const std::u16string& source)
+{
+    return source.empty() || source == u"about:blank";
+}
+
+// Why this one page cannot be read, if it cannot.
+std::optional<wxString> PageProblem(const PageShown& page, site::SiteRegion region, const site::SiteTable& table,
+                                    bool anyPair)
+{
+    const wxString edition = shell::EditionText(region);
+    if (page.outcome.kind == site::CompletionKind::Failed)
+        return wxString::Format(L"%s 페이지를 불러오지 못했습니다 (%s)", edition,
+                                shell::FailureReasonText(page.outcome.httpStatus, page.outcome.cause));
+    // Our own page without a failed navigation before it stands for a page
+    // whose process ended.
+    if (page.showsErrorPage)
+        return wxString::Format(L"%s 페이지를 불러오지 못했습니다 (%s)", edition,
+                                shell::FailureReasonText(0, platform::WebErrorStatus::PageProcessEnded));
+    if (IsBlank(page.source))
+        return wxString::Format(L"%s 페이지를 아직 불러오지 않았습니다", edition);
+    if (!anyPair && !table.IsInEdition(page.source, region))
+        return wxString::Format(L"%s 페이지가 사이트 밖에 있습니다", edition);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<wxString> NotComparedReason(const PageShown& kr, const PageShown& us, const site::SiteTable& table,
+                                          bool anyPair)
+{
+    std::vector<wxString> problems;
+    for (const auto& [page, region] : {std::pair{&kr, site::RegionKr}, std::pair{&us, site::RegionUs}}) {
+        if (auto problem = PageProblem(*page, region, table, anyPair))
+            problems.push_back(std::move(*problem));
+    }
+    if (problems.empty())
+        return anyPair ? std::nullopt : NotCounterpartsReason(kr.source, us.source, table);
+    wxString reason = problems.front();
+    for (std::size_t i = 1; i < problems.size(); ++i)
+        reason += L"; " + problems[i];
+    return reason;
+}
+
+std::optional<wxString> NotCounterpartsReason(const std::u16string& krUrl, const std::u16string& usUrl,
+                                              const site::SiteTable& table)
+{
+    if (site::UrlsDiffer(table.TranslateUrl(WithoutFragment(krUrl), site::RegionKr), WithoutFragment(usUrl)))
+        return wxString(L"두 판의 페이지가 서로 대응하지 않습니다");
+    return std::nullopt;
+}
