@@ -419,6 +419,17 @@ void CTALVERNView::PopupBlocked(const std::string& uri)
     ViewHost::Get().ShowStatus(wxString(L"팝업 창을 막았습니다: ") + wxString::FromUTF8(uri));
 }
 
+void CTALVERNView::ResumeAfterNetworkLoss(const platform::ExtraCertificate* trusted)
+{
+    if (!m_pageRequests)
+        return;
+    m_pageRequests->ResumeAfterNetworkLoss(trusted, [self = std::weak_ptr(m_self)](const std::string& uri) {
+        const auto view = self.lock();
+        if (view && (*view)->m_pWebView)
+            (*view)->m_pWebView->Navigate(site::Utf16FromAscii(uri));
+    });
+}
+
 void CTALVERNView::DownloadProgress(const std::string& name, std::optional<int> percent)
 {
     wxString text = wxString(L"다운로드 중: ") + wxString::FromUTF8(name);

@@ -2,6 +2,7 @@
 
 #include "platform/DownloadNames.h"
 #include "platform/ExternalLaunch.h"
+#include "platform/LostLoadFetch.h"
 #include "platform/WebKitBrowser.h"
 
 #include <wx/app.h>
@@ -140,6 +141,9 @@ public:
     WebKitPageRequests(const WebKitPageRequests&) = delete;
     WebKitPageRequests& operator=(const WebKitPageRequests&) = delete;
 
+    void ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
+                                std::function<void(const std::string& uri)> navigate) override;
+
 private:
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static gboolean OnDecidePolicyEmission(GSignalInvocationHint* hint, guint count, const GValue* values,
@@ -174,6 +178,7 @@ private:
     GRef<GSimpleAction> m_goBack;
     GRef<GSimpleAction> m_goForward;
     std::map<WebKitDownload*, DownloadState> m_downloads;
+    std::unique_ptr<LostLoadFetch> m_lostLoad;
     std::shared_ptr<WebKitPageRequests*> m_self = std::make_shared<WebKitPageRequests*>(this);
 };
 
@@ -466,6 +471,45 @@ void WebKitPageRequests::EndDownload(WebKitDownload* download)
 {
     g_signal_handlers_disconnect_by_data(download, this);
     m_downloads.erase(download);
+}
+
+void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
+                                                std::function<void(const std::string& uri)> navigate)
+{
+    WebKitWebView* const view = m_view.get();
+    const std::string uri = Text(webkit_web_view_get_uri(view));
+    WebKitWebResource* const main = webkit_web_view_get_main_resource(view);
+    const bool answered = main && webkit_web_resource_get_response(main);
+    const bool web = uri.starts_with("https://") || uri.starts_with("http://");
+    if (!webkit_web_view_is_loading(view) || answered || !web) {
+        if (!uri.empty())
+            navigate(uri);
+        return;
+    }
+    WebKitBackForwardListItem* const shown =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    const std::string shownUri = shown ? Text(webkit_back_forward_list_item_get_uri(shown)) : std::string();
+    const std::string userAgent = Text(webkit_settings_get_user_agent(webkit_web_view_get_settings(view)));
+    m_lostLoad = std::make_unique<LostLoadFetch>(
+        uri, userAgent, trusted, DownloadFolder(),
+        [this, uri, shownUri, navigate = std::move(navigate)](const LostLoadResult& result) {
+            const auto finished = std::move(m_lostLoad);
+            switch (result.kind) {
+            case LostLoadResult::Kind::Page:
+                return navigate(uri);
+            case LostLoadResult::Kind::Saved:
+                m_client.DownloadSaved(result.saved);
+                break;
+            case LostLoadResult::Kind::Failed:
+                m_client.DownloadFailed(result.name);
+                break;
+            }
+            // The load that became a file never ends by itself.
+            if (shownUri.empty())
+                webkit_web_view_stop_loading(m_view.get());
+            else
+                navigate(shownUri);
+        });
 }
 
 } // namespace

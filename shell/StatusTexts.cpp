@@ -50,3 +50,12 @@ wxString LoadProgressText(int percent)
 }
 
 } // namespace shell
+
+namespace shell {
+
+wxString NetworkRestartedText()
+{
+    return L"브라우저 네트워크 프로세스가 다시 시작되어 두 판을 다시 불러왔습니다";
+}
+
+} // namespace shell

@@ -1,5 +1,6 @@
 // The status bar's texts about the two editions: whether following is on,
-// how far a page has loaded, and why the other edition did not follow.
+// how far a page has loaded, why the other edition did not follow, and that
+// the engine's network process was started again.
 #pragma once
 
 #include "site/FollowingNotice.h"
@@ -11,5 +12,6 @@ namespace shell {
 wxString NotFollowedText(const site::FollowingNotice& notice);
 wxString FollowingText(bool on);
 wxString LoadProgressText(int percent);
+wxString NetworkRestartedText();
 
 } // namespace shell

@@ -98,11 +98,15 @@ bool CTALVERNApp::OnInit()
     m_site.emplace(std::get<site::SiteHosts>(hosts));
     if (const char* certificate = std::getenv("TALVERN_EXTRA_CERTIFICATE")) {
         const auto& [kr, us] = std::get<site::SiteHosts>(hosts);
-        if (const std::string problem = platform::TrustCertificateForHosts(certificate, {kr, us}); !problem.empty()) {
-            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\"은(는) 쓸 수 없습니다: " << problem << '\n';
+        auto extra = platform::ExtraCertificate::Read(certificate, {kr, us});
+        if (const auto* problem = std::get_if<std::string>(&extra)) {
+            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\"은(는) 쓸 수 없습니다: " << *problem << '\n';
             return false;
         }
+        m_extraCertificate = std::get<platform::ExtraCertificate>(std::move(extra));
+        m_extraCertificate->GiveToEngine();
     }
+    m_networkWatch = std::make_unique<platform::NetworkProcessWatch>([this] { OnNetworkProcessEnded(); });
 
     if (!m_compareList.empty() && !ReadBatchList())
         return false;
@@ -190,6 +194,7 @@ int CTALVERNApp::OnExit()
 {
     // Questions still waiting are given up while the engine still runs.
     m_questions.clear();
+    m_networkWatch.reset();
     if (m_docManager) {
         m_docManager->FileHistorySave(*wxConfigBase::Get());
         settings::SaveStore(*wxConfigBase::Get());
@@ -383,6 +388,26 @@ void CTALVERNApp::ShowStatus(const wxString& text)
 {
     if (m_mainFrame)
         m_mainFrame->SetStatusText(text, 0);
+}
+
+void CTALVERNApp::OnNetworkProcessEnded()
+{
+    if (m_extraCertificate)
+        m_extraCertificate->GiveToEngine();
+    if (!m_mainFrame)
+        return;
+    // Each tab goes back to its own page as the program's navigation, which
+    // the other edition does not follow.
+    const shell::Workspace& workspace = m_mainFrame->GetWorkspace();
+    const platform::ExtraCertificate* trusted = m_extraCertificate ? &*m_extraCertificate : nullptr;
+    for (const site::SiteRegion region : {site::RegionKr, site::RegionUs}) {
+        for (CTALVERNView* view : workspace.ViewsOf(region))
+            view->ResumeAfterNetworkLoss(trusted);
+    }
+    // What failed with the old process is no reason any more.
+    m_notice.reset();
+    m_mainFrame->ShowActivity();
+    ShowStatus(shell::NetworkRestartedText());
 }
 
 void CTALVERNApp::AskInTurn(std::function<void()> ask)

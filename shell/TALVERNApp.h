@@ -5,6 +5,8 @@
 #include "browser/PageDialogs.h"
 #include "browser/ViewHost.h"
 #include "compare/BatchList.h"
+#include "platform/CertificateTrust.h"
+#include "platform/NetworkProcessWatch.h"
 #include "platform/Sandbox.h"
 #include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
@@ -77,6 +79,9 @@ private:
     void OnAppAbout(wxCommandEvent& event);
     void OnOpenDownloads(wxCommandEvent& event);
     void AskNextQuestion();
+    // Gives a new network process what the old one had and loads the pages
+    // of both editions again.
+    void OnNetworkProcessEnded();
 
     // Bubblewrap's trial run goes on from the application's making, while the
     // toolkit starts and the frame is built; its answer is needed before the
@@ -94,6 +99,9 @@ private:
     wxString m_compareReport;
     std::optional<compare::BatchList> m_batchList;
     std::optional<int> m_batchStatus;
+    // TALVERN_EXTRA_CERTIFICATE, once read.
+    std::optional<platform::ExtraCertificate> m_extraCertificate;
+    std::unique_ptr<platform::NetworkProcessWatch> m_networkWatch;
     // The question being asked first, then those waiting for it.
     std::deque<std::function<void()>> m_questions;
 
