@@ -4,6 +4,7 @@
 #include "browser/ViewHost.h"
 #include "platform/Framework.h"
 #include "platform/MessageBox.h"
+#include "platform/WebKitBrowser.h"
 #include "res/CommandIds.h"
 #include "site/SiteTable.h"
 
@@ -421,13 +422,14 @@ void CTALVERNView::PopupBlocked(const std::string& uri)
 
 void CTALVERNView::ResumeAfterNetworkLoss(const platform::ExtraCertificate* trusted)
 {
-    if (!m_pageRequests)
+    if (!m_pageRequests || !m_pWebView)
         return;
-    m_pageRequests->ResumeAfterNetworkLoss(trusted, [self = std::weak_ptr(m_self)](const std::string& uri) {
-        const auto view = self.lock();
-        if (view && (*view)->m_pWebView)
-            (*view)->m_pWebView->Navigate(site::Utf16FromAscii(uri));
-    });
+    m_pageRequests->ResumeAfterNetworkLoss(
+        trusted, platform::TakeLoadLostWithNetwork(*m_pWebView), [self = std::weak_ptr(m_self)](const std::string& uri) {
+            const auto view = self.lock();
+            if (view && (*view)->m_pWebView)
+                platform::LoadAgainUnreported(*(*view)->m_pWebView, uri);
+        });
 }
 
 void CTALVERNView::DownloadProgress(const std::string& name, std::optional<int> percent)

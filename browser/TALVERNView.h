@@ -63,7 +63,7 @@ public:
     // Puts the keyboard focus into the page.
     void FocusBrowser();
     // The engine's network process was started again: the page showing or
-    // loading is loaded once more, as the program's own navigation.
+    // loading is loaded once more, unseen by following.
     void ResumeAfterNetworkLoss(const platform::ExtraCertificate* trusted);
 
     site::SiteRegion m_nRegion = site::RegionKr;

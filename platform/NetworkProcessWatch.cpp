@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <webkit2/webkit2.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,9 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The engine starts its network process on the first load and again on the
-// first load after one has ended: until then there is none to watch.
-constexpr unsigned kLookAgainMs = 100;
+// How often to look for the first network process, which the first page
+// starts, and for the successor of one that ended.
+constexpr unsigned kFirstLookMs = 100;
+constexpr unsigned kReplacementLookMs = 20;
 // The kernel's name of the program, cut to 15 characters.
 constexpr std::string_view kNetworkProcessName = "WebKitNetworkPr";
 
@@ -73,6 +75,20 @@ pid_t FindNetworkProcess()
     return -1;
 }
 
+
+// The engine starts a network process on its first load and, after one has
+// ended, on the first request for it once the engine has seen the end; a
+// request sent before then is lost, and so is a page load.
+void RequestNetworkProcess()
+{
+    webkit_cookie_manager_get_accept_policy(webkit_web_context_get_cookie_manager(webkit_web_context_get_default()),
+                                            nullptr, [](GObject* manager, GAsyncResult* result, gpointer) {
+                                                webkit_cookie_manager_get_accept_policy_finish(
+                                                    WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
+                                            },
+                                            nullptr);
+}
+
 } // namespace
 
 struct NetworkProcessEvents {
@@ -83,14 +99,14 @@ struct NetworkProcessEvents {
     }
     static gboolean OnLookAgain(gpointer watch)
     {
-        static_cast<NetworkProcessWatch*>(watch)->LookAgain();
-        return G_SOURCE_REMOVE;
+        return static_cast<NetworkProcessWatch*>(watch)->LookAgain() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
     }
 };
 
-NetworkProcessWatch::NetworkProcessWatch(std::function<void()> ended) : m_ended(std::move(ended))
+NetworkProcessWatch::NetworkProcessWatch(std::function<void()> replaced) : m_replaced(std::move(replaced))
 {
-    Watch();
+    if (!Watch())
+        LookEvery(kFirstLookMs);
 }
 
 NetworkProcessWatch::~NetworkProcessWatch()
@@ -100,20 +116,23 @@ NetworkProcessWatch::~NetworkProcessWatch()
         g_source_remove(m_lookSource);
 }
 
-void NetworkProcessWatch::Watch()
+void NetworkProcessWatch::LookEvery(unsigned ms)
+{
+    if (!m_lookSource)
+        m_lookSource = g_timeout_add(ms, &NetworkProcessEvents::OnLookAgain, this);
+}
+
+bool NetworkProcessWatch::Watch()
 {
     const pid_t pid = FindNetworkProcess();
     // A descriptor of the process itself: readable once it has ended, and
     // never confused with a later process given the same number.
     const int pidfd = pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
-    if (pidfd < 0) {
-        if (!m_lookSource)
-            m_lookSource = g_timeout_add(kLookAgainMs, &NetworkProcessEvents::OnLookAgain, this);
-        return;
-    }
-    m_watched = pid;
+    if (pidfd < 0)
+        return false;
     m_pidfd = pidfd;
     m_endSource = g_unix_fd_add(pidfd, G_IO_IN, &NetworkProcessEvents::OnProcessEnded, this);
+    return true;
 }
 
 void NetworkProcessWatch::StopWatching()
@@ -122,13 +141,19 @@ void NetworkProcessWatch::StopWatching()
         g_source_remove(std::exchange(m_endSource, 0));
     if (m_pidfd >= 0)
         close(std::exchange(m_pidfd, -1));
-    m_watched = -1;
 }
 
-void NetworkProcessWatch::LookAgain()
+bool NetworkProcessWatch::LookAgain()
 {
+    if (!Watch()) {
+        if (m_replacing)
+            RequestNetworkProcess();
+        return false;
+    }
     m_lookSource = 0;
-    Watch();
+    if (std::exchange(m_replacing, false))
+        m_replaced();
+    return true;
 }
 
 void NetworkProcessWatch::ProcessEnded()
@@ -136,8 +161,8 @@ void NetworkProcessWatch::ProcessEnded()
     // The source goes as its callback returns.
     m_endSource = 0;
     StopWatching();
-    m_ended();
-    Watch();
+    m_replacing = true;
+    LookEvery(kReplacementLookMs);
 }
 
 } // namespace platform

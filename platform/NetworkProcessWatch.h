@@ -12,9 +12,9 @@ namespace platform {
 
 class NetworkProcessWatch {
 public:
-    // `ended` runs from the message loop each time the process watched ends;
-    // the next one the engine starts is then watched.
-    explicit NetworkProcessWatch(std::function<void()> ended);
+    // `replaced` runs from the message loop each time the process watched has
+    // ended and the engine has started its successor, which is then watched.
+    explicit NetworkProcessWatch(std::function<void()> replaced);
     ~NetworkProcessWatch();
     NetworkProcessWatch(const NetworkProcessWatch&) = delete;
     NetworkProcessWatch& operator=(const NetworkProcessWatch&) = delete;
@@ -24,13 +24,15 @@ private:
     friend struct NetworkProcessEvents;
 
     void ProcessEnded();
-    void LookAgain();
-    // Watches the running network process, or looks for one again shortly.
-    void Watch();
+    // Looks for the process to watch; true once it is watched.
+    bool LookAgain();
+    bool Watch();
     void StopWatching();
+    void LookEvery(unsigned ms);
 
-    std::function<void()> m_ended;
-    pid_t m_watched = -1;
+    std::function<void()> m_replaced;
+    // Between the end of one process and the start of its successor.
+    bool m_replacing = false;
     int m_pidfd = -1;
     unsigned m_endSource = 0;
     unsigned m_lookSource = 0;

@@ -141,8 +141,8 @@ public:
     WebKitPageRequests(const WebKitPageRequests&) = delete;
     WebKitPageRequests& operator=(const WebKitPageRequests&) = delete;
 
-    void ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
-                                std::function<void(const std::string& uri)> navigate) override;
+    void ResumeAfterNetworkLoss(const ExtraCertificate* trusted, std::optional<std::string> lostLoad,
+                                std::function<void(const std::string& uri)> loadAgain) override;
 
 private:
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
@@ -473,17 +473,17 @@ void WebKitPageRequests::EndDownload(WebKitDownload* download)
     m_downloads.erase(download);
 }
 
-void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
-                                                std::function<void(const std::string& uri)> navigate)
+void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted, std::optional<std::string> lostLoad,
+                                                std::function<void(const std::string& uri)> loadAgain)
 {
     WebKitWebView* const view = m_view.get();
-    const std::string uri = Text(webkit_web_view_get_uri(view));
     WebKitWebResource* const main = webkit_web_view_get_main_resource(view);
-    const bool answered = main && webkit_web_resource_get_response(main);
+    const bool unanswered = webkit_web_view_is_loading(view) && !(main && webkit_web_resource_get_response(main));
+    const std::string uri = lostLoad ? *lostLoad : Text(webkit_web_view_get_uri(view));
     const bool web = uri.starts_with("https://") || uri.starts_with("http://");
-    if (!webkit_web_view_is_loading(view) || answered || !web) {
+    if (!(lostLoad || unanswered) || !web) {
         if (!uri.empty())
-            navigate(uri);
+            loadAgain(uri);
         return;
     }
     WebKitBackForwardListItem* const shown =
@@ -492,11 +492,11 @@ void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
     const std::string userAgent = Text(webkit_settings_get_user_agent(webkit_web_view_get_settings(view)));
     m_lostLoad = std::make_unique<LostLoadFetch>(
         uri, userAgent, trusted, DownloadFolder(),
-        [this, uri, shownUri, navigate = std::move(navigate)](const LostLoadResult& result) {
+        [this, uri, shownUri, loadAgain = std::move(loadAgain)](const LostLoadResult& result) {
             const auto finished = std::move(m_lostLoad);
             switch (result.kind) {
             case LostLoadResult::Kind::Page:
-                return navigate(uri);
+                return loadAgain(uri);
             case LostLoadResult::Kind::Saved:
                 m_client.DownloadSaved(result.saved);
                 break;
@@ -508,7 +508,7 @@ void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
             if (shownUri.empty())
                 webkit_web_view_stop_loading(m_view.get());
             else
-                navigate(shownUri);
+                loadAgain(shownUri);
         });
 }
 
