@@ -44,21 +44,16 @@ std::string CookieHeader(GList* cookies)
     return header;
 }
 
-// The name the answer is to be saved under, when it is a file to save.
+// The name the answer is to be saved under, when it is a file to save. The
+// header is read here, not by libsoup, whose reading of a name with "/" frees
+// memory it does not own: what ends the engine's network process on it.
 std::optional<std::string> AttachmentName(SoupMessage* message)
 {
-    char* disposition = nullptr;
-    GHashTable* parameters = nullptr;
-    if (!soup_message_headers_get_content_disposition(message->response_headers, &disposition, &parameters))
+    const char* const disposition = soup_message_headers_get_one(message->response_headers, "Content-Disposition");
+    if (!disposition)
         return std::nullopt;
-    const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-    const char* const filename = static_cast<const char*>(g_hash_table_lookup(parameters, "filename"));
-    std::optional<std::string> name;
-    if (attachment)
-        name = SafeFileName(filename ? filename : "");
-    g_free(disposition);
-    g_hash_table_destroy(parameters);
-    return name;
+    const std::optional<std::string> suggested = AttachmentFileName(disposition);
+    return suggested ? std::optional(SafeFileName(*suggested)) : std::nullopt;
 }
 
 } // namespace
@@ -162,10 +157,10 @@ void OnAnswered(GObject* session, GAsyncResult* result, gpointer held)
 {
     GError* rawError = nullptr;
     const auto body = Adopt(soup_session_send_finish(SOUP_SESSION(session), result, &rawError));
-    g_clear_error(&rawError);
     const auto state = Take(held);
     if (!state)
         return;
+    g_clear_error(&rawError);
     if (!body)
         return state->Finish(LostLoadResult::Kind::Page);
     const guint status = state->message->status_code;

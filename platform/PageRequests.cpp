@@ -155,6 +155,9 @@ private:
     static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                   WebKitHitTestResult* hit, gpointer self);
     static void OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self);
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
+                                 gpointer self);
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
     static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
     static void OnDownloadProgress(WebKitDownload* download, GParamSpec* property, gpointer self);
@@ -178,6 +181,10 @@ private:
     GRef<GSimpleAction> m_goBack;
     GRef<GSimpleAction> m_goForward;
     std::map<WebKitDownload*, DownloadState> m_downloads;
+    // A page load the engine took for a download, until its download starts:
+    // the network process ends on some answers before it does.
+    std::optional<std::string> m_becomingDownload;
+    std::string m_lastDownloadStarted;
     std::unique_ptr<LostLoadFetch> m_lostLoad;
     std::shared_ptr<WebKitPageRequests*> m_self = std::make_shared<WebKitPageRequests*>(this);
 };
@@ -208,6 +215,8 @@ WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& c
     g_signal_connect(view, "script-dialog", G_CALLBACK(&WebKitPageRequests::OnScriptDialog), this);
     g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitPageRequests::OnAuthenticate), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitPageRequests::OnContextMenu), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitPageRequests::OnLoadFailed), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnLoadChanged), this);
     g_signal_connect(webkit_web_view_get_context(view), "download-started",
                      G_CALLBACK(&WebKitPageRequests::OnDownloadStarted), this);
 }
@@ -382,12 +391,31 @@ void WebKitPageRequests::OnMenuAction(GSimpleAction* action, GVariant* parameter
     });
 }
 
+gboolean WebKitPageRequests::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
+                                          GError* error, gpointer self)
+{
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+        Text(uri) != requests.m_lastDownloadStarted)
+        requests.m_becomingDownload = Text(uri);
+    return FALSE;
+}
+
+void WebKitPageRequests::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
+{
+    if (event == WEBKIT_LOAD_STARTED)
+        static_cast<WebKitPageRequests*>(self)->m_becomingDownload.reset();
+}
+
 void WebKitPageRequests::OnDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer self)
 {
     auto& requests = *static_cast<WebKitPageRequests*>(self);
     // Every browser shares the context; each takes its own downloads.
     if (webkit_download_get_web_view(download) != requests.m_view.get())
         return;
+    requests.m_lastDownloadStarted = Text(webkit_uri_request_get_uri(webkit_download_get_request(download)));
+    if (requests.m_becomingDownload == requests.m_lastDownloadStarted)
+        requests.m_becomingDownload.reset();
     DownloadState state;
     state.download = Ref(download);
     requests.m_downloads.emplace(download, std::move(state));
@@ -440,6 +468,7 @@ void WebKitPageRequests::OnDownloadProgress(WebKitDownload* download, GParamSpec
 
 void WebKitPageRequests::OnDownloadFailed(WebKitDownload* download, GError* /*error*/, gpointer self)
 {
+
     auto& requests = *static_cast<WebKitPageRequests*>(self);
     DownloadState& state = requests.m_downloads.at(download);
     state.failed = true;
@@ -477,6 +506,8 @@ void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
                                                 std::function<void(const std::string& uri)> loadAgain)
 {
     WebKitWebView* const view = m_view.get();
+    if (!lostLoad)
+        lostLoad = std::exchange(m_becomingDownload, std::nullopt);
     WebKitWebResource* const main = webkit_web_view_get_main_resource(view);
     const bool unanswered = webkit_web_view_is_loading(view) && !(main && webkit_web_resource_get_response(main));
     const std::string uri = lostLoad ? *lostLoad : Text(webkit_web_view_get_uri(view));
