@@ -162,7 +162,7 @@ void OnAnswered(GObject* session, GAsyncResult* result, gpointer held)
         return;
     g_clear_error(&rawError);
     if (!body)
-        return state->Finish(LostLoadResult::Kind::Page);
+        return state->Finish(LostLoadResult::Kind::Unanswered);
     const guint status = state->message->status_code;
     const std::optional<std::string> name = SOUP_STATUS_IS_SUCCESSFUL(status) ? AttachmentName(state->message.get())
                                                                               : std::nullopt;
@@ -181,7 +181,7 @@ void Send(const std::shared_ptr<State>& state, const std::string& cookies)
                                                          SOUP_SESSION_SSL_STRICT, TRUE, nullptr));
     state->message = Adopt(soup_message_new("GET", state->uri.c_str()));
     if (!state->message)
-        return state->Finish(LostLoadResult::Kind::Page);
+        return state->Finish(LostLoadResult::Kind::Unanswered);
     if (!cookies.empty())
         soup_message_headers_append(state->message->request_headers, "Cookie", cookies.c_str());
     g_signal_connect_data(state->message.get(), "network-event", G_CALLBACK(&OnNetworkEvent), Hold(state),

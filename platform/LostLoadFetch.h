@@ -15,7 +15,12 @@
 namespace platform {
 
 struct LostLoadResult {
-    enum class Kind { Page, Saved, Failed };
+    enum class Kind {
+        Page,       // anything but a file to save
+        Saved,      // a file, saved
+        Failed,     // a file that could not be saved
+        Unanswered, // no answer came
+    };
     Kind kind = Kind::Page;
     // The safe name of a file, saved or not.
     std::string name;

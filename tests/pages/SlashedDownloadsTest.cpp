@@ -1,8 +1,8 @@
 // Downloads whose server-given name holds "/", on which the engine's network
 // process ends before any handler of the program sees the answer: the program
 // survives, the file is saved whole inside the download folder under a safe
-// name of its own, nothing lands outside it, and the next page of both
-// editions still loads.
+// name of its own (or, cut off, not at all, and said so), nothing lands
+// outside it, and the next page of both editions still loads.
 #include "browser/TALVERNView.h"
 #include "platform/PageRequests.h"
 #include "shell/TALVERNApp.h"
@@ -43,9 +43,12 @@ TEST_F(SlashedDownloads, AreSavedInsideTheDownloadFolderAndBothEditionsGoOn)
     const struct {
         const char* link;
         const char* file;
+        // Cut off mid-way by the server: nothing is saved.
+        bool fails;
     } cases[] = {
-        {"download-slashed", "slashed.txt"},
-        {"download-climbing", "climbing.txt"},
+        {"download-slashed", "slashed.txt", false},
+        {"download-climbing", "climbing.txt", false},
+        {"download-slashed-cut", "cut.bin", true},
     };
     const fs::path folder = platform::DownloadFolder();
     // Where "../../outside/sub/" of the folder would lead.
@@ -65,13 +68,18 @@ TEST_F(SlashedDownloads, AreSavedInsideTheDownloadFolderAndBothEditionsGoOn)
         for (const fs::path& file : FilesBelow(folder))
             if (!before.contains(file))
                 added.insert(file);
-        ASSERT_EQ(added.size(), 1u);
-        const fs::path saved = *added.begin();
-        EXPECT_EQ(saved.parent_path(), folder);
-        const std::string name = saved.filename().string();
-        EXPECT_TRUE(name == c.file || name.starts_with(fs::path(c.file).stem().string() + " (")) << name;
-        EXPECT_TRUE(ContentOf(saved).starts_with("slashed #")) << ContentOf(saved);
-        EXPECT_EQ(StatusText(), wxString(L"다운로드 완료: ") + wxString::FromUTF8(saved.string()));
+        if (c.fails) {
+            EXPECT_EQ(added, std::set<fs::path>{});
+            EXPECT_EQ(StatusText(), wxString(L"다운로드 실패: ") + c.file);
+        } else {
+            ASSERT_EQ(added.size(), 1u);
+            const fs::path saved = *added.begin();
+            EXPECT_EQ(saved.parent_path(), folder);
+            const std::string name = saved.filename().string();
+            EXPECT_TRUE(name == c.file || name.starts_with(fs::path(c.file).stem().string() + " (")) << name;
+            EXPECT_TRUE(ContentOf(saved).starts_with("slashed #")) << ContentOf(saved);
+            EXPECT_EQ(StatusText(), wxString(L"다운로드 완료: ") + wxString::FromUTF8(saved.string()));
+        }
         EXPECT_FALSE(fs::exists(outside));
         EXPECT_FALSE(fs::exists(folder / "outside"));
 

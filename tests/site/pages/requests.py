@@ -29,8 +29,9 @@ UNSAFE_NAME = "..\\..\\\x01evil\x1f\x7f.txt"
 # Names with "/": this WebKit's network process ends on such an answer to a
 # page load ("free(): invalid pointer") before any handler sees it.
 SLASHED_NAMES = {
-    "download-slashed": "outside/sub/slashed.txt",
-    "download-climbing": "../../outside/sub/climbing.txt",
+    "download-slashed": ("outside/sub/slashed.txt", ""),
+    "download-climbing": ("../../outside/sub/climbing.txt", ""),
+    "download-slashed-cut": ("outside/sub/cut.bin", "&amp;cut=1"),
 }
 
 
@@ -62,8 +63,8 @@ def _downloads(locale):
 <p><a id="download-octet" href="{files}/data.bin">octet</a></p>
 <p><a id="download-attribute" href="{files}/plain.txt?type=text" download="notes.txt">attribute</a></p>
 <p><a id="download-cut" href="{files}/cut.bin?disposition=attachment&amp;cut=1">cut</a></p>""" + "".join(
-        f'<p><a id="{link}" href="{files}/slashed?disposition=attachment&amp;name={urllib.parse.quote(name, safe="")}">'
-        f"{link}</a></p>" for link, name in SLASHED_NAMES.items())
+        f'<p><a id="{link}" href="{files}/slashed?disposition=attachment&amp;name={urllib.parse.quote(name, safe="")}'
+        f'{extra}">{link}</a></p>' for link, (name, extra) in SLASHED_NAMES.items())
 
 
 def _file(request, name):
