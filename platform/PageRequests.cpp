@@ -9,8 +9,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -164,9 +164,10 @@ private:
     static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                   WebKitHitTestResult* hit, gpointer self);
     static void OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self);
-    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
-                                 gpointer self);
-    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    // A page load the engine turns into a download ends as failed.
+    static gboolean OnDownloadLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
+                                         gpointer self);
+    static void OnDownloadLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
     static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
     static void OnDownloadProgress(WebKitDownload* download, GParamSpec* property, gpointer self);
@@ -234,8 +235,8 @@ WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& c
     g_signal_connect(view, "script-dialog", G_CALLBACK(&WebKitPageRequests::OnScriptDialog), this);
     g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitPageRequests::OnAuthenticate), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitPageRequests::OnContextMenu), this);
-    g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitPageRequests::OnLoadFailed), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnLoadChanged), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadFailed), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadChanged), this);
     g_signal_connect(webkit_web_view_get_context(view), "download-started",
                      G_CALLBACK(&WebKitPageRequests::OnDownloadStarted), this);
 }
@@ -410,8 +411,8 @@ void WebKitPageRequests::OnMenuAction(GSimpleAction* action, GVariant* parameter
     });
 }
 
-gboolean WebKitPageRequests::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
-                                          GError* error, gpointer self)
+gboolean WebKitPageRequests::OnDownloadLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
+                                                  GError* error, gpointer self)
 {
     auto& requests = *static_cast<WebKitPageRequests*>(self);
     if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
@@ -420,7 +421,7 @@ gboolean WebKitPageRequests::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEve
     return FALSE;
 }
 
-void WebKitPageRequests::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
+void WebKitPageRequests::OnDownloadLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
 {
     if (event == WEBKIT_LOAD_STARTED)
         static_cast<WebKitPageRequests*>(self)->m_becomingDownload.reset();
@@ -487,7 +488,6 @@ void WebKitPageRequests::OnDownloadProgress(WebKitDownload* download, GParamSpec
 
 void WebKitPageRequests::OnDownloadFailed(WebKitDownload* download, GError* /*error*/, gpointer self)
 {
-
     auto& requests = *static_cast<WebKitPageRequests*>(self);
     DownloadState& state = requests.m_downloads.at(download);
     state.failed = true;
@@ -552,11 +552,11 @@ void WebKitPageRequests::FetchLost(const std::string& uri, const ExtraCertificat
     const int id = ++m_lastLostLoad;
     WebKitWebView* const view = m_view.get();
     const std::string userAgent = Text(webkit_settings_get_user_agent(webkit_web_view_get_settings(view)));
-    m_lostLoads.emplace(id, std::make_unique<LostLoadFetch>(uri, userAgent, trusted, DownloadFolder(),
-                                                            [this, id, done = std::move(done)](const LostLoadResult& result) {
-                                                                const auto finished = m_lostLoads.extract(id);
-                                                                done(result);
-                                                            }));
+    auto finish = [this, id, done = std::move(done)](const LostLoadResult& result) {
+        const auto finished = m_lostLoads.extract(id);
+        done(result);
+    };
+    m_lostLoads.emplace(id, std::make_unique<LostLoadFetch>(uri, userAgent, trusted, DownloadFolder(), std::move(finish)));
 }
 
 void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted, std::optional<std::string> lostLoad,
