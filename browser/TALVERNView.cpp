@@ -4,6 +4,7 @@
 #include "browser/ViewHost.h"
 #include "platform/Framework.h"
 #include "platform/MessageBox.h"
+#include "platform/WebKitBrowser.h"
 #include "res/CommandIds.h"
 #include "site/SiteTable.h"
 
@@ -421,6 +422,18 @@ void CTALVERNView::OpenInView(const std::string& uri)
 void CTALVERNView::PopupBlocked(const std::string& uri)
 {
     ViewHost::Get().ShowStatus(wxString(L"팝업 창을 막았습니다: ") + wxString::FromUTF8(uri));
+}
+
+void CTALVERNView::ResumeAfterNetworkLoss(const platform::ExtraCertificate* trusted)
+{
+    if (!m_pageRequests || !m_pWebView)
+        return;
+    m_pageRequests->ResumeAfterNetworkLoss(
+        trusted, platform::TakeLoadLostWithNetwork(*m_pWebView), [self = std::weak_ptr(m_self)](const std::string& uri) {
+            const auto view = self.lock();
+            if (view && (*view)->m_pWebView)
+                platform::LoadAgainUnreported(*(*view)->m_pWebView, uri);
+        });
 }
 
 void CTALVERNView::DownloadProgress(const std::string& name, std::optional<int> percent)

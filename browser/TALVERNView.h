@@ -66,6 +66,9 @@ public:
     void ScrollTo(const std::string& place);
     // Puts the keyboard focus into the page.
     void FocusBrowser();
+    // The engine's network process was started again: the page showing or
+    // loading is loaded once more, unseen by following.
+    void ResumeAfterNetworkLoss(const platform::ExtraCertificate* trusted);
 
     site::SiteRegion m_nRegion = site::RegionKr;
     platform::ComRef<platform::ICoreWebView2Environment> m_pEnvironment;

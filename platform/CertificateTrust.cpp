@@ -2,7 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include <memory>
+#include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -19,18 +20,46 @@ std::string HostWithoutPort(std::string_view host)
     return std::string(host.substr(0, colon));
 }
 
-std::string TrustCertificateForHosts(const std::string& pemPath, const std::vector<std::string>& hosts)
+ExtraCertificate::ExtraCertificate(std::shared_ptr<GTlsCertificate> certificate, std::vector<std::string> hosts)
+    : m_certificate(std::move(certificate)), m_hosts(std::move(hosts))
+{
+}
+
+std::variant<ExtraCertificate, std::string> ExtraCertificate::Read(const std::string& pemPath,
+                                                                   const std::vector<std::string>& hosts)
 {
     GError* rawError = nullptr;
-    const std::unique_ptr<GTlsCertificate, decltype(&g_object_unref)> certificate(
-        g_tls_certificate_new_from_file(pemPath.c_str(), &rawError), &g_object_unref);
+    std::shared_ptr<GTlsCertificate> certificate(g_tls_certificate_new_from_file(pemPath.c_str(), &rawError),
+                                                 &g_object_unref);
     if (!certificate) {
         const std::unique_ptr<GError, decltype(&g_error_free)> error(rawError, &g_error_free);
         return "인증서 " + pemPath + "을(를) 읽을 수 없습니다: " + error->message;
     }
-    WebKitWebContext* const context = webkit_web_context_get_default();
+    std::vector<std::string> names;
     for (const std::string& host : hosts)
-        webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), HostWithoutPort(host).c_str());
+        names.push_back(HostWithoutPort(host));
+    return ExtraCertificate(std::move(certificate), std::move(names));
+}
+
+void ExtraCertificate::GiveToEngine() const
+{
+    WebKitWebContext* const context = webkit_web_context_get_default();
+    for (const std::string& host : m_hosts)
+        webkit_web_context_allow_tls_certificate_for_host(context, m_certificate.get(), host.c_str());
+}
+
+bool ExtraCertificate::Vouches(GTlsCertificate* certificate, std::string_view host) const
+{
+    return certificate && std::ranges::find(m_hosts, host) != m_hosts.end() &&
+           g_tls_certificate_is_same(certificate, m_certificate.get());
+}
+
+std::string TrustCertificateForHosts(const std::string& pemPath, const std::vector<std::string>& hosts)
+{
+    auto certificate = ExtraCertificate::Read(pemPath, hosts);
+    if (const auto* problem = std::get_if<std::string>(&certificate))
+        return *problem;
+    std::get<ExtraCertificate>(certificate).GiveToEngine();
     return {};
 }
 

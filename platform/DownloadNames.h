@@ -15,6 +15,12 @@ namespace platform {
 // left.
 std::string SafeFileName(std::string_view suggested);
 
+// The file name a Content-Disposition header suggests for an attachment
+// (UTF-8, as it stands: not yet made safe), "" when it suggests none; nothing
+// when the answer is not an attachment. "filename*" (RFC 5987, UTF-8 or
+// ISO-8859-1) wins over "filename".
+std::optional<std::string> AttachmentFileName(std::string_view contentDisposition);
+
 // The name with " (n)" before its extension: "report (2).txt", "archive (1).tar.gz",
 // "README (1)"; n = 0 gives the name itself.
 std::string NumberedFileName(std::string_view name, int n);

@@ -2,16 +2,19 @@
 
 #include "platform/DownloadNames.h"
 #include "platform/ExternalLaunch.h"
+#include "platform/LostLoadFetch.h"
 #include "platform/WebKitBrowser.h"
 
 #include <wx/app.h>
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -40,6 +43,13 @@ GRef<T> Ref(T* object)
 std::string Text(const char* text)
 {
     return text ? text : "";
+}
+
+bool IsAttachment(WebKitURIResponse* response)
+{
+    SoupMessageHeaders* const headers = webkit_uri_response_get_http_headers(response);
+    const char* const disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+    return disposition && AttachmentFileName(disposition);
 }
 
 ScriptDialogKind KindOf(WebKitScriptDialog* dialog)
@@ -140,6 +150,9 @@ public:
     WebKitPageRequests(const WebKitPageRequests&) = delete;
     WebKitPageRequests& operator=(const WebKitPageRequests&) = delete;
 
+    void ResumeAfterNetworkLoss(const ExtraCertificate* trusted, std::optional<std::string> lostLoad,
+                                std::function<void(const std::string& uri)> loadAgain) override;
+
 private:
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static gboolean OnDecidePolicyEmission(GSignalInvocationHint* hint, guint count, const GValue* values,
@@ -152,6 +165,10 @@ private:
     static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                   WebKitHitTestResult* hit, gpointer self);
     static void OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self);
+    // A page load the engine turns into a download ends as failed.
+    static gboolean OnDownloadLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
+                                         gpointer self);
+    static void OnDownloadLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
     static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
     static void OnDownloadProgress(WebKitDownload* download, GParamSpec* property, gpointer self);
@@ -166,6 +183,11 @@ private:
     GRef<GSimpleAction> MakeMenuAction(const char* name);
     void AppendMenuItems(WebKitContextMenu* menu, WebKitHitTestResult* hit);
     void EndDownload(WebKitDownload* download);
+    // The engine's downloads of this browser that its network process took
+    // with it, and one it was about to start.
+    std::vector<std::string> TakeLostDownloads();
+    void FetchLost(const std::string& uri, const ExtraCertificate* trusted,
+                   std::function<void(const LostLoadResult&)> done);
 
     GRef<WebKitWebView> m_view;
     PageRequestClient& m_client;
@@ -176,6 +198,16 @@ private:
     GRef<GSimpleAction> m_goForward;
     std::map<WebKitDownload*, DownloadState> m_downloads;
     std::uint64_t m_documents = 0;
+    // A page load the engine took for a download, until its download starts:
+    // the network process ends on some answers before it does.
+    std::optional<std::string> m_becomingDownload;
+    std::string m_lastDownloadStarted;
+    // The last such load the program fetched itself.
+    std::string m_fetchedItself;
+    // Loads and downloads lost with a network process, asked for by the
+    // program itself.
+    std::map<int, std::unique_ptr<LostLoadFetch>> m_lostLoads;
+    int m_lastLostLoad = 0;
     std::shared_ptr<WebKitPageRequests*> m_self = std::make_shared<WebKitPageRequests*>(this);
 };
 
@@ -206,6 +238,8 @@ WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& c
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnLoadChanged), this);
     g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitPageRequests::OnAuthenticate), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitPageRequests::OnContextMenu), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadFailed), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadChanged), this);
     g_signal_connect(webkit_web_view_get_context(view), "download-started",
                      G_CALLBACK(&WebKitPageRequests::OnDownloadStarted), this);
 }
@@ -389,12 +423,31 @@ void WebKitPageRequests::OnMenuAction(GSimpleAction* action, GVariant* parameter
     });
 }
 
+gboolean WebKitPageRequests::OnDownloadLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
+                                                  GError* error, gpointer self)
+{
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+        Text(uri) != requests.m_lastDownloadStarted && Text(uri) != requests.m_fetchedItself)
+        requests.m_becomingDownload = Text(uri);
+    return FALSE;
+}
+
+void WebKitPageRequests::OnDownloadLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
+{
+    if (event == WEBKIT_LOAD_STARTED)
+        static_cast<WebKitPageRequests*>(self)->m_becomingDownload.reset();
+}
+
 void WebKitPageRequests::OnDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer self)
 {
     auto& requests = *static_cast<WebKitPageRequests*>(self);
     // Every browser shares the context; each takes its own downloads.
     if (webkit_download_get_web_view(download) != requests.m_view.get())
         return;
+    requests.m_lastDownloadStarted = Text(webkit_uri_request_get_uri(webkit_download_get_request(download)));
+    if (requests.m_becomingDownload == requests.m_lastDownloadStarted)
+        requests.m_becomingDownload.reset();
     DownloadState state;
     state.download = Ref(download);
     requests.m_downloads.emplace(download, std::move(state));
@@ -478,6 +531,100 @@ void WebKitPageRequests::EndDownload(WebKitDownload* download)
 {
     g_signal_handlers_disconnect_by_data(download, this);
     m_downloads.erase(download);
+}
+
+std::vector<std::string> WebKitPageRequests::TakeLostDownloads()
+{
+    std::vector<std::string> lost;
+    for (auto& [download, state] : m_downloads) {
+        lost.push_back(Text(webkit_uri_request_get_uri(webkit_download_get_request(download))));
+        // Gone with the process: the engine crashes when asked to cancel it.
+        g_signal_handlers_disconnect_by_data(download, this);
+        if (!state.partial.empty()) {
+            std::error_code ignored;
+            fs::remove(state.partial, ignored);
+        }
+    }
+    m_downloads.clear();
+    WebKitWebView* const view = m_view.get();
+    WebKitWebResource* const main = webkit_web_view_get_main_resource(view);
+    WebKitURIResponse* const response = main ? webkit_web_resource_get_response(main) : nullptr;
+    // The engine may not yet have said that the page load became a download.
+    if (!m_becomingDownload && webkit_web_view_is_loading(view) && response && IsAttachment(response))
+        m_becomingDownload = Text(webkit_uri_response_get_uri(response));
+    if (m_becomingDownload && std::ranges::find(lost, *m_becomingDownload) == lost.end())
+        lost.push_back(*m_becomingDownload);
+    m_becomingDownload.reset();
+    return lost;
+}
+
+void WebKitPageRequests::FetchLost(const std::string& uri, const ExtraCertificate* trusted,
+                                   std::function<void(const LostLoadResult&)> done)
+{
+    const int id = ++m_lastLostLoad;
+    WebKitWebView* const view = m_view.get();
+    const std::string userAgent = Text(webkit_settings_get_user_agent(webkit_web_view_get_settings(view)));
+    auto finish = [this, id, done = std::move(done)](const LostLoadResult& result) {
+        const auto finished = m_lostLoads.extract(id);
+        done(result);
+    };
+    m_lostLoads.emplace(id, std::make_unique<LostLoadFetch>(uri, userAgent, trusted, DownloadFolder(), std::move(finish)));
+}
+
+void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted, std::optional<std::string> lostLoad,
+                                                std::function<void(const std::string& uri)> loadAgain)
+{
+    for (const std::string& download : TakeLostDownloads()) {
+        m_fetchedItself = download;
+        FetchLost(download, trusted, [this, download](const LostLoadResult& result) {
+            switch (result.kind) {
+            case LostLoadResult::Kind::Saved:
+                return m_client.DownloadSaved(result.saved);
+            case LostLoadResult::Kind::Failed:
+                return m_client.DownloadFailed(result.name);
+            case LostLoadResult::Kind::Unanswered:
+                // Handed back to the engine, it might end the network process once more.
+                return m_client.DownloadFailed(result.name.empty() ? SafeFileName({}) : result.name);
+            case LostLoadResult::Kind::Page:
+                // No name to fear: the engine's own download path takes it.
+                webkit_web_view_download_uri(m_view.get(), download.c_str());
+                return;
+            }
+        });
+    }
+    WebKitWebView* const view = m_view.get();
+    WebKitWebResource* const main = webkit_web_view_get_main_resource(view);
+    const bool unanswered = webkit_web_view_is_loading(view) && !(main && webkit_web_resource_get_response(main));
+    const std::string uri = lostLoad ? *lostLoad : Text(webkit_web_view_get_uri(view));
+    const bool web = uri.starts_with("https://") || uri.starts_with("http://");
+    if (!(lostLoad || unanswered) || !web) {
+        if (!uri.empty())
+            loadAgain(uri);
+        return;
+    }
+    // The page's answer never came: it may be a file whose name ends the
+    // network process.
+    WebKitBackForwardListItem* const shown =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    const std::string shownUri = shown ? Text(webkit_back_forward_list_item_get_uri(shown)) : std::string();
+    FetchLost(uri, trusted, [this, uri, shownUri, loadAgain = std::move(loadAgain)](const LostLoadResult& result) {
+        switch (result.kind) {
+        case LostLoadResult::Kind::Page:
+        case LostLoadResult::Kind::Unanswered:
+            return loadAgain(uri);
+        case LostLoadResult::Kind::Saved:
+            m_client.DownloadSaved(result.saved);
+            break;
+        case LostLoadResult::Kind::Failed:
+            m_client.DownloadFailed(result.name);
+            break;
+        }
+        // The load that became a file never ends by itself.
+        if (shownUri.empty())
+            webkit_web_view_stop_loading(m_view.get());
+        else
+            loadAgain(shownUri);
+    });
 }
 
 } // namespace

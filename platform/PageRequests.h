@@ -4,6 +4,7 @@
 // the view goes to a PageRequestClient.
 #pragma once
 
+#include "platform/CertificateTrust.h"
 #include "platform/WebView2.h"
 
 #include <wx/string.h>
@@ -74,6 +75,15 @@ protected:
 class PageRequests {
 public:
     virtual ~PageRequests() = default;
+
+    // The engine's network process has ended and its successor has been
+    // given what the program gave the first (`trusted`, if any). The page
+    // showing or loading is sent to `loadAgain` once. A load that was lost
+    // (`lostLoad`, or one still waiting for its answer) is asked for by the
+    // program itself first, and a file it answers with is saved as a
+    // download, after which the page shown before goes to `loadAgain`.
+    virtual void ResumeAfterNetworkLoss(const ExtraCertificate* trusted, std::optional<std::string> lostLoad,
+                                        std::function<void(const std::string& uri)> loadAgain) = 0;
 };
 
 // Nothing for a browser that is not WebKit's. Downloads still running when

@@ -73,6 +73,18 @@ void LoadAtFullSpeedWhileHidden(WebKitWebView* view)
     webkit_feature_list_unref(features);
 }
 
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
+// What a page's process makes of the loads it had running when its network
+// process ended: the engine's internal error, code 300 of its own domain.
+bool IsLostWithNetworkProcess(const GError& error)
+{
+    return error.domain == g_quark_from_static_string("WebKitErrorDomain") && error.code == 300;
+}
+
 // How the navigation the tracker completes next ended, as far as the layer
 // knows when it hands the tracker the event.
 struct Ending {
@@ -147,6 +159,8 @@ public:
     WebKitWebView* Native() const { return m_native.get(); }
     HResult SetBounds(const Rect& bounds);
     HResult Close();
+    void LoadAgainUnreported(const std::string& uri);
+    std::optional<std::string> TakeLoadLostWithNetwork() { return std::exchange(m_lostWithNetwork, std::nullopt); }
 
 private:
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -187,6 +201,8 @@ private:
     // What is shown is one of our own pages.
     bool m_showsOwnPage = false;
     CrashRecovery m_recovery{kReloadWindow};
+    // The address of the last load, when the network process took it with it.
+    std::optional<std::string> m_lostWithNetwork;
     // The tracker's current navigation brings back a page whose process
     // stopped: it restores what was shown and completes nothing.
     bool m_restoring = false;
@@ -340,12 +356,27 @@ HResult WebKitBrowser::Close()
     return HResult::Ok;
 }
 
+void WebKitBrowser::LoadAgainUnreported(const std::string& uri)
+{
+    if (!IsOpen())
+        return;
+    m_requested.reset();
+    m_tracker.OwnLoadRequested();
+    WebKitBackForwardListItem* const shown =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_native.get()));
+    if (shown && uri == webkit_back_forward_list_item_get_uri(shown))
+        webkit_web_view_reload(m_native.get());
+    else
+        webkit_web_view_load_uri(m_native.get(), uri.c_str());
+}
+
 void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
 {
     auto& browser = *static_cast<WebKitBrowser*>(self);
     const auto uri = [&] { return ToUtf16(webkit_web_view_get_uri(browser.m_native.get())); };
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
+        browser.m_lostWithNetwork.reset();
         browser.m_signals.LoadStarted();
         const NavigationEvent::Initiator initiator = browser.m_signals.TakeInitiator();
         browser.m_ending = {};
@@ -398,11 +429,18 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
 gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri, GError* error,
                                      gpointer self)
 {
+    auto& browser = *static_cast<WebKitBrowser*>(self);
+    if (IsLostWithNetworkProcess(*error)) {
+        // To be loaded again once the engine has a network process again.
+        browser.m_lostWithNetwork = Text(uri);
+        browser.m_ending = {.superseded = true};
+        browser.m_tracker.Failed(true);
+        return TRUE;
+    }
     // WebKit shows no page for these either.
     const bool quiet = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
                        g_error_matches(error, WEBKIT_POLICY_ERROR,
                                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-    auto& browser = *static_cast<WebKitBrowser*>(self);
     if (quiet) {
         browser.m_ending = {.superseded = true};
         browser.m_tracker.Failed(true);
@@ -593,6 +631,18 @@ WebKitWebView* NativeWebViewOf(const ICoreWebView2* browser)
 {
     const auto* webKit = dynamic_cast<const WebKitBrowser*>(browser);
     return webKit && webKit->IsOpen() ? webKit->Native() : nullptr;
+}
+
+std::optional<std::string> TakeLoadLostWithNetwork(ICoreWebView2& browser)
+{
+    auto* webKit = dynamic_cast<WebKitBrowser*>(&browser);
+    return webKit ? webKit->TakeLoadLostWithNetwork() : std::nullopt;
+}
+
+void LoadAgainUnreported(ICoreWebView2& browser, const std::string& uri)
+{
+    if (auto* webKit = dynamic_cast<WebKitBrowser*>(&browser))
+        webKit->LoadAgainUnreported(uri);
 }
 
 } // namespace platform

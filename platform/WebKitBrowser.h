@@ -4,6 +4,9 @@
 
 #include "platform/WebView2.h"
 
+#include <optional>
+#include <string>
+
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace platform {
@@ -16,5 +19,15 @@ ComRef<ICoreWebView2Controller> CreateWebKitController(wxWindow& parent);
 // platform/ that speak to WebKit directly; nullptr for another backend's
 // browser or once the browser is closed.
 WebKitWebView* NativeWebViewOf(const ICoreWebView2* browser);
+
+// The address of the browser's last load when the engine's network process
+// ended under it, once; nothing otherwise.
+std::optional<std::string> TakeLoadLostWithNetwork(ICoreWebView2& browser);
+
+// Loads `uri` once more after the engine lost its load: the page shown is
+// reloaded in its place in the history, another one loaded anew. The layer's
+// own load, no navigation: nothing completes and nothing is reported, so
+// following sees nothing.
+void LoadAgainUnreported(ICoreWebView2& browser, const std::string& uri);
 
 } // namespace platform

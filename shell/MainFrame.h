@@ -49,6 +49,8 @@ public:
     // or a fragment): so may the compare pane's pair.
     void OnPageMovedWithinDocument();
     CCompareDock& CompareDock() const { return *m_compareDock; }
+    // The status bar as the application and the active view stand now.
+    void ShowActivity();
 
 private:
     wxAuiMDIClientWindow* OnCreateClient() override;
@@ -68,7 +70,6 @@ private:
     void OnWorkspaceCommand(wxCommandEvent& event);
     void OnUpdateWorkspaceCommand(wxUpdateUIEvent& event);
     void OnNextPane(wxCommandEvent& event);
-    void ShowActivity();
     std::vector<shell::EditionLoad> LoadingEditions() const;
     void MarkLoadingTabs();
     void UpdateTopLevelCommands();

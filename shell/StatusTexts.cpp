@@ -98,3 +98,12 @@ wxString DialogsBlockedText(site::SiteRegion edition)
 }
 
 } // namespace shell
+
+namespace shell {
+
+wxString NetworkRestartedText()
+{
+    return L"브라우저 네트워크 프로세스가 다시 시작되어 두 판을 다시 불러왔습니다";
+}
+
+} // namespace shell

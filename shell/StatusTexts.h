@@ -1,6 +1,7 @@
 // The status bar's texts about the two editions: whether following is on,
 // which edition is loading and how far, why the other edition did not
-// follow, why a page failed, and that a page's dialogs are no longer shown.
+// follow, why a page failed, that a page's dialogs are no longer shown, and
+// that the engine's network process was started again.
 #pragma once
 
 #include "site/FollowingNotice.h"
@@ -28,5 +29,6 @@ struct EditionLoad {
 // "한국판 불러오는 중 35% · 미국판 불러오는 중 …"; empty while nothing loads.
 wxString LoadingText(std::span<const EditionLoad> loads);
 wxString DialogsBlockedText(site::SiteRegion edition);
+wxString NetworkRestartedText();
 
 } // namespace shell

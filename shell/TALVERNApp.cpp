@@ -103,11 +103,15 @@ bool CTALVERNApp::OnInit()
     m_heldMovesTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { site::FollowHeldMoves(m_pairing, *m_site, *this); });
     if (const char* certificate = std::getenv("TALVERN_EXTRA_CERTIFICATE")) {
         const auto& [kr, us] = std::get<site::SiteHosts>(hosts);
-        if (const std::string problem = platform::TrustCertificateForHosts(certificate, {kr, us}); !problem.empty()) {
-            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\"은(는) 쓸 수 없습니다: " << problem << '\n';
+        auto extra = platform::ExtraCertificate::Read(certificate, {kr, us});
+        if (const auto* problem = std::get_if<std::string>(&extra)) {
+            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\"은(는) 쓸 수 없습니다: " << *problem << '\n';
             return false;
         }
+        m_extraCertificate = std::get<platform::ExtraCertificate>(std::move(extra));
+        m_extraCertificate->GiveToEngine();
     }
+    m_networkWatch = std::make_unique<platform::NetworkProcessWatch>([this] { OnNetworkProcessEnded(); });
 
     if (!m_compareList.empty() && !ReadBatchList())
         return false;
@@ -228,6 +232,7 @@ int CTALVERNApp::OnExit()
     m_stopSignals.reset();
     if (m_pageDialogs)
         m_pageDialogs->GiveUpAll();
+    m_networkWatch.reset();
     if (m_docManager) {
         m_docManager->FileHistorySave(*wxConfigBase::Get());
         settings::SaveStore(*wxConfigBase::Get());
@@ -460,6 +465,26 @@ void CTALVERNApp::ShowStatus(const wxString& text)
     wxStatusBar* const bar = m_mainFrame ? m_mainFrame->GetStatusBar() : nullptr;
     if (bar && bar->GetStatusText(0) != text)
         bar->SetStatusText(text, 0);
+}
+
+void CTALVERNApp::OnNetworkProcessEnded()
+{
+    if (m_extraCertificate)
+        m_extraCertificate->GiveToEngine();
+    if (!m_mainFrame)
+        return;
+    // Each tab goes back to its own page as the program's navigation, which
+    // the other edition does not follow.
+    const shell::Workspace& workspace = m_mainFrame->GetWorkspace();
+    const platform::ExtraCertificate* trusted = m_extraCertificate ? &*m_extraCertificate : nullptr;
+    for (const site::SiteRegion region : {site::RegionKr, site::RegionUs}) {
+        for (CTALVERNView* view : workspace.ViewsOf(region))
+            view->ResumeAfterNetworkLoss(trusted);
+    }
+    // What failed with the old process is no reason any more.
+    m_notice.reset();
+    m_mainFrame->ShowActivity();
+    ShowStatus(shell::NetworkRestartedText());
 }
 
 void CTALVERNApp::AskInTurn(std::function<void(QuestionDone)> ask)

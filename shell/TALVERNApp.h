@@ -6,6 +6,8 @@
 #include "browser/ViewHost.h"
 #include "compare/BatchList.h"
 #include "platform/MessageBox.h"
+#include "platform/CertificateTrust.h"
+#include "platform/NetworkProcessWatch.h"
 #include "platform/Sandbox.h"
 #include "platform/StopSignals.h"
 #include "shell/CompareBatch.h"
@@ -89,6 +91,9 @@ private:
     void OnOpenDownloads(wxCommandEvent& event);
     void AskNextQuestion();
     void QuestionAnswered(std::uint64_t question);
+    // Gives a new network process what the old one had and loads the pages
+    // of both editions again.
+    void OnNetworkProcessEnded();
 
     // Bubblewrap's trial run goes on from the application's making, while the
     // toolkit starts and the frame is built; its answer is needed before the
@@ -123,6 +128,9 @@ private:
     std::deque<std::function<void(QuestionDone)>> m_questions;
     std::optional<std::uint64_t> m_openQuestion;
     std::uint64_t m_questionsAsked = 0;
+    // TALVERN_EXTRA_CERTIFICATE, once read.
+    std::optional<platform::ExtraCertificate> m_extraCertificate;
+    std::unique_ptr<platform::NetworkProcessWatch> m_networkWatch;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::AttachmentFileName;
 using platform::MoveToFreeName;
 using platform::NumberedFileName;
 using platform::SafeFileName;
@@ -40,6 +42,35 @@ TEST(SafeFileName, KeepsOneHarmlessComponent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suggested);
         EXPECT_EQ(SafeFileName(c.suggested), c.safe);
+    }
+}
+
+TEST(AttachmentFileName, ReadsTheNameOfAnAttachmentAsItStands)
+{
+    const struct {
+        const char* header;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"attachment; filename=\"report.txt\"", "report.txt"},
+        {"Attachment ; FileName = report.txt ", "report.txt"},
+        {"attachment", ""},
+        {"attachment; size=12", ""},
+        {"inline; filename=\"report.txt\"", std::nullopt},
+        {"", std::nullopt},
+        // Names with folders come out whole, for SafeFileName to cut.
+        {"attachment; filename=\"../../outside/sub/report.txt\"", "../../outside/sub/report.txt"},
+        {"attachment; filename=\"a\\\\b\\\"c;d.txt\"; size=3", "a\\b\"c;d.txt"},
+        {"attachment; filename=\"unclosed.txt", "unclosed.txt"},
+        {"attachment; filename*=UTF-8''%EB%B3%B4%EA%B3%A0%EC%84%9C.pdf; filename=\"fallback.pdf\"", "보고서.pdf"},
+        {"attachment; filename=\"fallback.pdf\"; filename*=utf-8'ko'a%2Fb.pdf", "a/b.pdf"},
+        {"attachment; filename*=iso-8859-1''caf%E9.txt", "caf\xc3\xa9.txt"},
+        // An extended value that cannot be read leaves the plain one.
+        {"attachment; filename*=UTF-8''bad%zz.txt; filename=plain.txt", "plain.txt"},
+        {"attachment; filename*=koi8-r''x.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(AttachmentFileName(c.header), c.name);
     }
 }
 

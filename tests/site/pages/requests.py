@@ -26,11 +26,15 @@ _answer_numbers = itertools.count(1)
 
 CUT_SIZE = 2 * 1024 * 1024
 CUT_SENT = 256 * 1024
-# A name with leading dots, Windows separators and control characters. A "/"
-# in the name of an answer ends this WebKit's network process ("free():
-# invalid pointer"), with the program's handlers or without; the naming rule for
-# such names is tested on its own.
+# A name with leading dots, Windows separators and control characters.
 UNSAFE_NAME = "..\\..\\\x01evil\x1f\x7f.txt"
+# Names with "/": this WebKit's network process ends on such an answer to a
+# page load ("free(): invalid pointer") before any handler sees it.
+SLASHED_NAMES = {
+    "download-slashed": ("outside/sub/slashed.txt", ""),
+    "download-climbing": ("../../outside/sub/climbing.txt", ""),
+    "download-slashed-cut": ("outside/sub/cut.bin", "&amp;cut=1"),
+}
 
 
 def _windows(locale):
@@ -60,7 +64,9 @@ def _downloads(locale):
 <p><a id="download-unsafe" href="{files}/unsafe?disposition=attachment&amp;name={unsafe}">unsafe</a></p>
 <p><a id="download-octet" href="{files}/data.bin">octet</a></p>
 <p><a id="download-attribute" href="{files}/plain.txt?type=text" download="notes.txt">attribute</a></p>
-<p><a id="download-cut" href="{files}/cut.bin?disposition=attachment&amp;cut=1">cut</a></p>"""
+<p><a id="download-cut" href="{files}/cut.bin?disposition=attachment&amp;cut=1">cut</a></p>""" + "".join(
+        f'<p><a id="{link}" href="{files}/slashed?disposition=attachment&amp;name={urllib.parse.quote(name, safe="")}'
+        f'{extra}">{link}</a></p>' for link, (name, extra) in SLASHED_NAMES.items())
 
 
 def _file(request, name):
