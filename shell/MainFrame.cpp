@@ -31,7 +31,7 @@ constexpr int kIndicatorCount = 3;
 // first size; the loading pane holds both editions at once.
 enum StatusPane : int { PaneMessage, PaneAddress, PaneProgress, PaneFollowing, PaneFirstIndicator };
 constexpr int kPaneCount = PaneFirstIndicator + kIndicatorCount;
-constexpr int kPaneWidths[kPaneCount] = {-3, -2, 360, 90, 48, 48, 48};
+constexpr int kPaneWidths[kPaneCount] = {-2, -1, 340, 90, 48, 48, 48};
 // In front of the title of a tab whose page is loading.
 constexpr wchar_t kLoadingMark[] = L"↻ ";
 

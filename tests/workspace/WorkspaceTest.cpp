@@ -460,21 +460,25 @@ TEST_F(WorkspaceTest, NoticesFitTheStatusBarAtTheFirstSize)
     MainFrame().SetSize(1280, 860);
     wxStatusBar& bar = *MainFrame().GetStatusBar();
     ASSERT_TRUE(RunUntil([&] { return MainFrame().GetSize().x == 1280; }, 5s));
-    const auto fits = [&](int pane, const wxString& text) {
+    const auto fits = [&](int pane, const wxString& text) -> testing::AssertionResult {
         wxRect field;
         bar.GetFieldRect(pane, field);
         // The pane's own margins at both ends.
-        return bar.GetTextExtent(text).x + 2 * bar.GetBorderX() + 8 <= field.width;
+        const int needed = bar.GetTextExtent(text).x + 2 * bar.GetBorderX() + 8;
+        if (needed <= field.width)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << needed << " px needed, " << field.width << " px there";
     };
     std::vector<wxString> notices;
     for (const site::SiteRegion edition : {site::RegionKr, site::RegionUs}) {
         for (const auto reason : {site::NotFollowedReason::OutsideSite, site::NotFollowedReason::FollowingOff,
-                                  site::NotFollowedReason::LoopStopped})
+                                  site::NotFollowedReason::LoopStopped, site::NotFollowedReason::UnsentInput})
             notices.push_back(shell::NotFollowedText({edition, reason}));
         for (const int status : {0, 404, 503})
             notices.push_back(shell::NotFollowedText({edition, site::NotFollowedReason::PageFailed, status}));
         notices.push_back(shell::DialogsBlockedText(edition));
     }
+    notices.push_back(shell::NetworkRestartedText());
     for (const wxString& notice : notices)
         EXPECT_TRUE(fits(kMessagePane, notice)) << notice.utf8_string();
     const shell::EditionLoad both[] = {{site::RegionKr, 100}, {site::RegionUs, 100}};
