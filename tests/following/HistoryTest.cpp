@@ -146,12 +146,21 @@ TEST_F(FollowingTheUser, TextTypedIntoTheFollowingTabIsKeptUntilTheUserGoesOn)
 {
     ClickTo(*m_us, Us("form/"));
     ExpectPair("form/");
-    // Keys typed into the page's field, as the user types them.
-    m_kr->FocusBrowser();
-    ASSERT_TRUE(RunScript(*m_kr, "document.getElementById('name').focus(); 0"));
-    ASSERT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.hasFocus() && document.activeElement.id") == "name"; },
-                         kLoadTimeout));
+    // Into the page's field with the pointer, and keys typed there, as the
+    // user does it.
+    const std::optional<std::string> centre = RunScript(
+        *m_kr, "(function () { const r = document.getElementById('name').getBoundingClientRect();"
+               " return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2); })()");
+    ASSERT_TRUE(centre && centre->find(',') != std::string::npos);
+    const wxPoint inPage(std::stoi(*centre), std::stoi(centre->substr(centre->find(',') + 1)));
     wxUIActionSimulator input;
+    input.MouseMove(WebViewOf(*m_kr)->ClientToScreen(inPage));
+    ASSERT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.getElementById('name').matches(':hover')") == "true"; },
+                         kLoadTimeout));
+    input.MouseClick();
+    ASSERT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.hasFocus() && document.activeElement.id") == "name"; },
+                         kLoadTimeout))
+        << RunScript(*m_kr, "document.hasFocus() + ' ' + document.activeElement.id").value_or("?");
     input.Text("kim");
     ASSERT_TRUE(RunUntil([&] { return Engine().KeepsTypedPage(IdOf(*m_kr)); }, kLoadTimeout))
         << "typing was not reported";
