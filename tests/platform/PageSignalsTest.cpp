@@ -207,6 +207,7 @@ public:
     {
         g_signal_connect(view, "notify::uri", G_CALLBACK(&EngineHolder::OnSignal), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(&EngineHolder::OnSignal), this);
+        g_signal_connect(view, "notify::is-loading", G_CALLBACK(&EngineHolder::OnSignal), this);
     }
     ~EngineHolder()
     {
@@ -241,10 +242,10 @@ private:
             for (const pid_t process : m_processes)
                 ::kill(process, SIGSTOP);
             m_stopped = m_processes;
-            ContinueAfter(1 + m_round % 3, m_processes);
+            ContinueAfter(1 + m_round % 5, m_processes);
         } else {
             // The program is held while the page's process runs ahead.
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_round % 5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 * (m_round % 7)));
         }
     }
 
@@ -278,7 +279,11 @@ TEST_F(PageSignalsTest, MovesAndLoadsAreToldApartWhileTheEngineIsHeldUp)
 
         const std::string part = "part-" + std::to_string(1 + round % 3);
         std::size_t from = m_events.size();
-        InPage("location.hash = '" + part + "'");
+        // In turns the page's own move and one asked for through the layer.
+        if (round % 2 == 0)
+            InPage("location.hash = '" + part + "'");
+        else
+            ASSERT_EQ(m_browser->Navigate(U16(page + "#" + part)), HResult::Ok);
         ASSERT_TRUE(WaitForEvent(from, Kind::SameDocument, page + "#" + part));
         EXPECT_EQ(KindsOf(EventsSince(from)), std::vector{Kind::SameDocument}) << "a fragment move";
         EXPECT_TRUE(m_events.back().addsHistoryEntry);
@@ -291,7 +296,11 @@ TEST_F(PageSignalsTest, MovesAndLoadsAreToldApartWhileTheEngineIsHeldUp)
 
         from = m_events.size();
         const int completions = m_completions;
-        InPage("document.getElementById('next').click()");
+        // In turns a link of the page and a load asked for through the layer.
+        if (round % 2 == 0)
+            InPage("document.getElementById('next').click()");
+        else
+            ASSERT_EQ(m_browser->Navigate(U16(Page(round + 1))), HResult::Ok);
         ASSERT_TRUE(RunUntil([&] { return m_completions > completions; }, kLoadTimeout));
         EXPECT_EQ(KindsOf(EventsSince(from)), (std::vector{Kind::Starting, Kind::Committed})) << "a link load";
         EXPECT_TRUE(WaitForEvent(from, Kind::Committed, Page(round + 1)));
