@@ -11,21 +11,40 @@ namespace {
 constexpr const char* kWorld = "talvern-signals";
 constexpr const char* kChannel = "talvernSignals";
 
+// The page's own history calls raise no event that the layer's world could
+// hear: in the page's world they raise one that says only that the address
+// may have changed. Asking the document from the program instead would count
+// as the user's gesture in the page, which may then ask before it is left or
+// open windows.
+constexpr const char* kHistoryCallScript = R"js((() => {
+  for (const name of ['pushState', 'replaceState']) {
+    const call = History.prototype[name];
+    History.prototype[name] = {[name](...args) {
+      try {
+        return call.apply(this, args);
+      } finally {
+        dispatchEvent(new Event('talvern-history'));
+      }
+    }}[name];
+  }
+})();)js";
+
 // Runs in the layer's world at the start of every document of the main
 // frame. Events are the document's, so the world hears those of the page's
-// own scripts too; trusted input events come only from the user.
+// own scripts too; it judges by the address alone, which no event can
+// change, and trusted input events come only from the user.
 constexpr const char* kDocumentScript = R"js((() => {
   let shown = location.href;
   let typed = false;
   const post = message => webkit.messageHandlers.talvernSignals.postMessage(message);
-  globalThis.talvernAddressChanged = () => {
+  const addressChanged = () => {
     if (location.href === shown)
       return;
     shown = location.href;
     post({kind: 'moved', href: shown});
   };
-  addEventListener('popstate', talvernAddressChanged, true);
-  addEventListener('hashchange', talvernAddressChanged, true);
+  for (const name of ['popstate', 'hashchange', 'talvern-history'])
+    addEventListener(name, addressChanged, true);
   addEventListener('input', event => {
     const field = event.composedPath()[0];
     if (typed || !event.isTrusted || !(field instanceof HTMLInputElement ||
@@ -35,8 +54,6 @@ constexpr const char* kDocumentScript = R"js((() => {
     post({kind: 'typed', href: location.href});
   }, true);
 })();)js";
-
-constexpr const char* kCheckAddress = "globalThis.talvernAddressChanged?.(); 0";
 
 std::u16string ToUtf16(const char* text)
 {
@@ -69,11 +86,13 @@ std::string StringProperty(JSCValue* object, const char* name)
 PageSignals::PageSignals(WebKitWebView* view, Sink sink)
     : m_view(view),
       m_sink(std::move(sink)),
+      m_historyCalls(webkit_user_script_new(kHistoryCallScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+                     &webkit_user_script_unref),
       m_script(webkit_user_script_new_for_world(kDocumentScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr,
                                                 nullptr),
-               &webkit_user_script_unref),
-      m_pendingChecks(g_cancellable_new(), &g_object_unref)
+               &webkit_user_script_unref)
 {
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&PageSignals::OnDecidePolicy), this);
     g_signal_connect(m_view, "notify::uri", G_CALLBACK(&PageSignals::OnUriChanged), this);
@@ -83,6 +102,7 @@ PageSignals::PageSignals(WebKitWebView* view, Sink sink)
     g_signal_connect(manager, (std::string("script-message-received::") + kChannel).c_str(),
                      G_CALLBACK(&PageSignals::OnScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler_in_world(manager, kChannel, kWorld);
+    webkit_user_content_manager_add_script(manager, m_historyCalls.get());
     webkit_user_content_manager_add_script(manager, m_script.get());
     NoteAddress();
 }
@@ -96,8 +116,8 @@ void PageSignals::Disconnect()
 {
     if (!m_view)
         return;
-    g_cancellable_cancel(m_pendingChecks.get());
     WebKitUserContentManager* const manager = webkit_web_view_get_user_content_manager(m_view);
+    webkit_user_content_manager_remove_script(manager, m_historyCalls.get());
     webkit_user_content_manager_remove_script(manager, m_script.get());
     webkit_user_content_manager_unregister_script_message_handler_in_world(manager, kChannel, kWorld);
     g_signal_handlers_disconnect_by_data(manager, this);
@@ -175,18 +195,12 @@ int PageSignals::OnInput(void* /*widget*/, void* /*event*/, void* self)
     return FALSE;
 }
 
-// A move the document told of shows once the view has its address. The
-// page's own history calls change the address without an event: the
-// document is asked whether its address moved.
+// A move the document told of shows once the view has its address.
 void PageSignals::OnUriChanged(WebKitWebView* view, void* /*property*/, void* self)
 {
     auto& signals = *static_cast<PageSignals*>(self);
-    if (signals.m_movedTo && signals.m_movedTo == webkit_web_view_get_uri(view)) {
+    if (signals.m_movedTo && signals.m_movedTo == webkit_web_view_get_uri(view))
         signals.ReportMove(*std::exchange(signals.m_movedTo, std::nullopt));
-        return;
-    }
-    webkit_web_view_evaluate_javascript(view, kCheckAddress, -1, kWorld, nullptr, signals.m_pendingChecks.get(),
-                                        nullptr, nullptr);
 }
 
 void PageSignals::OnScriptMessage(void* /*manager*/, void* message, void* self)

@@ -9,13 +9,12 @@
 // nothing on a busy machine. A script of the layer's own world starts with
 // every document and remembers the address it was loaded at; it reports an
 // address of that same document that differs from the last one it reported,
-// on `popstate` and `hashchange` and whenever the view's address changes
-// (the page's own history calls raise no event the world could see). A load
+// on `popstate`, `hashchange` and the page's own history calls. A load
 // makes a new document whose script starts afresh at its own address, so a
 // load can never be reported as a move, nor a move as a load: a move makes
-// no document and starts no load. A report is passed on only while the view
-// still shows its address, so that a move overtaken by a load is not told
-// after it.
+// no document and starts no load. A report is passed on once the view shows
+// its address and not after a load has committed, so that a move overtaken
+// by a load is not told after it.
 #pragma once
 
 #include "platform/WebView2.h"
@@ -29,7 +28,6 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitBackForwardListItem WebKitBackForwardListItem;
 typedef struct _WebKitUserScript WebKitUserScript;
-typedef struct _GCancellable GCancellable;
 
 namespace platform {
 
@@ -76,8 +74,8 @@ private:
     // none is mistaken for a later one at the same place in memory.
     std::vector<std::shared_ptr<WebKitBackForwardListItem>> m_history;
     std::size_t m_currentIndex = 0;
+    std::unique_ptr<WebKitUserScript, void (*)(WebKitUserScript*)> m_historyCalls;
     std::unique_ptr<WebKitUserScript, void (*)(WebKitUserScript*)> m_script;
-    std::unique_ptr<GCancellable, void (*)(void*)> m_pendingChecks;
 };
 
 } // namespace platform

@@ -1,8 +1,8 @@
 // What the browser layer reports of a page besides its completions, on the
 // real WebKit against the test site: moves within the document told from
 // loads while the page's process and the program are held up around the
-// engine's signals, steps through the history with how far they went, and
-// typing into the page's fields.
+// engine's signals, without the page noticing, steps through the history
+// with how far they went, and typing into the page's fields.
 #include "platform/CertificateTrust.h"
 #include "platform/WebKitBrowser.h"
 #include "tests/faults/EngineProcesses.h"
@@ -316,6 +316,26 @@ TEST_F(PageSignalsTest, MovesAndLoadsAreToldApartWhileTheEngineIsHeldUp)
     EXPECT_EQ(pagesAsked, static_cast<std::size_t>(kRounds + 1));
 }
 
+// The moves are the page's own, made without the test's scripts, which would
+// count as the user's gesture themselves.
+TEST_F(PageSignalsTest, WatchingAPageGivesItNoGestureAndLeavesItsHistoryCallsAsTheyWere)
+{
+    s_site->ClearRequests();
+    ASSERT_NO_FATAL_FAILURE(Load(Page(1) + "&moves=1"));
+    const std::string report = "/ko-kr/game/signals/report?";
+    std::string reported;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (const testing_support::SiteRequest& request : s_site->Requests())
+                if (request.path.starts_with(report))
+                    reported = request.path.substr(report.size());
+            return !reported.empty();
+        },
+        kLoadTimeout));
+    EXPECT_EQ(reported, "active=false&state=2&result=undefined");
+    EXPECT_TRUE(WaitForEvent(0, Kind::SameDocument, Page(1) + "&moves=1&route=2#part-1"));
+}
+
 class HistoryStepsTest;
 
 // One step and what it is to report: its kind, where it lands and how far it went.
@@ -417,6 +437,7 @@ TEST_F(HistoryStepsTest, RoutesReportHowFarTheyWentThroughTheHistory)
         EXPECT_TRUE(m_events.back().addsHistoryEntry);
         EXPECT_EQ(m_events.back().historyOffset, 0);
     }
+    const int completions = m_completions;
     TakeSteps({
         {"Back through the layer", LayerStep(&ICoreWebView2::GoBack), Kind::SameDocument, route("a"), -1},
         {"the page's history.back()", InPageStep("history.back()"), Kind::SameDocument, Page(1), -1},
@@ -426,6 +447,14 @@ TEST_F(HistoryStepsTest, RoutesReportHowFarTheyWentThroughTheHistory)
         {"a route in place of the current one", InPageStep("history.replaceState({}, '', " + routeTo("c") + ")"),
          Kind::SameDocument, route("c"), 0},
     });
+    // Steps within the document complete nothing and leave nothing under
+    // way: the next load is the user's link.
+    EXPECT_EQ(m_completions, completions);
+    const std::size_t from = m_events.size();
+    InPage("document.getElementById('next').click()");
+    ASSERT_TRUE(WaitForEvent(from, Kind::Committed, Page(2)));
+    ASSERT_EQ(KindsOf(EventsSince(from)).front(), Kind::Starting);
+    EXPECT_EQ(EventsSince(from).front().initiator, NavigationEvent::Initiator::User);
 }
 
 class InputTypedTest : public PageSignalsTest, public ::testing::WithParamInterface<const char*> {};
