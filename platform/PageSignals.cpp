@@ -104,7 +104,7 @@ PageSignals::PageSignals(WebKitWebView* view, Sink sink)
     webkit_user_content_manager_register_script_message_handler_in_world(manager, kChannel, kWorld);
     webkit_user_content_manager_add_script(manager, m_historyCalls.get());
     webkit_user_content_manager_add_script(manager, m_script.get());
-    NoteAddress();
+    NoteHistory();
 }
 
 PageSignals::~PageSignals()
@@ -135,14 +135,12 @@ int PageSignals::Committed()
 {
     m_movedTo.reset();
     const int steps = StepsToCurrentEntry().value_or(0);
-    NoteAddress();
+    NoteHistory();
     return steps;
 }
 
-void PageSignals::NoteAddress()
+void PageSignals::NoteHistory()
 {
-    const char* uri = webkit_web_view_get_uri(m_view);
-    m_address = uri ? uri : "";
     WebKitBackForwardList* const list = webkit_web_view_get_back_forward_list(m_view);
     const auto held = [](WebKitBackForwardListItem* item) {
         return std::shared_ptr<WebKitBackForwardListItem>(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)),
@@ -224,14 +222,14 @@ void PageSignals::ReportMove(const std::string& href)
     // then the address the document reported is not the page shown.
     m_movedTo.reset();
     const char* const uri = webkit_web_view_get_uri(m_view);
-    if (!uri || href == m_address)
+    if (!uri)
         return;
     if (href != uri) {
         m_movedTo = href;
         return;
     }
     const std::optional<int> steps = StepsToCurrentEntry();
-    NoteAddress();
+    NoteHistory();
     m_sink({.kind = NavigationEvent::Kind::SameDocument,
             .uri = ToUtf16(uri),
             .addsHistoryEntry = !steps,

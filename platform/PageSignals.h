@@ -9,7 +9,8 @@
 // nothing on a busy machine. A script of the layer's own world starts with
 // every document and remembers the address it was loaded at; it reports an
 // address of that same document that differs from the last one it reported,
-// on `popstate`, `hashchange` and the page's own history calls. A load
+// on `popstate`, `hashchange` and the page's own history calls (which a
+// wrapper in the page's world answers with an event, and nothing else). A load
 // makes a new document whose script starts afresh at its own address, so a
 // load can never be reported as a move, nor a move as a load: a move makes
 // no document and starts no load. A report is passed on once the view shows
@@ -50,10 +51,10 @@ public:
     // it went (0 when it was no step), and the history as it stands counts
     // as seen.
     int Committed();
-    // The history as it stands counts as seen.
-    void NoteAddress();
 
 private:
+    // The history as it stands counts as seen.
+    void NoteHistory();
     void ReportMove(const std::string& href);
     // Where the current entry lies in the history last seen: steps from the
     // entry current then, or nothing when it is a new entry.
@@ -67,10 +68,9 @@ private:
     WebKitWebView* m_view;
     Sink m_sink;
     NavigationEvent::Initiator m_initiator = NavigationEvent::Initiator::Page;
-    std::string m_address;
     // A move the document reported before the view showed its address.
     std::optional<std::string> m_movedTo;
-    // The history entries when the address was last seen, each held so that
+    // The history entries when it was last seen, each held so that
     // none is mistaken for a later one at the same place in memory.
     std::vector<std::shared_ptr<WebKitBackForwardListItem>> m_history;
     std::size_t m_currentIndex = 0;

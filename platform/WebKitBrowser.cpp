@@ -209,9 +209,8 @@ HResult WebKitBrowser::Navigate(std::u16string_view uri)
     const wxString target = wxString::FromUTF8(*utf8);
     const char* const current = webkit_web_view_get_uri(m_native.get());
     // WebKit only scrolls for these and starts no load; the document reports
-    // the move. While a load runs the address may be one not yet shown, so
-    // that a fragment of it is a load of its own.
-    if (current && !webkit_web_view_is_loading(m_native.get()) && IsMoveWithinPage(current, *utf8)) {
+    // the move.
+    if (current && IsMoveWithinPage(current, *utf8)) {
         m_window->LoadURL(target);
         return HResult::Ok;
     }

@@ -236,19 +236,25 @@ TEST_F(Following, ARoutersCounterpartIsMovedWithItsOwnStateForEachRoute)
 {
     ClickTo(*m_us, Us("router/"));
     ExpectPair("router/");
-    // The route the Korean router keeps in its state, and the one it shows.
-    const auto koreanRoute = [&] {
-        return RunScript(*m_kr, "history.state.route + ' ' + document.getElementById('route').textContent")
-            .value_or("(no page)");
+    // The Korean router's last render: the route its state named, and the
+    // one its address shows.
+    const auto renderedInKorean = [&](const std::string& route) {
+        return RunUntil(
+            [&] {
+                const std::vector<std::string> reports = ReportsFrom(Site().Hosts().kr, "ko-kr");
+                return !reports.empty() && reports.back() == "router=" + route + "/" + route;
+            },
+            kLoadTimeout);
     };
+    ASSERT_TRUE(renderedInKorean("start"));
     for (const std::string route : {"view-1", "view-2"}) {
         ASSERT_TRUE(Click(*m_us, route));
         ASSERT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("router/" + route); }, kLoadTimeout));
-        EXPECT_TRUE(RunUntil([&] { return koreanRoute() == route + " " + route; }, kLoadTimeout)) << koreanRoute();
+        EXPECT_TRUE(renderedInKorean(route));
     }
     m_us->OnGoBack();
     ASSERT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("router/view-1"); }, kLoadTimeout));
-    EXPECT_TRUE(RunUntil([&] { return koreanRoute() == "view-1 view-1"; }, kLoadTimeout)) << koreanRoute();
+    EXPECT_TRUE(renderedInKorean("view-1"));
     WaitUntilQuiet();
     EXPECT_EQ(SourceOf(*m_us), Us("router/view-1"));
     // Each render named the route it was at, in the one document loaded.
