@@ -20,6 +20,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -481,15 +482,21 @@ TEST_P(InputTypedTest, TypingIsReportedOnceAndScriptsSettingValuesAreNot)
     const auto comma = centre.find(',');
     ASSERT_NE(comma, std::string::npos) << centre;
     input.MouseMove(WebView()->ClientToScreen({std::stoi(centre.substr(0, comma)), std::stoi(centre.substr(comma + 1))}));
+    const std::size_t beforeClick = m_events.size();
     input.MouseClick();
-    ASSERT_TRUE(RunUntil([&] { return ValueInPage("document.activeElement.id") == field; }, kLoadTimeout));
+    // The page's scripts are not run while the loop is waited in: wxWidgets'
+    // script runner nests a loop of its own.
+    ASSERT_TRUE(WaitForEvent(beforeClick, [](const Reported& event) { return event.kind == Kind::UserInput; }));
+    ASSERT_EQ(ValueInPage("document.activeElement.id"), field);
     input.Text("ab");
     ASSERT_TRUE(WaitForEvent(from, [](const Reported& event) { return event.kind == Kind::InputTyped; }));
-    input.Text("cd");
-    ASSERT_TRUE(RunUntil([&] { return ValueInPage("document.activeElement.value ?? document.activeElement.textContent")
-                                          .find("abcd") != std::string::npos; },
-                         kLoadTimeout));
     const std::size_t typed = m_events.size();
+    input.Text("cd");
+    // Both keys have reached the page before the route after them.
+    const auto keys = [&] {
+        return std::ranges::count_if(EventsSince(typed), [](const Reported& e) { return e.kind == Kind::UserInput; });
+    };
+    ASSERT_TRUE(RunUntil([&] { return keys() >= 2; }, kLoadTimeout));
     InPage("history.pushState(null, '', '?n=1&mark=2')");
     ASSERT_TRUE(WaitForEvent(typed, Kind::SameDocument, Page(1) + "&mark=2"));
     EXPECT_EQ(KindsOf(EventsSince(from)), (std::vector{Kind::SameDocument, Kind::InputTyped, Kind::SameDocument}));
