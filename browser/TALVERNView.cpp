@@ -257,7 +257,9 @@ HResult CTALVERNView::OnNavigationEvent(platform::ICoreWebView2*, const platform
 }
 
 // A fragment is the browser's own move; a route is the page's, so its own
-// listeners see it as they see Back and Forward.
+// listeners see it as they see Back and Forward. The page has no state of
+// its own for a route it has not been to: the entry gets none, and the
+// page's router writes its own for it as it takes the popstate.
 void CTALVERNView::MoveWithinDocument(std::u16string_view url, bool addsEntry)
 {
     std::u16string current;
@@ -270,9 +272,8 @@ void CTALVERNView::MoveWithinDocument(std::u16string_view url, bool addsEntry)
     }
     const wxString address(reinterpret_cast<const char*>(url.data()), wxMBConvUTF16(), url.size() * sizeof(char16_t));
     const std::string route = JavaScriptString(address.utf8_string());
-    m_followingWorld->Evaluate(std::string("history.") + (addsEntry ? "pushState" : "replaceState") +
-                                   "(history.state, '', " + route +
-                                   "); dispatchEvent(new PopStateEvent('popstate', {state: history.state})); 0",
+    m_followingWorld->Evaluate(std::string("history.") + (addsEntry ? "pushState" : "replaceState") + "(null, '', " +
+                                   route + "); dispatchEvent(new PopStateEvent('popstate', {state: null})); 0",
                                [](std::optional<std::string>) {});
 }
 

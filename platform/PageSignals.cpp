@@ -1,7 +1,5 @@
 #include "platform/PageSignals.h"
 
-#include <wx/app.h>
-
 #include <webkit2/webkit2.h>
 
 #include <utility>
@@ -9,6 +7,53 @@
 namespace platform {
 
 namespace {
+
+constexpr const char* kWorld = "talvern-signals";
+constexpr const char* kChannel = "talvernSignals";
+
+// The page's own history calls raise no event that the layer's world could
+// hear: in the page's world they raise one that says only that the address
+// may have changed. Asking the document from the program instead would count
+// as the user's gesture in the page, which may then ask before it is left or
+// open windows.
+constexpr const char* kHistoryCallScript = R"js((() => {
+  for (const name of ['pushState', 'replaceState']) {
+    const call = History.prototype[name];
+    History.prototype[name] = {[name](...args) {
+      try {
+        return call.apply(this, args);
+      } finally {
+        dispatchEvent(new Event('talvern-history'));
+      }
+    }}[name];
+  }
+})();)js";
+
+// Runs in the layer's world at the start of every document of the main
+// frame. Events are the document's, so the world hears those of the page's
+// own scripts too; it judges by the address alone, which no event can
+// change, and trusted input events come only from the user.
+constexpr const char* kDocumentScript = R"js((() => {
+  let shown = location.href;
+  let typed = false;
+  const post = message => webkit.messageHandlers.talvernSignals.postMessage(message);
+  const addressChanged = () => {
+    if (location.href === shown)
+      return;
+    shown = location.href;
+    post({kind: 'moved', href: shown});
+  };
+  for (const name of ['popstate', 'hashchange', 'talvern-history'])
+    addEventListener(name, addressChanged, true);
+  addEventListener('input', event => {
+    const field = event.composedPath()[0];
+    if (typed || !event.isTrusted || !(field instanceof HTMLInputElement ||
+        field instanceof HTMLTextAreaElement || field.isContentEditable))
+      return;
+    typed = true;
+    post({kind: 'typed', href: location.href});
+  }, true);
+})();)js";
 
 std::u16string ToUtf16(const char* text)
 {
@@ -21,15 +66,45 @@ std::u16string ToUtf16(const char* text)
     return result;
 }
 
+std::string StringProperty(JSCValue* object, const char* name)
+{
+    if (!jsc_value_is_object(object))
+        return {};
+    JSCValue* const value = jsc_value_object_get_property(object, name);
+    std::string text;
+    if (jsc_value_is_string(value)) {
+        char* const utf8 = jsc_value_to_string(value);
+        text = utf8;
+        g_free(utf8);
+    }
+    g_object_unref(value);
+    return text;
+}
+
 } // namespace
 
-PageSignals::PageSignals(WebKitWebView* view, Sink sink) : m_view(view), m_sink(std::move(sink))
+PageSignals::PageSignals(WebKitWebView* view, Sink sink)
+    : m_view(view),
+      m_sink(std::move(sink)),
+      m_historyCalls(webkit_user_script_new(kHistoryCallScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+                     &webkit_user_script_unref),
+      m_script(webkit_user_script_new_for_world(kDocumentScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr,
+                                                nullptr),
+               &webkit_user_script_unref)
 {
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&PageSignals::OnDecidePolicy), this);
     g_signal_connect(m_view, "notify::uri", G_CALLBACK(&PageSignals::OnUriChanged), this);
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(&PageSignals::OnInput), this);
     g_signal_connect(m_view, "key-press-event", G_CALLBACK(&PageSignals::OnInput), this);
-    NoteAddress();
+    WebKitUserContentManager* const manager = webkit_web_view_get_user_content_manager(m_view);
+    g_signal_connect(manager, (std::string("script-message-received::") + kChannel).c_str(),
+                     G_CALLBACK(&PageSignals::OnScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler_in_world(manager, kChannel, kWorld);
+    webkit_user_content_manager_add_script(manager, m_historyCalls.get());
+    webkit_user_content_manager_add_script(manager, m_script.get());
+    NoteHistory();
 }
 
 PageSignals::~PageSignals()
@@ -39,8 +114,15 @@ PageSignals::~PageSignals()
 
 void PageSignals::Disconnect()
 {
-    if (m_view)
-        g_signal_handlers_disconnect_by_data(m_view, this);
+    if (!m_view)
+        return;
+    WebKitUserContentManager* const manager = webkit_web_view_get_user_content_manager(m_view);
+    webkit_user_content_manager_remove_script(manager, m_historyCalls.get());
+    webkit_user_content_manager_remove_script(manager, m_script.get());
+    webkit_user_content_manager_unregister_script_message_handler_in_world(manager, kChannel, kWorld);
+    g_signal_handlers_disconnect_by_data(manager, this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    m_history.clear();
     m_view = nullptr;
 }
 
@@ -49,13 +131,40 @@ NavigationEvent::Initiator PageSignals::TakeInitiator()
     return std::exchange(m_initiator, NavigationEvent::Initiator::Page);
 }
 
-void PageSignals::NoteAddress()
+int PageSignals::Committed()
 {
-    const char* uri = webkit_web_view_get_uri(m_view);
-    m_address = uri ? uri : "";
-    WebKitBackForwardList* const history = webkit_web_view_get_back_forward_list(m_view);
-    m_currentItem = webkit_back_forward_list_get_current_item(history);
-    m_forwardItem = webkit_back_forward_list_get_forward_item(history);
+    m_movedTo.reset();
+    const int steps = StepsToCurrentEntry().value_or(0);
+    NoteHistory();
+    return steps;
+}
+
+void PageSignals::NoteHistory()
+{
+    WebKitBackForwardList* const list = webkit_web_view_get_back_forward_list(m_view);
+    const auto held = [](WebKitBackForwardListItem* item) {
+        return std::shared_ptr<WebKitBackForwardListItem>(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)),
+                                                          &g_object_unref);
+    };
+    m_history.clear();
+    int first = 0;
+    while (webkit_back_forward_list_get_nth_item(list, first - 1))
+        --first;
+    for (int offset = first; WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset);
+         ++offset)
+        m_history.push_back(held(item));
+    m_currentIndex = static_cast<std::size_t>(-first);
+}
+
+std::optional<int> PageSignals::StepsToCurrentEntry() const
+{
+    WebKitBackForwardListItem* const current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_view));
+    for (std::size_t index = 0; index < m_history.size(); ++index) {
+        if (m_history[index].get() == current)
+            return static_cast<int>(index) - static_cast<int>(m_currentIndex);
+    }
+    return std::nullopt;
 }
 
 int PageSignals::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int type, void* self)
@@ -84,72 +193,47 @@ int PageSignals::OnInput(void* /*widget*/, void* /*event*/, void* self)
     return FALSE;
 }
 
-void PageSignals::LoadStarted()
-{
-    m_changedWhileLoading.reset();
-    ++m_loads;
-    m_loadRunning = true;
-}
-
-void PageSignals::LoadEnded()
-{
-    m_loadRunning = false;
-}
-
-void PageSignals::MovedWithinDocument(const std::string& uri)
-{
-    m_changedWhileLoading.reset();
-    m_address = uri;
-    m_sink({.kind = NavigationEvent::Kind::SameDocument, .uri = ToUtf16(uri.c_str()), .addsHistoryEntry = true});
-}
-
-void PageSignals::LoadingStopped()
-{
-    const std::optional<std::uint64_t> changed = std::exchange(m_changedWhileLoading, std::nullopt);
-    if (changed && *changed == m_loads && !m_loadRunning)
-        ReportLater();
-}
-
-// A load changes the address as it is asked for, started, redirected and
-// committed, and the engine says it is loading meanwhile; but it says so too
-// while the layer moves to a fragment or through the history within the
-// document. A change is a move when no load starts with it; it is reported
-// once the history has taken it in.
+// A move the document told of shows once the view has its address.
 void PageSignals::OnUriChanged(WebKitWebView* view, void* /*property*/, void* self)
 {
     auto& signals = *static_cast<PageSignals*>(self);
-    if (signals.m_loadRunning)
+    if (signals.m_movedTo && signals.m_movedTo == webkit_web_view_get_uri(view))
+        signals.ReportMove(*std::exchange(signals.m_movedTo, std::nullopt));
+}
+
+void PageSignals::OnScriptMessage(void* /*manager*/, void* message, void* self)
+{
+    auto& signals = *static_cast<PageSignals*>(self);
+    JSCValue* const value = webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(message));
+    const std::string kind = StringProperty(value, "kind");
+    const std::string href = StringProperty(value, "href");
+    if (kind == "moved")
+        signals.ReportMove(href);
+    else if (kind == "typed")
+        signals.m_sink({.kind = NavigationEvent::Kind::InputTyped, .uri = ToUtf16(href.c_str())});
+}
+
+void PageSignals::ReportMove(const std::string& href)
+{
+    if (!m_view)
         return;
-    if (webkit_web_view_is_loading(view)) {
-        signals.m_changedWhileLoading = signals.m_loads;
+    // The document may tell of its move before the view has taken it in,
+    // and the view may have moved on to a load or a later move meanwhile:
+    // then the address the document reported is not the page shown.
+    m_movedTo.reset();
+    const char* const uri = webkit_web_view_get_uri(m_view);
+    if (!uri)
+        return;
+    if (href != uri) {
+        m_movedTo = href;
         return;
     }
-    signals.ReportLater();
-}
-
-void PageSignals::ReportLater()
-{
-    wxTheApp->CallAfter([weak = std::weak_ptr(m_self), loads = m_loads] {
-        if (const auto alive = weak.lock())
-            (*alive)->ReportMove(loads);
-    });
-}
-
-void PageSignals::ReportMove(std::uint64_t loadsBefore)
-{
-    if (!m_view || m_loadRunning || m_loads != loadsBefore)
-        return;
-    const char* uri = webkit_web_view_get_uri(m_view);
-    if (!uri || m_address == uri)
-        return;
-    // A new entry follows the one shown before; going back or forward lands
-    // on an entry that was there already.
-    WebKitBackForwardList* const history = webkit_web_view_get_back_forward_list(m_view);
-    WebKitBackForwardListItem* const current = webkit_back_forward_list_get_current_item(history);
-    const bool addsEntry = current != m_currentItem && current != m_forwardItem &&
-                           webkit_back_forward_list_get_back_item(history) == m_currentItem;
-    NoteAddress();
-    m_sink({.kind = NavigationEvent::Kind::SameDocument, .uri = ToUtf16(uri), .addsHistoryEntry = addsEntry});
+    const std::optional<int> steps = StepsToCurrentEntry();
+    NoteHistory();
+    m_sink({.kind = NavigationEvent::Kind::SameDocument,
+            .uri = ToUtf16(uri),
+            .addsHistoryEntry = !steps,
+            .historyOffset = steps.value_or(0)});
 }
 
 } // namespace platform

@@ -1,19 +1,34 @@
 // WebKit's signals about a page that the browser layer passes on as
-// navigation events besides loads: user input in the page, who began a
-// navigation (from the navigation policy decision, which is never held up),
-// and address changes without a load (history routes, fragment moves).
+// navigation events besides loads: user input in the page, typing into its
+// fields, who began a navigation (from the navigation policy decision, which
+// is never held up), address changes without a load (history routes,
+// fragment moves) and how far through the history a step went.
+//
+// A move within the document is told from a load by what happened, never by
+// when: the order and spacing of `notify::uri` and `load-changed` tell
+// nothing on a busy machine. A script of the layer's own world starts with
+// every document and remembers the address it was loaded at; it reports an
+// address of that same document that differs from the last one it reported,
+// on `popstate`, `hashchange` and the page's own history calls (which a
+// wrapper in the page's world answers with an event, and nothing else). A load
+// makes a new document whose script starts afresh at its own address, so a
+// load can never be reported as a move, nor a move as a load: a move makes
+// no document and starts no load. A report is passed on once the view shows
+// its address and not after a load has committed, so that a move overtaken
+// by a load is not told after it.
 #pragma once
 
 #include "platform/WebView2.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitBackForwardListItem WebKitBackForwardListItem;
+typedef struct _WebKitUserScript WebKitUserScript;
 
 namespace platform {
 
@@ -21,7 +36,8 @@ class PageSignals {
 public:
     using Sink = std::function<void(NavigationEvent)>;
 
-    // Connects to `view` until Disconnect or destruction.
+    // Connects to `view` until Disconnect or destruction; its documents get
+    // the layer's script from their next load on.
     PageSignals(WebKitWebView* view, Sink sink);
     ~PageSignals();
     PageSignals(const PageSignals&) = delete;
@@ -31,41 +47,35 @@ public:
     // Who began the main-frame load that is starting now; the page when no
     // decision was seen for it.
     NavigationEvent::Initiator TakeInitiator();
-    // The address shown now counts as reported, as a load reports it.
-    void NoteAddress();
-    // A load of the main frame began or ended: its address changes are its own.
-    void LoadStarted();
-    void LoadEnded();
-    // The engine says it loads nothing any more.
-    void LoadingStopped();
-    // The layer moved the page to `uri` within its document: reported at
-    // once, as the engine may tell of it late or not at all.
-    void MovedWithinDocument(const std::string& uri);
+    // A load of the main frame committed: how many steps through the history
+    // it went (0 when it was no step), and the history as it stands counts
+    // as seen.
+    int Committed();
 
 private:
-    void ReportLater();
-    // Reports the address as a move within the document, unless a load began
-    // since `loadsBefore` loads had.
-    void ReportMove(std::uint64_t loadsBefore);
+    // The history as it stands counts as seen.
+    void NoteHistory();
+    void ReportMove(const std::string& href);
+    // Where the current entry lies in the history last seen: steps from the
+    // entry current then, or nothing when it is a new entry.
+    std::optional<int> StepsToCurrentEntry() const;
 
     static int OnDecidePolicy(WebKitWebView* view, void* decision, int type, void* self);
     static int OnInput(void* widget, void* event, void* self);
     static void OnUriChanged(WebKitWebView* view, void* property, void* self);
+    static void OnScriptMessage(void* manager, void* message, void* self);
 
     WebKitWebView* m_view;
     Sink m_sink;
     NavigationEvent::Initiator m_initiator = NavigationEvent::Initiator::Page;
-    std::string m_address;
-    std::uint64_t m_loads = 0;
-    bool m_loadRunning = false;
-    // The address changed while the engine said it was loading, when `m_loads`
-    // was this many: a move, unless a load starts before it is done.
-    std::optional<std::uint64_t> m_changedWhileLoading;
-    // Held weakly by the checks that run later.
-    std::shared_ptr<PageSignals*> m_self = std::make_shared<PageSignals*>(this);
-    // The history entry shown with that address, and the one after it.
-    WebKitBackForwardListItem* m_currentItem = nullptr;
-    WebKitBackForwardListItem* m_forwardItem = nullptr;
+    // A move the document reported before the view showed its address.
+    std::optional<std::string> m_movedTo;
+    // The history entries when it was last seen, each held so that
+    // none is mistaken for a later one at the same place in memory.
+    std::vector<std::shared_ptr<WebKitBackForwardListItem>> m_history;
+    std::size_t m_currentIndex = 0;
+    std::unique_ptr<WebKitUserScript, void (*)(WebKitUserScript*)> m_historyCalls;
+    std::unique_ptr<WebKitUserScript, void (*)(WebKitUserScript*)> m_script;
 };
 
 } // namespace platform

@@ -151,6 +151,8 @@ public:
     HResult get_CanGoBack(bool* canGoBack) const override;
     HResult get_CanGoForward(bool* canGoForward) const override;
     HResult get_IsShowingErrorPage(bool* showing) const override;
+    HResult get_HistoryEntrySource(int offset, std::u16string* uri) const override;
+    HResult GoThroughHistory(int offset) override;
     HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
                                     EventRegistrationToken* token) override;
     HResult add_NavigationEvent(ComRef<NavigationEventHandler> handler, EventRegistrationToken* token) override;
@@ -246,10 +248,10 @@ HResult WebKitBrowser::Navigate(std::u16string_view uri)
         return HResult::InvalidArg;
     const wxString target = wxString::FromUTF8(*utf8);
     const char* const current = webkit_web_view_get_uri(m_native.get());
-    // WebKit only scrolls for these and reports no load.
+    // WebKit only scrolls for these and starts no load; the document reports
+    // the move.
     if (current && IsMoveWithinPage(current, *utf8)) {
         m_window->LoadURL(target);
-        m_signals.MovedWithinDocument(*utf8);
         return HResult::Ok;
     }
     m_ending = {};
@@ -277,6 +279,41 @@ HResult WebKitBrowser::GoForward()
         m_ending = {};
         m_tracker.Requested([this] { m_window->GoForward(); });
     }
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::get_HistoryEntrySource(int offset, std::u16string* uri) const
+{
+    if (!uri)
+        return HResult::Pointer;
+    if (!IsOpen())
+        return HResult::InvalidState;
+    WebKitBackForwardListItem* const item =
+        webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(m_native.get()), offset);
+    if (!item)
+        return HResult::InvalidArg;
+    *uri = ToUtf16(webkit_back_forward_list_item_get_uri(item));
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::GoThroughHistory(int offset)
+{
+    if (!IsOpen())
+        return HResult::InvalidState;
+    WebKitBackForwardListItem* const item =
+        offset == 0 ? nullptr
+                    : webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(m_native.get()),
+                                                            offset);
+    if (!item)
+        return HResult::InvalidArg;
+    // Held until the step is made: it may wait for a page of the layer's own.
+    const std::shared_ptr<WebKitBackForwardListItem> entry(
+        WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)), &g_object_unref);
+    m_ending = {};
+    m_tracker.Requested([this, entry] {
+        if (IsOpen())
+            webkit_web_view_go_to_back_forward_list_item(m_native.get(), entry.get());
+    });
     return HResult::Ok;
 }
 
@@ -377,7 +414,6 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
         browser.m_lostWithNetwork.reset();
-        browser.m_signals.LoadStarted();
         const NavigationEvent::Initiator initiator = browser.m_signals.TakeInitiator();
         browser.m_ending = {};
         const NavigationTracker::Start start = browser.m_tracker.Started();
@@ -396,19 +432,20 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         }
         break;
     }
-    case WEBKIT_LOAD_COMMITTED:
-        browser.m_signals.NoteAddress();
+    case WEBKIT_LOAD_COMMITTED: {
+        const int historyOffset = browser.m_signals.Committed();
         if (browser.m_tracker.IsLoadingNavigation() && IsBlank(webkit_web_view_get_uri(browser.m_native.get())) &&
             !IsBlank(browser.m_startedUri.c_str())) {
             browser.m_blankInstead = true;
         } else if (browser.m_tracker.IsLoadingNavigation()) {
-            browser.PostEvent(
-                {.kind = NavigationEvent::Kind::Committed, .uri = uri(), .httpStatus = browser.MainResourceStatus()});
+            browser.PostEvent({.kind = NavigationEvent::Kind::Committed,
+                               .uri = uri(),
+                               .httpStatus = browser.MainResourceStatus(),
+                               .historyOffset = historyOffset});
         }
         break;
+    }
     case WEBKIT_LOAD_FINISHED: {
-        browser.m_signals.LoadEnded();
-        browser.m_signals.NoteAddress();
         if (std::exchange(browser.m_blankInstead, false))
             browser.FailBlankInstead();
         const int status = browser.MainResourceStatus();
@@ -473,10 +510,8 @@ void WebKitBrowser::FailBlankInstead()
 
 void WebKitBrowser::OnLoadingChanged(WebKitWebView* view, GParamSpec* /*property*/, gpointer self)
 {
-    if (!webkit_web_view_is_loading(view)) {
+    if (!webkit_web_view_is_loading(view))
         static_cast<WebKitBrowser*>(self)->m_tracker.Idle();
-        static_cast<WebKitBrowser*>(self)->m_signals.LoadingStopped();
-    }
 }
 
 void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,

@@ -1,9 +1,9 @@
 // Following in the running application, on the real WebKit, against the test
 // site's following pages: pages that send each other on, a slow Korean
 // edition under quick clicks, a redirect out of the root, a share link, a
-// self-refreshing page, a single-page route with Back, a fragment move, a
-// web process that dies while a followed page loads, and a US view left
-// alone. Judged by the site's request log and the pages' own reports.
+// self-refreshing page, a single-page route with Back, a history-mode
+// router's routes with Back, a fragment move, a web process that dies while
+// a followed page loads, and a US view left alone. Judged by the site's request log and the pages' own reports.
 #include "browser/TALVERNView.h"
 #include "res/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -229,6 +229,40 @@ TEST_F(Following, AFragmentMoveIsFollowedAsAMove)
         << "the Korean page is not at the part";
     WaitUntilQuiet();
     EXPECT_EQ(RequestsTo(Site().Hosts().kr, KrPath("fragment/")).size(), 1u);
+    EXPECT_TRUE(NothingOwed());
+}
+
+TEST_F(Following, ARoutersCounterpartIsMovedWithItsOwnStateForEachRoute)
+{
+    ClickTo(*m_us, Us("router/"));
+    ExpectPair("router/");
+    // The Korean router's last render: the route its state named, and the
+    // one its address shows.
+    const auto renderedInKorean = [&](const std::string& route) {
+        return RunUntil(
+            [&] {
+                const std::vector<std::string> reports = ReportsFrom(Site().Hosts().kr, "ko-kr");
+                return !reports.empty() && reports.back() == "router=" + route + "/" + route;
+            },
+            kLoadTimeout);
+    };
+    ASSERT_TRUE(renderedInKorean("start"));
+    for (const std::string route : {"view-1", "view-2"}) {
+        ASSERT_TRUE(Click(*m_us, route));
+        ASSERT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("router/" + route); }, kLoadTimeout));
+        EXPECT_TRUE(renderedInKorean(route));
+    }
+    m_us->OnGoBack();
+    ASSERT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("router/view-1"); }, kLoadTimeout));
+    EXPECT_TRUE(renderedInKorean("view-1"));
+    WaitUntilQuiet();
+    EXPECT_EQ(SourceOf(*m_us), Us("router/view-1"));
+    // Each render named the route it was at, in the one document loaded.
+    for (const std::string& report : ReportsFrom(Site().Hosts().kr, "ko-kr")) {
+        const std::string rendered = report.substr(report.find('=') + 1);
+        EXPECT_EQ(rendered.substr(0, rendered.find('/')), rendered.substr(rendered.find('/') + 1)) << report;
+    }
+    EXPECT_EQ(RequestsTo(Site().Hosts().kr, KrPath("router/")).size(), 1u);
     EXPECT_TRUE(NothingOwed());
 }
 

@@ -23,6 +23,10 @@ game/following/report?WHAT&n=N so that tests can read it from the request log.
   spa/...            one document whose links push routes; it renders the route
                      on popstate too and reports every render
   fragment/          a long page with a link to #part; it reports hash changes
+  router/...         one document with a history-mode router: it keeps its route
+                     and position in history.state, renders the route named by
+                     the state, writes a state of its own on a popstate that
+                     brings none, and reports every render with the state's route
 """
 
 import html
@@ -118,6 +122,39 @@ addEventListener('DOMContentLoaded', render);
     return plain(request, "spa", f'{REPORT}{script}<p id="route"></p><ul id="routes">{links}</ul>')
 
 
+def router(request):
+    base = f"/{request.locale}/game/following/router/"
+    links = "".join(f'<li><a id="view-{n}" href="{base}view-{n}">view {n}</a></li>' for n in range(1, 4))
+    script = f"""<script>
+const routeAt = () => location.pathname.slice({len(base)}) || 'start';
+let position = history.state ? history.state.position : 0;
+function render(state) {{
+  document.getElementById('route').textContent = state.route;
+  report('router=' + state.route + '/' + routeAt());
+}}
+if (!history.state)
+  history.replaceState({{route: routeAt(), position}}, '');
+document.addEventListener('click', event => {{
+  const link = event.target.closest('a[id^=view-]');
+  if (!link) return;
+  event.preventDefault();
+  history.pushState({{route: link.id, position: ++position}}, '', link.href);
+  render(history.state);
+}});
+addEventListener('popstate', event => {{
+  let state = event.state;
+  if (!state) {{
+    state = {{route: routeAt(), position: ++position}};
+    history.replaceState(state, '');
+  }}
+  position = state.position;
+  render(state);
+}});
+addEventListener('DOMContentLoaded', () => render(history.state));
+</script>"""
+    return plain(request, "router", f'{REPORT}{script}<p id="route"></p><ul id="views">{links}</ul>')
+
+
 def fragment(request):
     script = "<script>addEventListener('hashchange', () => report('hash=' + location.hash.slice(1)));</script>"
     return plain(request, "fragment", f'{REPORT}{script}<p><a id="to-part" href="#part">part</a></p>'
@@ -160,4 +197,6 @@ def route(request):
         return spa(request)
     if rest == "fragment/":
         return fragment(request)
+    if rest == "router/" or rest.startswith("router/view-"):
+        return router(request)
     return None
