@@ -38,9 +38,9 @@ TEST_F(ViewKeys, HIsHomeInEitherViewAndIsMirrored)
     }
 }
 
-// The other view is sent to the page that Back or Forward reached; it does
-// not go back or forward in its own history.
-TEST_F(ViewKeys, BackAndForwardAreMirroredAsNavigations)
+// The other view steps back or forward in its own history to the page that
+// Back or Forward reached, so that both can go on stepping alike.
+TEST_F(ViewKeys, BackAndForwardStepThroughTheOtherViewsHistoryToo)
 {
     const CTALVERNView& kr = View(RegionKr);
     const CTALVERNView& us = View(RegionUs);
@@ -55,7 +55,8 @@ TEST_F(ViewKeys, BackAndForwardAreMirroredAsNavigations)
     EXPECT_EQ(Requests(), (std::vector{Request(RegionKr, "game/news/"), Request(RegionUs, "game/news/")}));
     EXPECT_EQ(Source(us), Url(RegionUs, "game/news/"));
     EXPECT_TRUE(WebViewOf(kr).CanGoForward());
-    EXPECT_FALSE(WebViewOf(us).CanGoForward()) << "the US view went back instead of navigating";
+    EXPECT_TRUE(testing_support::RunUntil([&] { return WebViewOf(us).CanGoForward(); }, kLoadTimeout))
+        << "the US view was sent to the page instead of going back";
 
     Site().ClearRequests();
     PressKey('f');
@@ -64,6 +65,7 @@ TEST_F(ViewKeys, BackAndForwardAreMirroredAsNavigations)
               (std::vector{Request(RegionKr, "game/news/1?tab=a"), Request(RegionUs, "game/news/1?tab=a")}));
     EXPECT_EQ(Source(us), Url(RegionUs, "game/news/1?tab=a"));
     EXPECT_FALSE(WebViewOf(kr).CanGoForward());
+    EXPECT_FALSE(WebViewOf(us).CanGoForward());
 }
 
 struct KeyCase {

@@ -60,9 +60,17 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     wxGUIEventLoop loop;
     wxTimer timer;
+    // A check may itself run the loop (a page's script waits for its
+    // result): the timer firing inside it checks nothing, and the end is
+    // left for this loop to take once the check is over.
+    bool checking = false;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done() || std::chrono::steady_clock::now() >= deadline)
-            loop.Exit();
+        if (std::exchange(checking, true))
+            return;
+        const bool over = done() || std::chrono::steady_clock::now() >= deadline;
+        checking = false;
+        if (over)
+            loop.ScheduleExit();
     });
     timer.Start(10);
     loop.Run();
