@@ -126,9 +126,9 @@ void PageSignals::Disconnect()
     m_view = nullptr;
 }
 
-NavigationEvent::Initiator PageSignals::TakeInitiator()
+PageSignals::Decision PageSignals::TakeDecision()
 {
-    return std::exchange(m_initiator, NavigationEvent::Initiator::Page);
+    return std::exchange(m_decision, Decision{});
 }
 
 int PageSignals::Committed()
@@ -181,8 +181,11 @@ int PageSignals::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int typ
                         navigation == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
                         navigation == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
                         navigation == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
-    static_cast<PageSignals*>(self)->m_initiator =
-        byUser ? NavigationEvent::Initiator::User : NavigationEvent::Initiator::Page;
+    WebKitURIRequest* const request = webkit_navigation_action_get_request(action);
+    const char* const uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    static_cast<PageSignals*>(self)->m_decision = {
+        .initiator = byUser ? NavigationEvent::Initiator::User : NavigationEvent::Initiator::Page,
+        .uri = uri ? uri : ""};
     // The decision itself stays with the handlers after this one.
     return FALSE;
 }

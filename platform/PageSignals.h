@@ -44,9 +44,14 @@ public:
     PageSignals& operator=(const PageSignals&) = delete;
 
     void Disconnect();
-    // Who began the main-frame load that is starting now; the page when no
-    // decision was seen for it.
-    NavigationEvent::Initiator TakeInitiator();
+    // Who began the main-frame load that is starting now, and the address it
+    // was decided for; the page, and no address, when no decision was seen
+    // for it.
+    struct Decision {
+        NavigationEvent::Initiator initiator = NavigationEvent::Initiator::Page;
+        std::string uri;
+    };
+    Decision TakeDecision();
     // A load of the main frame committed: how many steps through the history
     // it went (0 when it was no step), and the history as it stands counts
     // as seen.
@@ -67,7 +72,7 @@ private:
 
     WebKitWebView* m_view;
     Sink m_sink;
-    NavigationEvent::Initiator m_initiator = NavigationEvent::Initiator::Page;
+    Decision m_decision;
     // A move the document reported before the view showed its address.
     std::optional<std::string> m_movedTo;
     // The history entries when it was last seen, each held so that

@@ -196,6 +196,9 @@ private:
     // The address the navigation asked for through the layer went to, while
     // it is under way.
     std::optional<std::string> m_requested;
+    // The entry a step through the history asked for went to, until a load
+    // starts: a step within the document starts none.
+    std::optional<std::string> m_steppedTo;
     // The address the running navigation's load started with, and whether
     // the engine committed a blank page in its place.
     std::string m_startedUri;
@@ -310,6 +313,7 @@ HResult WebKitBrowser::GoThroughHistory(int offset)
     const std::shared_ptr<WebKitBackForwardListItem> entry(
         WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)), &g_object_unref);
     m_ending = {};
+    m_steppedTo = webkit_back_forward_list_item_get_uri(item);
     m_tracker.Requested([this, entry] {
         if (IsOpen())
             webkit_web_view_go_to_back_forward_list_item(m_native.get(), entry.get());
@@ -414,21 +418,26 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
         browser.m_lostWithNetwork.reset();
-        const NavigationEvent::Initiator initiator = browser.m_signals.TakeInitiator();
+        const PageSignals::Decision decision = browser.m_signals.TakeDecision();
         browser.m_ending = {};
         const NavigationTracker::Start start = browser.m_tracker.Started();
+        // The engine may fall idle between a request and the start of its
+        // load, which the tracker then takes for the page's own; the address
+        // the load was decided for tells it is the one asked for.
+        const auto decidedFor = [&](const std::optional<std::string>& asked) {
+            return asked && !decision.uri.empty() && decision.uri == *asked;
+        };
+        const bool asked = start == NavigationTracker::Start::Requested || decidedFor(browser.m_requested) ||
+                           decidedFor(std::exchange(browser.m_steppedTo, std::nullopt));
         if (start != NavigationTracker::Start::OwnLoad) {
             // The view may still show the address before when its load starts.
-            browser.m_startedUri = start == NavigationTracker::Start::Requested && browser.m_requested
-                                       ? *browser.m_requested
-                                       : ToUtf8(uri()).value_or(std::string());
+            browser.m_startedUri =
+                asked && browser.m_requested ? *browser.m_requested : ToUtf8(uri()).value_or(std::string());
             browser.m_blankInstead = false;
             browser.m_showsOwnPage = false;
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
                                .uri = uri(),
-                               .initiator = start == NavigationTracker::Start::Requested
-                                                ? NavigationEvent::Initiator::Layer
-                                                : initiator});
+                               .initiator = asked ? NavigationEvent::Initiator::Layer : decision.initiator});
         }
         break;
     }
