@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace {
@@ -27,7 +28,7 @@ using namespace pages_test;
 using platform::ExternalLaunchCapture;
 using site::RegionKr;
 using site::RegionUs;
-using testing_support::RunFor;
+using testing_support::PaceInput;
 using testing_support::RunUntil;
 
 using NewWindows = PageRequestsTest;
@@ -67,7 +68,7 @@ TEST_F(NewWindows, OpenInTheViewInTheSiteAndInTheDefaultBrowserOutside)
         const auto& launch = m_launches.Launches().back();
         EXPECT_EQ(launch.kind, ExternalLaunchCapture::Launch::Kind::Browser);
         EXPECT_EQ(launch.target.utf8_string(), "https://" + app_test::Site().Hosts().kr + c.outside);
-        RunFor(app_test::kSettle);
+        app_test::WaitForRest();
         EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/requests/windows/"));
         EXPECT_EQ(app_test::SourceOf(*m_us), Url(RegionUs, "game/requests/windows/"));
     }
@@ -80,7 +81,7 @@ TEST_F(NewWindows, PopupWithoutAClickIsRefusedAndTheStatusBarSaysSo)
                          app_test::kLoadTimeout));
     ASSERT_TRUE(RunUntil([] { return StatusText().StartsWith(L"팝업 창을 막았습니다: "); }, app_test::kLoadTimeout))
         << StatusText().utf8_string();
-    RunFor(app_test::kSettle);
+    app_test::WaitForRest();
     EXPECT_EQ(CountRequests(RegionKr, "game/news/2?tab=b") + CountRequests(RegionUs, "game/news/2?tab=b"), 0u);
     EXPECT_TRUE(m_launches.Launches().empty());
     EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/requests/popup/"));
@@ -144,9 +145,18 @@ TEST_F(ContextMenu, KoreanItemsForLinksPagesAndFields)
         ASSERT_NO_FATAL_FAILURE(ShowInBoth(c.path));
         MenuLabels menu(*m_kr);
         ASSERT_NO_FATAL_FAILURE(Click(*m_kr, c.element, wxMOUSE_BTN_RIGHT));
-        ASSERT_TRUE(RunUntil([&] { return menu.labels.has_value(); }, 5s)) << "no context menu";
+        ASSERT_TRUE(RunUntil([&] { return menu.labels.has_value(); }, app_test::kEventTimeout)) << "no context menu";
         EXPECT_EQ(*menu.labels, c.labels);
     }
+}
+
+// Right-clicks into `view`'s page and waits until the engine has offered its menu.
+void OpenContextMenu(const CTALVERNView& view, const std::function<void()>& rightClick)
+{
+    MenuLabels menu(view);
+    ASSERT_NO_FATAL_FAILURE(rightClick());
+    ASSERT_TRUE(RunUntil([&] { return menu.labels.has_value(); }, app_test::kEventTimeout)) << "no context menu";
+    PaceInput();
 }
 
 // Chooses the menu's item at `position` (from 1) with the keyboard.
@@ -155,10 +165,10 @@ void ChooseMenuItem(int position)
     wxUIActionSimulator input;
     for (int i = 0; i < position; ++i) {
         input.Char(WXK_DOWN);
-        RunFor(100ms);
+        PaceInput();
     }
     input.Char(WXK_RETURN);
-    RunFor(200ms);
+    PaceInput();
 }
 
 TEST_F(ContextMenu, OpenFollowsTheRulesOfNewWindows)
@@ -178,8 +188,7 @@ TEST_F(ContextMenu, OpenFollowsTheRulesOfNewWindows)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/requests/windows/"));
         const std::size_t launched = m_launches.Launches().size();
-        ASSERT_NO_FATAL_FAILURE(Click(*m_kr, c.link, wxMOUSE_BTN_RIGHT));
-        RunFor(300ms);
+        ASSERT_NO_FATAL_FAILURE(OpenContextMenu(*m_kr, [&] { Click(*m_kr, c.link, wxMOUSE_BTN_RIGHT); }));
         ChooseMenuItem(c.item);
         if (*c.inSite) {
             EXPECT_TRUE(WaitForBoth(c.inSite)) << app_test::SourceOf(*m_kr) << " and " << app_test::SourceOf(*m_us);
@@ -216,8 +225,7 @@ protected:
         const std::set<fs::path> before = FilesIn(platform::DownloadFolder());
         wxGetApp().ShowStatus("");
         if (fromContextMenu) {
-            Click(*m_kr, link, wxMOUSE_BTN_RIGHT);
-            RunFor(300ms);
+            OpenContextMenu(*m_kr, [&] { Click(*m_kr, link, wxMOUSE_BTN_RIGHT); });
             ChooseMenuItem(4);
         } else {
             Click(*m_kr, link);
