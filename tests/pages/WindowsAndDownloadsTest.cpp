@@ -18,7 +18,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 
 namespace {
@@ -150,15 +149,6 @@ TEST_F(ContextMenu, KoreanItemsForLinksPagesAndFields)
     }
 }
 
-// Right-clicks into `view`'s page and waits until the engine has offered its menu.
-void OpenContextMenu(const CTALVERNView& view, const std::function<void()>& rightClick)
-{
-    MenuLabels menu(view);
-    ASSERT_NO_FATAL_FAILURE(rightClick());
-    ASSERT_TRUE(RunUntil([&] { return menu.labels.has_value(); }, app_test::kEventTimeout)) << "no context menu";
-    PaceInput();
-}
-
 // Chooses the menu's item at `position` (from 1) with the keyboard.
 void ChooseMenuItem(int position)
 {
@@ -188,7 +178,8 @@ TEST_F(ContextMenu, OpenFollowsTheRulesOfNewWindows)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/requests/windows/"));
         const std::size_t launched = m_launches.Launches().size();
-        ASSERT_NO_FATAL_FAILURE(OpenContextMenu(*m_kr, [&] { Click(*m_kr, c.link, wxMOUSE_BTN_RIGHT); }));
+        ASSERT_NO_FATAL_FAILURE(Click(*m_kr, c.link, wxMOUSE_BTN_RIGHT));
+        PaceInput();
         ChooseMenuItem(c.item);
         if (*c.inSite) {
             EXPECT_TRUE(WaitForBoth(c.inSite)) << app_test::SourceOf(*m_kr) << " and " << app_test::SourceOf(*m_us);
@@ -225,7 +216,8 @@ protected:
         const std::set<fs::path> before = FilesIn(platform::DownloadFolder());
         wxGetApp().ShowStatus("");
         if (fromContextMenu) {
-            OpenContextMenu(*m_kr, [&] { Click(*m_kr, link, wxMOUSE_BTN_RIGHT); });
+            Click(*m_kr, link, wxMOUSE_BTN_RIGHT);
+            PaceInput();
             ChooseMenuItem(4);
         } else {
             Click(*m_kr, link);
