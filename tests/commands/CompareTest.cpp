@@ -143,6 +143,8 @@ TEST_F(CompareTest, AHistoryRouteOfBothPagesIsComparedAgain)
     View(RegionKr).Browser()->Navigate(testing_support::U16(Url(RegionKr, path)));
     ASSERT_TRUE(WaitForBoth(path));
     ASSERT_TRUE(RunUntil([&] { return Dock().Controller().Current().krUrl.ends_with(path); }, kLoadTimeout));
+    // The pane lists its groups once the pair's comparison has come back.
+    ASSERT_TRUE(RunUntil([] { return !GroupLabels().empty(); }, kEventTimeout));
     EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (0)");
 
     for (const site::SiteRegion region : {RegionKr, RegionUs})
