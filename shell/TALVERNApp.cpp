@@ -362,6 +362,7 @@ std::u16string CTALVERNApp::FirstPageFor(site::SiteRegion region)
 
 void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& place)
 {
+    ++m_scrollsHandled;
     if (!m_mainFrame || !m_mainFrame->GetWorkspace().ScrollTogether())
         return;
     auto* counterpart = dynamic_cast<CTALVERNView*>(site::FindCounterpartView(*this, view.Region()));

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <cstddef>
 #include <cstdint>
 
 
@@ -50,6 +51,9 @@ public:
     void PlaceView(CTALVERNView& view) override;
     std::u16string FirstPageFor(site::SiteRegion region) override;
     void PageScrolled(const CTALVERNView& view, const std::string& place) override;
+    // How many scrolls of the user's the program has decided on, whether it
+    // scrolled the counterpart or left it alone.
+    std::size_t ScrollsHandled() const { return m_scrollsHandled; }
 
     // Following as the user last chose it: on at every start.
     bool Following() const { return m_pairing.m_following.IsFollowing(); }
@@ -131,6 +135,7 @@ private:
     // TALVERN_EXTRA_CERTIFICATE, once read.
     std::optional<platform::ExtraCertificate> m_extraCertificate;
     std::unique_ptr<platform::NetworkProcessWatch> m_networkWatch;
+    std::size_t m_scrollsHandled = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

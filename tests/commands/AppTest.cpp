@@ -28,7 +28,7 @@ const std::string kMiddle = "game/news/1?tab=a";
 // Lets the display deliver what was just sent and the program handle it.
 void Deliver()
 {
-    RunFor(200ms);
+    testing_support::PaceInput();
 }
 
 // Where a widget is on the screen, from the toolkit's own layout.
@@ -155,8 +155,7 @@ bool AppTest::WaitForBoth(const std::string& path)
         return requested(region) && Source(view) == Url(region, path) && !WebViewOf(view).IsBusy();
     };
     const bool shown = RunUntil([&] { return shows(RegionKr) && shows(RegionUs); }, kLoadTimeout);
-    // The completions are delivered through the message loop.
-    Deliver();
+    app_test::WaitForRest();
     return shown;
 }
 
@@ -265,7 +264,7 @@ void AppTest::EnsureNumLock()
 {
     if (!platform::IsLockKeyOn(platform::LockKey::Num))
         PressKey(WXK_NUMLOCK);
-    ASSERT_TRUE(RunUntil([] { return platform::IsLockKeyOn(platform::LockKey::Num); }, 5s))
+    ASSERT_TRUE(RunUntil([] { return platform::IsLockKeyOn(platform::LockKey::Num); }, kEventTimeout))
         << "Num Lock does not switch on";
 }
 

@@ -21,8 +21,8 @@ namespace commands_test {
 
 using namespace std::chrono_literals;
 
-// Long enough for a page of the test site to load in both editions.
-constexpr auto kLoadTimeout = 20s;
+using testing_support::kEventTimeout;
+using testing_support::kLoadTimeout;
 // Long enough for any navigation that a key or a click starts to show up.
 constexpr auto kSettle = 1500ms;
 

@@ -104,7 +104,7 @@ TEST_F(CompareTest, CommandKeyAndToolbarToggleThePaneAndTheStoreRemembersIt)
     EXPECT_EQ(Dock().IsShown(), before) << "Ctrl+Shift+C did not toggle the pane";
 
     ClickTool(res::ID_VIEW_COMPARE);
-    RunFor(300ms);
+    RunUntil([&] { return Dock().IsShown() != before; }, kEventTimeout);
     EXPECT_NE(Dock().IsShown(), before) << "the toolbar toggle did not toggle the pane";
     EXPECT_EQ(MainFrame().GetToolBar()->GetToolState(res::ID_VIEW_COMPARE), Dock().IsShown());
 
@@ -143,6 +143,8 @@ TEST_F(CompareTest, AHistoryRouteOfBothPagesIsComparedAgain)
     View(RegionKr).Browser()->Navigate(testing_support::U16(Url(RegionKr, path)));
     ASSERT_TRUE(WaitForBoth(path));
     ASSERT_TRUE(RunUntil([&] { return Dock().Controller().Current().krUrl.ends_with(path); }, kLoadTimeout));
+    // The pane lists its groups once the pair's comparison has come back.
+    ASSERT_TRUE(RunUntil([] { return !GroupLabels().empty(); }, kEventTimeout));
     EXPECT_EQ(GroupLabels()[0], "번역되지 않은 텍스트 후보 (0)");
 
     for (const site::SiteRegion region : {RegionKr, RegionUs})
@@ -153,7 +155,7 @@ TEST_F(CompareTest, AHistoryRouteOfBothPagesIsComparedAgain)
             return pair.krUrl.ends_with("route-2") && pair.usUrl.ends_with("route-2");
         },
         kLoadTimeout));
-    EXPECT_TRUE(RunUntil([] { return ItemWithText(L"Second route offer for new players").IsOk(); }, 2s));
+    EXPECT_TRUE(RunUntil([] { return ItemWithText(L"Second route offer for new players").IsOk(); }, kEventTimeout));
 }
 
 struct NotComparedCase {
@@ -238,9 +240,9 @@ TEST_F(CompareTest, SelectingAFindingScrollsBothPagesToItAndOutlinesIt)
         return RunScript(View(region), "window.scrollY") != "0"
                && RunScript(View(region), "document.getElementById('far').style.outline") != "";
     };
-    EXPECT_TRUE(RunUntil([&] { return scrolledAndOutlined(RegionKr) && scrolledAndOutlined(RegionUs); }, 2s));
+    EXPECT_TRUE(RunUntil([&] { return scrolledAndOutlined(RegionKr) && scrolledAndOutlined(RegionUs); }, kEventTimeout));
     EXPECT_TRUE(RunUntil(
-        [&] { return RunScript(View(RegionUs), "document.getElementById('far').style.outline").empty(); }, 4s));
+        [&] { return RunScript(View(RegionUs), "document.getElementById('far').style.outline").empty(); }, kEventTimeout));
 }
 
 TEST_F(CompareTest, SavedReportReadsBackAsJsonAndCsv)

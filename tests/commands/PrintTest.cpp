@@ -98,7 +98,7 @@ TEST_F(Printing, WithoutAPrinterShowsTheFrameworksMessageAndGoesOn)
                   std::vector{wxGetTranslation("There was a problem printing.\nPerhaps your current printer is not "
                                                "set correctly?")});
     }
-    testing_support::RunFor(kSettle);
+    app_test::WaitForRest();
     EXPECT_EQ(Requests(), std::vector<std::string>{});
     EXPECT_EQ(Source(kr), Url(RegionKr, "game/news/"));
 

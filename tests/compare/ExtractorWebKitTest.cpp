@@ -77,7 +77,7 @@ protected:
         }
         if (m_frame) {
             m_frame->Destroy();
-            RunUntil([this] { return !m_frame; }, 5s);
+            RunUntil([this] { return !m_frame; }, testing_support::kEventTimeout);
         }
     }
 
@@ -218,7 +218,7 @@ TEST_F(ExtractorTest, OutlinesGoAfterTwoSecondsAndTheElementIsScrolledTo)
                     " return r.top >= 0 && r.bottom <= innerHeight; })()"),
               "true");
     EXPECT_NE(value("document.querySelector('#far').style.outline"), "\"\"");
-    EXPECT_TRUE(Eventually([&] { return value("document.querySelector('#far').style.outline") == "\"\""; }, 4s));
+    EXPECT_TRUE(Eventually([&] { return value("document.querySelector('#far').style.outline") == "\"\""; }, testing_support::kEventTimeout));
 }
 
 TEST_F(ExtractorTest, RecordsTheExtractionOfThePlantedKoreanPage)

@@ -82,7 +82,7 @@ TEST(Closing, UsDocumentClosedWhileItsBrowserIsBeingCreated)
     Site().ClearRequests();
     ASSERT_TRUE(Click(korean, "to-news"));
     EXPECT_TRUE(WaitForPage(korean, KrUrl("/ko-kr/game/news/")));
-    RunFor(kSettle);
+    WaitForRest();
     EXPECT_EQ(CountRequests(Site().Hosts().us, "/en-us/game/news/"), 0u);
 }
 
@@ -110,7 +110,7 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
     ASSERT_TRUE(RunUntil([&] { return WebViewOf(korean)->IsBusy() && !NothingOwed(); }, kLoadTimeout));
     const wxWeakRef<wxWebView> koreanWebView(WebViewOf(korean));
     ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(documents[0], true));
-    RunFor(std::chrono::milliseconds(kSlowMs) + kSettle);
+    RunUntil([&] { return !koreanWebView; }, kLoadTimeout);
 
     EXPECT_FALSE(koreanWebView) << "the browser outlived its view";
     ASSERT_EQ(Documents(), std::vector<wxDocument*>{documents[1]});
@@ -122,7 +122,7 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
     EXPECT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
     ASSERT_TRUE(Click(us, "to-article"));
     ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/news/1?tab=a")));
-    RunFor(kSettle);
+    WaitForRest();
     EXPECT_EQ(SourceOf(us), UsUrl("/en-us/game/news/1?tab=a"));
     EXPECT_EQ(CountRequests(Site().Hosts().kr, "/ko-kr/game/news/1?tab=a"), 0u);
 }

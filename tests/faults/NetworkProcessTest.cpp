@@ -49,24 +49,6 @@ pid_t NetworkProcess(pid_t other = -1)
     return found;
 }
 
-std::string PageId(const CTALVERNView& view)
-{
-    return RunScript(view, "document.body.id || document.body.dataset.page").value_or("(no page)");
-}
-
-// Waits until the view's page is the one with `id`; asking the page runs a
-// loop of its own, which RunUntil's test may not.
-bool WaitForPageId(const CTALVERNView& view, const std::string& id)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
-    while (PageId(view) != id) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        RunFor(50ms);
-    }
-    return true;
-}
-
 std::string PathOf(const std::string& url)
 {
     const auto path = url.find('/', url.find("://") + 3);
@@ -139,7 +121,7 @@ TEST_F(NetworkProcessKilled, BothTabsComeBackOnTheirPagesAndTheStatusBarSaysSo)
         EXPECT_TRUE(WaitForPage(*m_kr, krExpected));
         EXPECT_TRUE(WaitForPage(*m_us, usShown));
         EXPECT_EQ(PageId(*m_us), "home");
-        RunFor(kSettle);
+        WaitForRest();
         std::string followed = PathOf(krExpected);
         followed.replace(0, std::string("/ko-kr/").size(), "/en-us/");
         if (followed != PathOf(usShown))

@@ -89,7 +89,8 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
             ASSERT_TRUE(RunScript(*m_kr, "const link = document.getElementById('to-slow');"
                                          "link.search = '?ms=3000'; link.click(); 0"));
             ASSERT_TRUE(RunUntil([&] { return WebViewOf(*m_kr)->IsBusy(); }, kLoadTimeout));
-            RunFor(300ms);
+            ASSERT_TRUE(RunUntil([] { return CountRequests(Site().Hosts().kr, "/ko-kr/game/slow/?ms=3000") > 0; },
+                                 kLoadTimeout));
         }
         completions->clear();
         Site().ClearRequests();
@@ -99,7 +100,7 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
             EXPECT_TRUE(RunUntil([&] { return CountRequests(Site().Hosts().kr, kill.shownPath) > 0; }, kLoadTimeout));
             lastReload = std::chrono::steady_clock::now();
         }
-        RunFor(kSettle);
+        WaitForPageId(*m_kr, kill.reloads ? (kill.whileLoading ? "home" : "news") : "talvern-page-stopped");
         EXPECT_TRUE(WaitForPage(*m_kr, shown));
 
         EXPECT_EQ(CountRequests(Site().Hosts().kr, kill.shownPath), kill.reloads ? 1u : 0u);

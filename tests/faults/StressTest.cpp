@@ -31,7 +31,8 @@ using testing_support::RunFor;
 using testing_support::RunUntil;
 
 constexpr int kNavigationsPerRound = 250;
-constexpr auto kStepTimeout = 10s;
+// Between navigations that are meant to overtake each other.
+constexpr auto kQuickStep = 20ms;
 
 std::u16string U16(const std::string& ascii)
 {
@@ -218,10 +219,10 @@ protected:
             ++navigations;
             if (action.waits) {
                 EXPECT_TRUE(RunUntil([&] { return CompletionsOf(view) > before && !WebViewOf(view)->IsBusy(); },
-                                     kStepTimeout))
+                                     kEventTimeout))
                     << action.name << " in " << SourceOf(view) << " never completed";
             } else {
-                RunFor(20ms);
+                RunFor(kQuickStep);
             }
         }
     }
@@ -233,7 +234,6 @@ protected:
             return !WebViewOf(*m_kr)->IsBusy() && !WebViewOf(*m_us)->IsBusy() && NothingOwed();
         };
         EXPECT_TRUE(RunUntil(quiet, kLoadTimeout)) << "the views did not come to rest";
-        RunFor(kSettle);
     }
 
     // Every navigation following sent came out of the event that follows it
@@ -290,6 +290,8 @@ TEST_F(Stress, BackOnTheFirstPageStaysThere)
         const std::string first = SourceOf(*view);
         ASSERT_EQ(first, view == m_kr ? KrUrl("/ko-kr/game/") : UsUrl("/en-us/game/"));
         view->OnGoBack();
+        // Nothing behind, nothing is asked of the engine; a load asked for
+        // all the same would report only later, so this waits its time.
         RunFor(kSettle);
         EXPECT_TRUE(m_log.empty()) << "a completion came";
         EXPECT_EQ(SourceOf(*view), first);

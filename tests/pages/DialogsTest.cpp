@@ -32,7 +32,6 @@ using platform::ScriptDialogKind;
 using platform::ScriptDialogRequest;
 using site::RegionKr;
 using site::RegionUs;
-using testing_support::RunFor;
 using testing_support::RunUntil;
 
 using ScriptDialogs = PageRequestsTest;
@@ -133,7 +132,7 @@ TEST_F(LeavingTest, StayingKeepsTheHiddenPageAndLeavingFollows)
     EXPECT_EQ(ScriptRequestOf(m_dialogs->questions[0])->kind, ScriptDialogKind::BeforeUnload);
     EXPECT_EQ(m_dialogs->questions[0].asker.region, RegionUs);
     EXPECT_EQ(m_dialogs->questions[0].inFront, RegionUs);
-    RunFor(app_test::kSettle);
+    app_test::WaitForRest();
     EXPECT_EQ(PageText(*m_us, "leave-to-news"), "news") << "the US page was left";
     EXPECT_EQ(CountRequests(RegionUs, "game/"), 0u);
 
@@ -322,7 +321,7 @@ TEST_F(Logins, CancelStaysAndALoginLivesForTheSession)
     // stays, in both editions.
     m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
     ASSERT_TRUE(RunUntil([&] { return m_dialogs->questions.size() == 1; }, app_test::kLoadTimeout));
-    RunFor(app_test::kSettle);
+    app_test::WaitForRest();
     EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/"));
     EXPECT_EQ(app_test::SourceOf(*m_us), Url(RegionUs, "game/"));
     EXPECT_EQ(CountRequests(RegionKr, path), 1u);

@@ -17,7 +17,6 @@ namespace pages_test {
 
 namespace {
 
-using testing_support::RunFor;
 using testing_support::RunUntil;
 
 std::string SitePath(site::SiteRegion region, const std::string& path)
@@ -100,15 +99,15 @@ void PageRequestsTest::ShowInBoth(const std::string& path)
         m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(site::RegionKr, path)));
     ASSERT_TRUE(WaitForBoth(path)) << "the editions show " << app_test::SourceOf(*m_kr) << " and "
                                    << app_test::SourceOf(*m_us);
-    // The page's own scripts and images settle.
-    RunFor(300ms);
+    // Everything following sent on from these pages has ended.
+    app_test::WaitForRest();
     app_test::Site().ClearRequests();
 }
 
 void PageRequestsTest::ShowInFront(CTALVERNView& view)
 {
     view.ShowInFront();
-    RunUntil([&] { return ViewInFront() == view.Region(); }, 5s);
+    RunUntil([&] { return ViewInFront() == view.Region(); }, app_test::kEventTimeout);
 }
 
 void PageRequestsTest::Click(CTALVERNView& view, const std::string& id, int button)
@@ -131,9 +130,9 @@ void PageRequestsTest::Click(CTALVERNView& view, const std::string& id, int butt
     const wxPoint inPage(std::stoi(centre.substr(0, comma)), std::stoi(centre.substr(comma + 1)));
     wxUIActionSimulator input;
     input.MouseMove(app_test::WebViewOf(view)->ClientToScreen(inPage));
-    RunFor(150ms);
+    testing_support::PaceInput();
     input.MouseClick(button);
-    RunFor(150ms);
+    testing_support::PaceInput();
 }
 
 std::string PageRequestsTest::PageText(const CTALVERNView& view, const std::string& id)

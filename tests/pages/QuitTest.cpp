@@ -37,7 +37,7 @@ TEST_F(Quitting, ExitWorksWhileAPagesDialogIsUp)
     wxCommandEvent exit(wxEVT_MENU, res::ID_APP_EXIT);
     exit.SetEventObject(frame.get());
     frame->ProcessWindowEvent(exit);
-    EXPECT_TRUE(RunUntil([&] { return !frame && wxTopLevelWindows.empty(); }, 10s))
+    EXPECT_TRUE(RunUntil([&] { return !frame && wxTopLevelWindows.empty(); }, app_test::kLoadTimeout))
         << wxTopLevelWindows.size() << " windows left";
 }
 

@@ -27,7 +27,7 @@ using namespace pages_test;
 using platform::ExternalLaunchCapture;
 using site::RegionKr;
 using site::RegionUs;
-using testing_support::RunFor;
+using testing_support::PaceInput;
 using testing_support::RunUntil;
 
 using NewWindows = PageRequestsTest;
@@ -67,7 +67,7 @@ TEST_F(NewWindows, OpenInTheViewInTheSiteAndInTheDefaultBrowserOutside)
         const auto& launch = m_launches.Launches().back();
         EXPECT_EQ(launch.kind, ExternalLaunchCapture::Launch::Kind::Browser);
         EXPECT_EQ(launch.target.utf8_string(), "https://" + app_test::Site().Hosts().kr + c.outside);
-        RunFor(app_test::kSettle);
+        app_test::WaitForRest();
         EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/requests/windows/"));
         EXPECT_EQ(app_test::SourceOf(*m_us), Url(RegionUs, "game/requests/windows/"));
     }
@@ -80,7 +80,7 @@ TEST_F(NewWindows, PopupWithoutAClickIsRefusedAndTheStatusBarSaysSo)
                          app_test::kLoadTimeout));
     ASSERT_TRUE(RunUntil([] { return StatusText().StartsWith(L"팝업 창을 막았습니다: "); }, app_test::kLoadTimeout))
         << StatusText().utf8_string();
-    RunFor(app_test::kSettle);
+    app_test::WaitForRest();
     EXPECT_EQ(CountRequests(RegionKr, "game/news/2?tab=b") + CountRequests(RegionUs, "game/news/2?tab=b"), 0u);
     EXPECT_TRUE(m_launches.Launches().empty());
     EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/requests/popup/"));
@@ -144,7 +144,7 @@ TEST_F(ContextMenu, KoreanItemsForLinksPagesAndFields)
         ASSERT_NO_FATAL_FAILURE(ShowInBoth(c.path));
         MenuLabels menu(*m_kr);
         ASSERT_NO_FATAL_FAILURE(Click(*m_kr, c.element, wxMOUSE_BTN_RIGHT));
-        ASSERT_TRUE(RunUntil([&] { return menu.labels.has_value(); }, 5s)) << "no context menu";
+        ASSERT_TRUE(RunUntil([&] { return menu.labels.has_value(); }, app_test::kEventTimeout)) << "no context menu";
         EXPECT_EQ(*menu.labels, c.labels);
     }
 }
@@ -155,10 +155,10 @@ void ChooseMenuItem(int position)
     wxUIActionSimulator input;
     for (int i = 0; i < position; ++i) {
         input.Char(WXK_DOWN);
-        RunFor(100ms);
+        PaceInput();
     }
     input.Char(WXK_RETURN);
-    RunFor(200ms);
+    PaceInput();
 }
 
 TEST_F(ContextMenu, OpenFollowsTheRulesOfNewWindows)
@@ -179,7 +179,7 @@ TEST_F(ContextMenu, OpenFollowsTheRulesOfNewWindows)
         ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/requests/windows/"));
         const std::size_t launched = m_launches.Launches().size();
         ASSERT_NO_FATAL_FAILURE(Click(*m_kr, c.link, wxMOUSE_BTN_RIGHT));
-        RunFor(300ms);
+        PaceInput();
         ChooseMenuItem(c.item);
         if (*c.inSite) {
             EXPECT_TRUE(WaitForBoth(c.inSite)) << app_test::SourceOf(*m_kr) << " and " << app_test::SourceOf(*m_us);
@@ -217,7 +217,7 @@ protected:
         wxGetApp().ShowStatus("");
         if (fromContextMenu) {
             Click(*m_kr, link, wxMOUSE_BTN_RIGHT);
-            RunFor(300ms);
+            PaceInput();
             ChooseMenuItem(4);
         } else {
             Click(*m_kr, link);

@@ -49,7 +49,7 @@ void CloseAllDocuments()
 {
     WaitForStartup();
     ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments());
-    ASSERT_TRUE(RunUntil([] { return Documents().empty() && MainFrame().GetNotebook()->GetPageCount() == 0; }, 10s));
+    ASSERT_TRUE(RunUntil([] { return Documents().empty() && MainFrame().GetNotebook()->GetPageCount() == 0; }, kLoadTimeout));
 }
 
 // Whatever the session's language: the framework's texts from the program's
@@ -93,7 +93,7 @@ TEST(DocumentMenu, ShownWhileADocumentIsOpen)
         const auto record = [&](wxCommandEvent& event) { received = event.GetId(); };
         active.Bind(wxEVT_MENU, record, command);
         gtk_menu_item_activate(GTK_MENU_ITEM(menu->m_owner));
-        EXPECT_TRUE(RunUntil([&] { return received == command; }, 5s));
+        EXPECT_TRUE(RunUntil([&] { return received == command; }, kEventTimeout));
         active.Unbind(wxEVT_MENU, record, command);
     }
 }
@@ -145,10 +145,10 @@ TEST(WindowNew, OnTheKoreanDocumentAddsAUsView)
     ASSERT_EQ(korean->GetViewsVector().size(), 1u);
     ASSERT_EQ(ViewOf(korean)->m_nRegion, site::RegionKr);
     dynamic_cast<wxAuiMDIChildFrame*>(ViewOf(korean)->GetFrame())->Activate();
-    ASSERT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentDocument() == korean; }, 5s));
+    ASSERT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentDocument() == korean; }, kEventTimeout));
 
     SendCommand(res::ID_WINDOW_NEW);
-    ASSERT_TRUE(RunUntil([&] { return ViewOf(korean, 1) && korean->GetTitle() == "Talvern"; }, 10s))
+    ASSERT_TRUE(RunUntil([&] { return ViewOf(korean, 1) && korean->GetTitle() == "Talvern"; }, kLoadTimeout))
         << korean->GetTitle().utf8_string();
     EXPECT_EQ(ViewOf(korean, 0)->m_nRegion, site::RegionKr);
     EXPECT_EQ(ViewOf(korean, 1)->m_nRegion, site::RegionUs);
@@ -195,7 +195,7 @@ TEST(FileNew, AfterTheLastDocumentClosedMakesAUsView)
     CloseAllDocuments();
     Site().ClearRequests();
     SendCommand(res::ID_FILE_NEW);
-    ASSERT_TRUE(RunUntil([] { return Documents().size() == 1 && Documents()[0]->GetTitle() == "Talvern"; }, 10s));
+    ASSERT_TRUE(RunUntil([] { return Documents().size() == 1 && Documents()[0]->GetTitle() == "Talvern"; }, kLoadTimeout));
     const CTALVERNView* const view = ViewOf(Documents()[0]);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_nRegion, site::RegionUs);

@@ -43,14 +43,14 @@ TEST(StartupSchedule, KoreanFirstThenUsThenMirroring)
     // earlier than half a second after it.
     RunUntil([] { return Documents().size() > 1 || !Before(400ms); }, 1s);
     EXPECT_EQ(Documents().size(), 1u) << "the US document opened before its half second";
-    ASSERT_TRUE(RunUntil([&] { return korean->GetTitle().utf8_string() == "탈버른"; }, 5s))
+    ASSERT_TRUE(RunUntil([&] { return korean->GetTitle().utf8_string() == "탈버른"; }, kEventTimeout))
         << korean->GetTitle().utf8_string();
     ASSERT_NE(ViewOf(korean), nullptr);
     EXPECT_EQ(ViewOf(korean)->m_nRegion, site::RegionKr);
 
-    ASSERT_TRUE(RunUntil([] { return Documents().size() == 2; }, 10s));
+    ASSERT_TRUE(RunUntil([] { return Documents().size() == 2; }, kLoadTimeout));
     wxDocument* const us = Documents()[1];
-    ASSERT_TRUE(RunUntil([&] { return us->GetTitle() == "Talvern"; }, 5s)) << us->GetTitle().utf8_string();
+    ASSERT_TRUE(RunUntil([&] { return us->GetTitle() == "Talvern"; }, kEventTimeout)) << us->GetTitle().utf8_string();
     const CTALVERNView* const usView = ViewOf(us);
     ASSERT_NE(usView, nullptr);
     EXPECT_EQ(usView->m_nRegion, site::RegionUs);
@@ -62,7 +62,7 @@ TEST(StartupSchedule, KoreanFirstThenUsThenMirroring)
     const site::PairingState& pairing = wxGetApp().m_pairing;
     RunUntil([&] { return pairing.m_bMirrorEnabled || !Before(2500ms); }, 3s);
     EXPECT_FALSE(pairing.m_bMirrorEnabled) << "mirroring came on before its third second";
-    EXPECT_TRUE(RunUntil([&] { return pairing.m_bMirrorEnabled; }, 10s));
+    EXPECT_TRUE(RunUntil([&] { return pairing.m_bMirrorEnabled; }, kLoadTimeout));
 
     EXPECT_TRUE(WaitForPage(*ViewOf(korean), KrUrl("/ko-kr/game/")));
     EXPECT_TRUE(WaitForPage(*usView, UsUrl("/en-us/game/")));
@@ -95,12 +95,12 @@ TEST(Mirroring, LinkFollowedInOneEditionBringsTheOtherOnce)
         const std::string& fromHost = fromKorean ? hosts.kr : hosts.us;
         const std::string& otherHost = fromKorean ? hosts.us : hosts.kr;
         // Whatever the previous case set off has arrived.
-        RunFor(kSettle);
+        WaitForRest();
         Site().ClearRequests();
 
         EXPECT_TRUE(Click(from, link.linkId));
         EXPECT_TRUE(WaitForPage(other, "https://" + otherHost + link.mirroredPath));
-        RunFor(kSettle);
+        WaitForRest();
 
         const auto requests = Site().Requests();
         std::string log;

@@ -204,6 +204,23 @@ void ClickTo(const CTALVERNView& view, const std::string& url)
                                     "'; document.body.append(link); link.click(); 0"));
 }
 
+std::string PageId(const CTALVERNView& view)
+{
+    return RunScript(view, "document.body.id || document.body.dataset.page").value_or("(no page)");
+}
+
+bool WaitForPageId(const CTALVERNView& view, const std::string& id)
+{
+    // Asking the page runs a loop of its own, which RunUntil's test may not.
+    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
+    while (PageId(view) != id) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        testing_support::RunFor(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url)
 {
     const auto loaded = [&] {
@@ -223,6 +240,23 @@ void ClickTo(const CTALVERNView& view, const std::string& url)
 bool NothingOwed()
 {
     return wxGetApp().m_pairing.m_following.OwesNothing();
+}
+
+::testing::AssertionResult WaitForRest()
+{
+    const auto atRest = [] {
+        for (const wxDocument* document : Documents()) {
+            for (std::size_t index = 0; const CTALVERNView* view = ViewOf(document, index); ++index) {
+                const wxWebView* webView = WebViewOf(*view);
+                if (webView && webView->IsBusy())
+                    return false;
+            }
+        }
+        return NothingOwed();
+    };
+    if (testing_support::RunUntil(atRest, kLoadTimeout))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a view still loads or owes a navigation";
 }
 
 std::optional<ViewPair> WaitForStartup()

@@ -26,7 +26,8 @@ namespace app_test {
 
 using namespace std::chrono_literals;
 
-inline constexpr auto kLoadTimeout = 30s;
+using testing_support::kEventTimeout;
+using testing_support::kLoadTimeout;
 // Long enough for a mirrored navigation, one bouncing back, or a reload to
 // show up.
 inline constexpr auto kSettle = 2s;
@@ -65,11 +66,21 @@ bool Click(const CTALVERNView& view, const std::string& linkId);
 // Goes to `url` as a click on a link of the view's page does: a user's
 // navigation.
 void ClickTo(const CTALVERNView& view, const std::string& url);
+// The id of the view's page (its body's id or data-page); "(no page)" while
+// none answers.
+std::string PageId(const CTALVERNView& view);
+// Waits until the view's page is the one with `id`.
+bool WaitForPageId(const CTALVERNView& view, const std::string& id);
 // Waits until the view's browser shows `url` and is loading nothing.
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url);
 
 // No view owes a navigation following sent it on.
 bool NothingOwed();
+// Waits until no view loads anything and no view owes a navigation: what a
+// test started has ended, and so has everything following sent on from it.
+// Following decides as a page commits, so a navigation it sent is owed (and
+// in the site's log once it is no longer owed).
+::testing::AssertionResult WaitForRest();
 
 struct ViewPair {
     CTALVERNView* kr = nullptr;

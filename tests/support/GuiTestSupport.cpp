@@ -83,4 +83,9 @@ void RunFor(std::chrono::milliseconds duration)
     RunUntil([end] { return std::chrono::steady_clock::now() >= end; }, duration);
 }
 
+void PaceInput()
+{
+    RunFor(std::chrono::milliseconds(200));
+}
+
 } // namespace testing_support

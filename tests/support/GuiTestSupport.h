@@ -32,8 +32,13 @@ private:
 // needs no display.
 int RunGuiTests(int argc, char** argv, std::function<wxApp*()> makeApp = {});
 
-// Long enough for a page of the test site to load.
-inline constexpr std::chrono::seconds kLoadTimeout{20};
+// The generous timeouts of every window test, for a machine busy with other
+// builds and tests: long enough for a page of the test site to load, and for
+// the program to report what follows from something a test did.
+inline constexpr std::chrono::seconds kLoadTimeout{30};
+inline constexpr std::chrono::seconds kEventTimeout{10};
+// Long enough for a child program to start, do its work and end.
+inline constexpr std::chrono::seconds kProgramTimeout{120};
 // Long enough for any further event of a finished navigation to show up.
 inline constexpr std::chrono::milliseconds kSettle{1500};
 
@@ -43,5 +48,9 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
 
 // Runs the message loop for `duration`: for checking that nothing more happens.
 void RunFor(std::chrono::milliseconds duration);
+
+// Simulated input (XTEST) reports no delivery: the toolkit is given this long
+// to see one step (a pointer move, a click, a key) before the next.
+void PaceInput();
 
 } // namespace testing_support

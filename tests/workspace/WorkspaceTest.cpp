@@ -31,6 +31,7 @@
 namespace {
 
 using namespace app_test;
+using testing_support::PaceInput;
 using testing_support::RunFor;
 using testing_support::RunUntil;
 
@@ -80,6 +81,17 @@ double ScrollY(const CTALVERNView& view)
     return Number(view, "window.scrollY");
 }
 
+// Scrolls `view`'s page as its user does, and waits until the program has
+// decided what that scroll means for the other page.
+void UserScroll(const CTALVERNView& view, const std::string& script)
+{
+    const double before = ScrollY(view);
+    const std::size_t handled = wxGetApp().ScrollsHandled();
+    RunScript(view, script);
+    if (ScrollY(view) != before)
+        RunUntil([&] { return wxGetApp().ScrollsHandled() > handled; }, kEventTimeout);
+}
+
 class WorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -100,12 +112,21 @@ protected:
         m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/" + path)));
         ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/" + path)));
         ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/" + path)));
-        RunUntil(NothingOwed, kSettle);
+        RunUntil(NothingOwed, kEventTimeout);
     }
 
     void ExpectHalves()
     {
-        RunFor(300ms);
+        // The layout reaches the windows through the toolkit's own events.
+        RunUntil(
+            [this] {
+                const wxRect kr = m_kr->GetWindow()->GetScreenRect();
+                const wxRect us = m_us->GetWindow()->GetScreenRect();
+                return m_kr->GetWindow()->IsShownOnScreen() && m_us->GetWindow()->IsShownOnScreen() &&
+                       kr.GetRight() < us.GetLeft() && std::abs(kr.width - us.width) <= kHalfTolerance &&
+                       std::abs(kr.width + us.width - Groups().GetClientSize().x) <= 3 * kHalfTolerance;
+            },
+            kEventTimeout);
         const wxRect kr = m_kr->GetWindow()->GetScreenRect();
         const wxRect us = m_us->GetWindow()->GetScreenRect();
         EXPECT_TRUE(m_kr->GetWindow()->IsShownOnScreen() && m_us->GetWindow()->IsShownOnScreen());
@@ -117,7 +138,7 @@ protected:
     void PressKey(int keyCode, int modifiers)
     {
         m_input.Char(keyCode, modifiers);
-        RunFor(300ms);
+        PaceInput();
     }
 
     // The keyboard focus into the page of `view`, where the user types.
@@ -125,9 +146,9 @@ protected:
     {
         const wxRect page = WebViewOf(view)->GetScreenRect();
         m_input.MouseMove(page.x + page.width / 2, page.y + page.height - 20);
-        RunFor(200ms);
+        PaceInput();
         m_input.MouseClick();
-        RunFor(300ms);
+        RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == &view; }, kEventTimeout);
     }
 
     CTALVERNView* m_kr = nullptr;
@@ -155,8 +176,8 @@ TEST_F(WorkspaceTest, FirstStartShowsBothHomesSideBySideWithFollowingOn)
 TEST_F(WorkspaceTest, BackIsGreyedOnTheFirstPageAndEnabledAfterALink)
 {
     const auto enabled = [](int command) {
+        // The menu and the tool are updated before this returns.
         MainFrame().UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        RunFor(100ms);
         const wxMenuBar* bar = MainFrame().GetMenuBar();
         const bool menu = bar->IsEnabledTop(static_cast<std::size_t>(bar->FindMenu(command == res::ID_NAV_BACK
                                                                                         ? L"이전"
@@ -171,7 +192,7 @@ TEST_F(WorkspaceTest, BackIsGreyedOnTheFirstPageAndEnabledAfterALink)
 
     ASSERT_TRUE(Click(*m_us, "to-news"));
     ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
-    ASSERT_TRUE(RunUntil([&] { return enabled(res::ID_NAV_BACK); }, 5s));
+    ASSERT_TRUE(RunUntil([&] { return enabled(res::ID_NAV_BACK); }, kEventTimeout));
     EXPECT_FALSE(enabled(res::ID_NAV_FORWARD));
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
 }
@@ -182,8 +203,7 @@ TEST_F(WorkspaceTest, HalvesAreKeptWhenTheWindowIsResized)
     for (const wxSize size : {wxSize(800, 700), wxSize(1500, 900), before}) {
         SCOPED_TRACE(size.x);
         MainFrame().SetSize(size);
-        ASSERT_TRUE(RunUntil([&] { return MainFrame().GetSize().x == size.x; }, 5s));
-        RunFor(500ms);
+        ASSERT_TRUE(RunUntil([&] { return MainFrame().GetSize().x == size.x; }, kEventTimeout));
         ExpectHalves();
     }
 }
@@ -193,7 +213,7 @@ TEST_F(WorkspaceTest, SideBySideOffIsOneGroupAndOnAgainTwoHalves)
 {
     ClickInto(*m_us);
     PressKey('S', wxMOD_CONTROL | wxMOD_SHIFT);
-    ASSERT_TRUE(RunUntil([] { return Groups().GroupCount() == 1; }, 5s));
+    ASSERT_TRUE(RunUntil([] { return Groups().GroupCount() == 1; }, kEventTimeout));
     EXPECT_FALSE(MainFrame().GetWorkspace().SideBySide());
     EXPECT_NE(StoredSettings().find("SideBySide=0"), std::string::npos) << StoredSettings();
     EXPECT_TRUE(WebViewOf(*m_us)->IsShownOnScreen() != WebViewOf(*m_kr)->IsShownOnScreen());
@@ -234,17 +254,19 @@ TEST_F(WorkspaceTest, ScrollingOnePageScrollsTheOtherToTheSamePlaceAndNoBack)
         ShowBoth(c.page);
         for (CTALVERNView* scrolled : {m_kr, m_us}) {
             CTALVERNView* const other = scrolled == m_kr ? m_us : m_kr;
-            RunScript(*other, "window.scrollTo(0, 0)");
-            RunScript(*scrolled, "window.scrollTo(0, 0)");
-            RunFor(300ms);
+            UserScroll(*other, "window.scrollTo(0, 0)");
+            UserScroll(*scrolled, "window.scrollTo(0, 0)");
+            RunUntil([&] { return ScrollY(*other) == 0 && ScrollY(*scrolled) == 0; }, kEventTimeout);
             RunScript(*scrolled, c.scroll);
             const double at = ScrollY(*scrolled);
             ASSERT_GT(at, 100) << "the page did not scroll";
             EXPECT_TRUE(RunUntil([&] { return std::abs(Number(*other, c.place) - c.expected) <= kScrollTolerance; },
-                                 5s))
+                                 kEventTimeout))
                 << (scrolled == m_kr ? "Korean scrolled: " : "US scrolled: ") << Number(*other, c.place);
             const double otherAt = ScrollY(*other);
-            RunFor(800ms);
+            // A scroll sent back would come as the other page's own report,
+            // and nothing tells that none is coming: this one waits its time.
+            RunFor(kSettle);
             EXPECT_EQ(ScrollY(*scrolled), at) << "the scrolled page moved";
             EXPECT_EQ(ScrollY(*other), otherAt) << "the other page moved again";
         }
@@ -254,12 +276,11 @@ TEST_F(WorkspaceTest, ScrollingOnePageScrollsTheOtherToTheSamePlaceAndNoBack)
 TEST_F(WorkspaceTest, PagesScrollAloneWhenScrollTogetherIsOffOrThePagesDiffer)
 {
     ShowBoth("game/workspace/sections");
-    RunScript(*m_us, "window.scrollTo(0, 0)");
+    UserScroll(*m_us, "window.scrollTo(0, 0)");
     Command(res::ID_VIEW_SCROLL_TOGETHER);
     ASSERT_FALSE(MainFrame().GetWorkspace().ScrollTogether());
     EXPECT_NE(StoredSettings().find("ScrollTogether=0"), std::string::npos);
-    RunScript(*m_kr, "window.scrollTo(0, 900)");
-    RunFor(800ms);
+    UserScroll(*m_kr, "window.scrollTo(0, 900)");
     EXPECT_EQ(ScrollY(*m_us), 0);
     Command(res::ID_VIEW_SCROLL_TOGETHER);
     ASSERT_TRUE(MainFrame().GetWorkspace().ScrollTogether());
@@ -270,8 +291,7 @@ TEST_F(WorkspaceTest, PagesScrollAloneWhenScrollTogetherIsOffOrThePagesDiffer)
     wxGetApp().SetFollowing(false);
     m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/game/workspace/headings")));
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/workspace/headings")));
-    RunScript(*m_kr, "window.scrollTo(0, 900)");
-    RunFor(800ms);
+    UserScroll(*m_kr, "window.scrollTo(0, 900)");
     EXPECT_EQ(ScrollY(*m_us), 0);
     wxGetApp().SetFollowing(true);
     ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/workspace/headings")));
@@ -284,13 +304,16 @@ TEST_F(WorkspaceTest, FollowingOffLeavesTheOtherEditionAloneAndOnAgainCatchesUpO
     ASSERT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_kr);
     PressKey('F', wxMOD_CONTROL | wxMOD_SHIFT);
     ASSERT_FALSE(wxGetApp().Following());
-    RunFor(200ms);
+    RunUntil([] { return StatusText(kFollowingPane) == wxString(L"따라가기 끔"); }, kEventTimeout);
     EXPECT_EQ(StatusText(kFollowingPane), wxString(L"따라가기 끔"));
 
     Site().ClearRequests();
     ASSERT_TRUE(Click(*m_kr, "to-news"));
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
-    RunFor(kSettle);
+    // Following says so as it decides not to send the US tab.
+    RunUntil([] { return StatusText(kMessagePane) == wxString(L"따라가기가 꺼져 있어 미국판이 따라가지 않았습니다"); },
+             kEventTimeout);
+    WaitForRest();
     EXPECT_EQ(SourceOf(*m_us), UsUrl("/en-us/game/"));
     EXPECT_EQ(CountRequests(Site().Hosts().us, "/en-us/game/news/"), 0u);
     EXPECT_EQ(StatusText(kMessagePane), wxString(L"따라가기가 꺼져 있어 미국판이 따라가지 않았습니다"));
@@ -298,7 +321,7 @@ TEST_F(WorkspaceTest, FollowingOffLeavesTheOtherEditionAloneAndOnAgainCatchesUpO
     Command(res::ID_VIEW_FOLLOW);
     ASSERT_TRUE(wxGetApp().Following());
     ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
-    RunFor(kSettle);
+    WaitForRest();
     EXPECT_EQ(CountRequests(Site().Hosts().us, "/en-us/game/news/"), 1u);
     EXPECT_EQ(CountRequests(Site().Hosts().kr, "/ko-kr/game/news/"), 1u) << "the catch-up came back";
     EXPECT_EQ(StatusText(kFollowingPane), wxString(L"따라가기 켬"));
@@ -323,16 +346,16 @@ TEST_F(WorkspaceTest, StatusBarSaysWhyTheOtherEditionDidNotFollowUntilTheNextNav
     for (const NoticeCase& c : cases) {
         SCOPED_TRACE(c.name);
         ShowBoth("game/");
-        RunFor(300ms);
+        RunUntil([] { return StatusText(kMessagePane) == wxString(L"준비"); }, kEventTimeout);
         EXPECT_EQ(StatusText(kMessagePane), wxString(L"준비"));
         m_kr->Browser()->Navigate(site::Utf16FromAscii(c.url));
         EXPECT_TRUE(RunUntil([&] { return StatusText(kMessagePane) == wxString(c.notice); }, kLoadTimeout))
             << StatusText(kMessagePane).utf8_string();
-        RunFor(kSettle);
+        WaitForRest();
         EXPECT_EQ(StatusText(kMessagePane), wxString(c.notice)) << "the notice did not stay";
     }
     ShowBoth("game/");
-    RunFor(300ms);
+    RunUntil([] { return StatusText(kMessagePane) == wxString(L"준비"); }, kEventTimeout);
     EXPECT_EQ(StatusText(kMessagePane), wxString(L"준비"));
 }
 
@@ -341,10 +364,10 @@ TEST_F(WorkspaceTest, F6MovesIntoTheOtherGroupAndShiftF6Back)
     ClickInto(*m_us);
     ASSERT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_us);
     PressKey(WXK_F6, wxMOD_NONE);
-    EXPECT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_kr; }, 5s));
+    EXPECT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_kr; }, kEventTimeout));
     EXPECT_TRUE(m_kr->Contains(wxWindow::FindFocus()));
     PressKey(WXK_F6, wxMOD_SHIFT);
-    EXPECT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_us; }, 5s));
+    EXPECT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_us; }, kEventTimeout));
     EXPECT_TRUE(m_us->Contains(wxWindow::FindFocus()));
 }
 
@@ -356,7 +379,7 @@ TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
         CTALVERNView* const gone = closed == site::RegionUs ? m_us : m_kr;
         CTALVERNView* const kept = closed == site::RegionUs ? m_kr : m_us;
         ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(gone->GetDocument()));
-        ASSERT_TRUE(RunUntil([] { return Documents().size() == 1; }, 5s));
+        ASSERT_TRUE(RunUntil([] { return Documents().size() == 1; }, kEventTimeout));
         EXPECT_EQ(Groups().GroupCount(), 1u);
 
         Command(res::ID_WINDOW_REOPEN_PAIR);
@@ -375,9 +398,12 @@ TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
                                                                 : KrUrl("/ko-kr/game/news/")));
         EXPECT_EQ(Groups().GroupCount(), 2u);
         ExpectHalves();
+        // The command opens what it opens before it returns.
         Command(res::ID_WINDOW_REOPEN_PAIR);
-        RunFor(500ms);
         EXPECT_EQ(Documents().size(), 2u) << "both editions were open";
+        // A reopened view takes its time before following sees its pages as
+        // its own; nothing the program reports shows when.
+        RunFor(500ms);
     }
     ShowBoth("game/");
 }
@@ -394,7 +420,7 @@ TEST_F(WorkspaceTest, FurtherTabsJoinTheGroupOfTheirEdition)
     EXPECT_FALSE(Groups().InSameGroup(added->GetFrame(), m_kr->GetFrame()));
     EXPECT_EQ(Groups().GroupCount(), 2u);
     ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(added->GetDocument()));
-    ASSERT_TRUE(RunUntil([] { return Documents().size() == 2; }, 5s));
+    ASSERT_TRUE(RunUntil([] { return Documents().size() == 2; }, kEventTimeout));
     ExpectHalves();
 }
 
@@ -405,7 +431,7 @@ TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
     ShowBoth("game/");
     ClickInto(*m_kr);
     ASSERT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_kr);
-    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, 5s));
+    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, kEventTimeout));
 
     const std::optional<std::string> link = RunScript(
         *m_kr, "(() => { const r = document.getElementById('to-section').getBoundingClientRect();"
@@ -415,18 +441,18 @@ TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
     const wxPoint onLink = WebViewOf(*m_kr)->ClientToScreen(inPage);
     m_input.MouseMove(onLink.x, onLink.y);
     EXPECT_TRUE(
-        RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/#section")); }, 5s))
+        RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/#section")); }, kEventTimeout))
         << StatusText(kAddressPane).utf8_string();
     const wxRect page = WebViewOf(*m_kr)->GetScreenRect();
     m_input.MouseMove(page.x + page.width / 2, page.y + page.height - 20);
-    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, 5s));
+    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, kEventTimeout));
 
     const auto tabText = [this] { return Groups().GetPageText(Groups().GetPageIndex(m_kr->GetFrame())); };
     m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/game/slow/?ms=2500")));
-    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, 5s));
+    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, kEventTimeout));
     EXPECT_TRUE(tabText().StartsWith(L"\u21bb ")) << tabText().utf8_string();
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/slow/?ms=2500")));
-    EXPECT_TRUE(RunUntil([&] { return StatusText(kProgressPane).empty() && tabText() == wxString(L"탈버른"); }, 5s))
+    EXPECT_TRUE(RunUntil([&] { return StatusText(kProgressPane).empty() && tabText() == wxString(L"탈버른"); }, kEventTimeout))
         << tabText().utf8_string();
 }
 
@@ -438,10 +464,10 @@ TEST_F(WorkspaceTest, AnEditionLoadingInTheTabNotActiveIsShown)
     ShowBoth("game/");
     m_us->ShowInFront();
     m_us->Activate(true);
-    ASSERT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_us; }, 5s));
+    ASSERT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentView() == m_us; }, kEventTimeout));
     const std::string path = "game/requests/slow-in/?in=ko-kr&ms=10000";
     m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/" + path)));
-    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, 5s))
+    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, kEventTimeout))
         << StatusText(kProgressPane).utf8_string();
     EXPECT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_us);
     EXPECT_EQ(StatusText(kAddressPane), wxString::FromUTF8(UsUrl("/en-us/game/"))) << "the US view is the active one";
@@ -449,7 +475,7 @@ TEST_F(WorkspaceTest, AnEditionLoadingInTheTabNotActiveIsShown)
 
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/" + path)));
     ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/" + path)));
-    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).empty(); }, 5s))
+    EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).empty(); }, kEventTimeout))
         << StatusText(kProgressPane).utf8_string();
 }
 
@@ -459,7 +485,7 @@ TEST_F(WorkspaceTest, NoticesFitTheStatusBarAtTheFirstSize)
 {
     MainFrame().SetSize(1280, 860);
     wxStatusBar& bar = *MainFrame().GetStatusBar();
-    ASSERT_TRUE(RunUntil([&] { return MainFrame().GetSize().x == 1280; }, 5s));
+    ASSERT_TRUE(RunUntil([&] { return MainFrame().GetSize().x == 1280; }, kEventTimeout));
     const auto fits = [&](int pane, const wxString& text) -> testing::AssertionResult {
         wxRect field;
         bar.GetFieldRect(pane, field);
