@@ -89,8 +89,9 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
             ASSERT_TRUE(RunScript(*m_kr, "const link = document.getElementById('to-slow');"
                                          "link.search = '?ms=3000'; link.click(); 0"));
             ASSERT_TRUE(RunUntil([&] { return WebViewOf(*m_kr)->IsBusy(); }, kLoadTimeout));
-            ASSERT_TRUE(RunUntil([] { return CountRequests(Site().Hosts().kr, "/ko-kr/game/slow/?ms=3000") > 0; },
-                                 kLoadTimeout));
+            // The site logs the slow page only once it answers, which is too
+            // late here: a moment for the request to be on its way.
+            RunFor(300ms);
         }
         completions->clear();
         Site().ClearRequests();
