@@ -8,7 +8,7 @@
 #include "platform/WebKitBrowser.h"
 #include "res/EmbeddedFiles.h"
 #include "tests/support/GuiTestSupport.h"
-#include "tests/support/TestSite.h"
+#include "tests/support/WebKitFixture.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/frame.h>
@@ -29,61 +29,20 @@ using platform::ICoreWebView2;
 using platform::ICoreWebView2NavigationCompletedEventArgs;
 using testing_support::kLoadTimeout;
 using testing_support::RunUntil;
-using testing_support::TestSite;
 using testing_support::U16;
 
-struct Browser {
-    ComRef<platform::ICoreWebView2Controller> controller;
-    ComRef<ICoreWebView2> view;
-    int completions = 0;
-};
-
-class ExtractorTest : public ::testing::Test {
+class ExtractorTest : public testing_support::WebKitFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_site = std::make_unique<TestSite>();
-        ASSERT_EQ(platform::TrustCertificateForHosts(s_site->CertificatePath(), {s_site->Hosts().kr, s_site->Hosts().us}),
-                  "");
-    }
-    static void TearDownTestSuite() { s_site.reset(); }
-
     void SetUp() override
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "test_compare_extract", wxDefaultPosition, wxSize(1200, 700));
-        m_frame->Show();
-        for (int i = 0; i < 2; ++i) {
-            Browser& b = m_browsers[i];
-            b.controller = platform::CreateWebKitController(*m_frame);
-            ASSERT_TRUE(b.controller);
-            ASSERT_EQ(b.controller->get_CoreWebView2(&b.view), HResult::Ok);
-            b.controller->put_Bounds({i * 590, 0, i * 590 + 580, 650});
-            platform::EventRegistrationToken token;
-            b.view->add_NavigationCompleted(
-                platform::MakeCallback<ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
-                    [&b](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-                        ++b.completions;
-                        return HResult::Ok;
-                    }),
-                &token);
-        }
-    }
-
-    void TearDown() override
-    {
-        for (Browser& b : m_browsers) {
-            b.view.Reset();
-            b.controller.Reset();
-        }
-        if (m_frame) {
-            m_frame->Destroy();
-            RunUntil([this] { return !m_frame; }, testing_support::kEventTimeout);
-        }
+        OpenFrame(wxSize(1200, 700));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(AddBrowser({i * 590, 0, i * 590 + 580, 650}).view);
     }
 
     std::string Url(int index, const std::string& page) const
     {
-        return "https://" + (index == 0 ? s_site->Hosts().kr + "/ko-kr/" : s_site->Hosts().us + "/en-us/") + page;
+        return "https://" + (index == 0 ? Site().Hosts().kr + "/ko-kr/" : Site().Hosts().us + "/en-us/") + page;
     }
 
     void LoadPair(const std::string& page)
@@ -124,7 +83,7 @@ protected:
         compare::PageExtract usPage = ExtractOf(us);
         krPage.linkStatus = StatusesOf(kr, {Url(0, "game/compare/gone"), Url(0, "game/news/")});
         usPage.linkStatus = StatusesOf(us, {Url(1, "game/compare/gone"), Url(1, "game/compare/shop")});
-        const site::SiteTable table(s_site->Hosts());
+        const site::SiteTable table(Site().Hosts());
         return compare::ComparePages(krPage, usPage, table, {{"TALVERN", "TALVERN Online"}});
     }
 
@@ -156,12 +115,7 @@ protected:
         };
     }
 
-    static std::unique_ptr<TestSite> s_site;
-    wxWeakRef<wxFrame> m_frame;
-    Browser m_browsers[2];
 };
-
-std::unique_ptr<TestSite> ExtractorTest::s_site;
 
 // Whether `holds` comes true within `timeout`, asked every 50 ms; for
 // conditions that run the message loop themselves.

@@ -7,7 +7,7 @@
 #include "platform/WebKitBrowser.h"
 #include "tests/faults/EngineProcesses.h"
 #include "tests/support/GuiTestSupport.h"
-#include "tests/support/TestSite.h"
+#include "tests/support/WebKitFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -44,7 +44,6 @@ using testing_support::kSettle;
 using testing_support::Narrow;
 using testing_support::RunFor;
 using testing_support::RunUntil;
-using testing_support::TestSite;
 using testing_support::U16;
 
 struct Reported {
@@ -88,32 +87,16 @@ std::vector<Kind> KindsOf(const std::vector<Reported>& events)
     return kinds;
 }
 
-class PageSignalsTest : public ::testing::Test {
+class PageSignalsTest : public testing_support::WebKitFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_site = std::make_unique<TestSite>();
-        ASSERT_EQ(platform::TrustCertificateForHosts(s_site->CertificatePath(), {s_site->Hosts().kr, s_site->Hosts().us}),
-                  "");
-    }
-    static void TearDownTestSuite() { s_site.reset(); }
-
     void SetUp() override
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "test_page_signals", wxDefaultPosition, wxSize(800, 600));
-        m_frame->Show();
-        m_controller = platform::CreateWebKitController(*m_frame);
-        ASSERT_TRUE(m_controller);
-        ASSERT_EQ(m_controller->get_CoreWebView2(&m_browser), HResult::Ok);
-        m_controller->put_Bounds({0, 0, 780, 560});
+        OpenFrame(wxSize(800, 600));
+        const Browser& browser = AddBrowser({0, 0, 780, 560});
+        ASSERT_TRUE(browser.view);
+        m_controller = browser.controller;
+        m_browser = browser.view;
         platform::EventRegistrationToken token;
-        m_browser->add_NavigationCompleted(
-            platform::MakeCallback<ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
-                [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-                    ++m_completions;
-                    return HResult::Ok;
-                }),
-            &token);
         m_browser->add_NavigationEvent(
             platform::MakeCallback<ICoreWebView2*, const NavigationEvent*>(
                 [this](ICoreWebView2*, const NavigationEvent* event) {
@@ -128,19 +111,18 @@ protected:
     {
         m_browser.Reset();
         m_controller.Reset();
-        if (m_frame) {
-            m_frame->Destroy();
-            RunUntil([this] { return !m_frame; }, 5s);
-        }
+        WebKitFixture::TearDown();
     }
 
-    static std::string Page(int number) { return "https://" + s_site->Hosts().kr + "/ko-kr/game/signals/page?n=" + std::to_string(number); }
+    int Completions() const { return m_browsers.front().completions; }
+
+    static std::string Page(int number) { return "https://" + Site().Hosts().kr + "/ko-kr/game/signals/page?n=" + std::to_string(number); }
 
     void Load(const std::string& url)
     {
-        const int before = m_completions;
+        const int before = Completions();
         ASSERT_EQ(m_browser->Navigate(U16(url)), HResult::Ok);
-        ASSERT_TRUE(RunUntil([&] { return m_completions > before; }, kLoadTimeout)) << url;
+        ASSERT_TRUE(RunUntil([&] { return Completions() > before; }, kLoadTimeout)) << url;
     }
 
     WebKitWebView* Native() const { return platform::NativeWebViewOf(m_browser.Get()); }
@@ -190,15 +172,10 @@ protected:
         return {m_events.begin() + static_cast<std::ptrdiff_t>(from), m_events.end()};
     }
 
-    static std::unique_ptr<TestSite> s_site;
-    wxWeakRef<wxFrame> m_frame;
     ComRef<ICoreWebView2Controller> m_controller;
     ComRef<ICoreWebView2> m_browser;
-    int m_completions = 0;
     std::vector<Reported> m_events;
 };
-
-std::unique_ptr<TestSite> PageSignalsTest::s_site;
 
 // Holds up the page's processes or the program itself whenever the engine
 // tells of an address or a load, in turns, for as long as it lives.
@@ -296,13 +273,13 @@ TEST_F(PageSignalsTest, MovesAndLoadsAreToldApartWhileTheEngineIsHeldUp)
         EXPECT_EQ(KindsOf(EventsSince(from)), std::vector{Kind::SameDocument}) << "a route";
 
         from = m_events.size();
-        const int completions = m_completions;
+        const int completions = Completions();
         // In turns a link of the page and a load asked for through the layer.
         if (round % 2 == 0)
             InPage("document.getElementById('next').click()");
         else
             ASSERT_EQ(m_browser->Navigate(U16(Page(round + 1))), HResult::Ok);
-        ASSERT_TRUE(RunUntil([&] { return m_completions > completions; }, kLoadTimeout));
+        ASSERT_TRUE(RunUntil([&] { return Completions() > completions; }, kLoadTimeout));
         EXPECT_EQ(KindsOf(EventsSince(from)), (std::vector{Kind::Starting, Kind::Committed})) << "a link load";
         EXPECT_TRUE(WaitForEvent(from, Kind::Committed, Page(round + 1)));
     }
@@ -312,7 +289,7 @@ TEST_F(PageSignalsTest, MovesAndLoadsAreToldApartWhileTheEngineIsHeldUp)
     EXPECT_EQ(KindsOf(EventsSince(last)), std::vector<Kind>{});
     // Every page was asked for once: no move was taken for a load.
     std::size_t pagesAsked = 0;
-    for (const testing_support::SiteRequest& request : s_site->Requests())
+    for (const testing_support::SiteRequest& request : Site().Requests())
         pagesAsked += request.path.starts_with("/ko-kr/game/signals/page") ? 1 : 0;
     EXPECT_EQ(pagesAsked, static_cast<std::size_t>(kRounds + 1));
 }
@@ -321,13 +298,13 @@ TEST_F(PageSignalsTest, MovesAndLoadsAreToldApartWhileTheEngineIsHeldUp)
 // count as the user's gesture themselves.
 TEST_F(PageSignalsTest, WatchingAPageGivesItNoGestureAndLeavesItsHistoryCallsAsTheyWere)
 {
-    s_site->ClearRequests();
+    Site().ClearRequests();
     ASSERT_NO_FATAL_FAILURE(Load(Page(1) + "&moves=1"));
     const std::string report = "/ko-kr/game/signals/report?";
     std::string reported;
     ASSERT_TRUE(RunUntil(
         [&] {
-            for (const testing_support::SiteRequest& request : s_site->Requests())
+            for (const testing_support::SiteRequest& request : Site().Requests())
                 if (request.path.starts_with(report))
                     reported = request.path.substr(report.size());
             return !reported.empty();
@@ -415,12 +392,12 @@ TEST_F(HistoryStepsTest, StepsThroughTheLayerAreTheLayersOwnAndCompleteOnce)
     ASSERT_NO_FATAL_FAILURE(Load(Page(1)));
     ASSERT_NO_FATAL_FAILURE(Load(Page(2)));
     const std::size_t from = m_events.size();
-    const int completions = m_completions;
+    const int completions = Completions();
     ASSERT_EQ(m_browser->GoThroughHistory(-1), HResult::Ok);
     ASSERT_TRUE(WaitForEvent(from, Kind::Committed, Page(1)));
-    ASSERT_TRUE(RunUntil([&] { return m_completions > completions; }, kLoadTimeout));
+    ASSERT_TRUE(RunUntil([&] { return Completions() > completions; }, kLoadTimeout));
     RunFor(kSettle);
-    EXPECT_EQ(m_completions, completions + 1);
+    EXPECT_EQ(Completions(), completions + 1);
     const std::vector<Reported> events = EventsSince(from);
     ASSERT_EQ(KindsOf(events), (std::vector{Kind::Starting, Kind::Committed}));
     EXPECT_EQ(events.front().initiator, NavigationEvent::Initiator::Layer);
@@ -438,7 +415,7 @@ TEST_F(HistoryStepsTest, RoutesReportHowFarTheyWentThroughTheHistory)
         EXPECT_TRUE(m_events.back().addsHistoryEntry);
         EXPECT_EQ(m_events.back().historyOffset, 0);
     }
-    const int completions = m_completions;
+    const int completions = Completions();
     TakeSteps({
         {"Back through the layer", LayerStep(&ICoreWebView2::GoBack), Kind::SameDocument, route("a"), -1},
         {"the page's history.back()", InPageStep("history.back()"), Kind::SameDocument, Page(1), -1},
@@ -450,7 +427,7 @@ TEST_F(HistoryStepsTest, RoutesReportHowFarTheyWentThroughTheHistory)
     });
     // Steps within the document complete nothing and leave nothing under
     // way: the next load is the user's link.
-    EXPECT_EQ(m_completions, completions);
+    EXPECT_EQ(Completions(), completions);
     const std::size_t from = m_events.size();
     InPage("document.getElementById('next').click()");
     ASSERT_TRUE(WaitForEvent(from, Kind::Committed, Page(2)));

@@ -6,7 +6,7 @@
 #include "platform/ScriptWorld.h"
 #include "platform/WebKitBrowser.h"
 #include "tests/support/GuiTestSupport.h"
-#include "tests/support/TestSite.h"
+#include "tests/support/WebKitFixture.h"
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -29,55 +29,36 @@ using testing_support::kLoadTimeout;
 using testing_support::kSettle;
 using testing_support::RunFor;
 using testing_support::RunUntil;
-using testing_support::TestSite;
 using testing_support::U16;
 
 // Keeps the web process busy long enough for the view to go meanwhile.
 constexpr const char* kBusyScript = "const end = Date.now() + 400; while (Date.now() < end) {} 'done'";
 
-class ScriptWorldTest : public ::testing::Test {
+class ScriptWorldTest : public testing_support::WebKitFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_site = std::make_unique<TestSite>();
-        ASSERT_EQ(platform::TrustCertificateForHosts(s_site->CertificatePath(), {s_site->Hosts().kr, s_site->Hosts().us}),
-                  "");
-    }
-    static void TearDownTestSuite() { s_site.reset(); }
-
     void SetUp() override
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "test_script_world", wxDefaultPosition, wxSize(800, 600));
-        m_frame->Show();
-        m_controller = platform::CreateWebKitController(*m_frame);
-        ASSERT_TRUE(m_controller);
-        ASSERT_EQ(m_controller->get_CoreWebView2(&m_browser), HResult::Ok);
-        m_controller->put_Bounds({0, 0, 780, 560});
-        platform::EventRegistrationToken token;
-        m_browser->add_NavigationCompleted(
-            platform::MakeCallback<ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
-                [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-                    ++m_completions;
-                    return HResult::Ok;
-                }),
-            &token);
+        OpenFrame(wxSize(800, 600));
+        const Browser& browser = AddBrowser({0, 0, 780, 560});
+        ASSERT_TRUE(browser.view);
+        m_controller = browser.controller;
+        m_browser = browser.view;
     }
 
     void TearDown() override
     {
         m_browser.Reset();
         m_controller.Reset();
-        if (m_frame) {
-            m_frame->Destroy();
-            RunUntil([this] { return !m_frame; }, 5s);
-        }
+        WebKitFixture::TearDown();
     }
+
+    int Completions() const { return m_browsers.front().completions; }
 
     void Load(const std::string& path)
     {
-        const int before = m_completions;
-        ASSERT_EQ(m_browser->Navigate(U16("https://" + s_site->Hosts().kr + path)), HResult::Ok);
-        ASSERT_TRUE(RunUntil([&] { return m_completions > before; }, kLoadTimeout));
+        const int before = Completions();
+        ASSERT_EQ(m_browser->Navigate(U16("https://" + Site().Hosts().kr + path)), HResult::Ok);
+        ASSERT_TRUE(RunUntil([&] { return Completions() > before; }, kLoadTimeout));
     }
 
     // What `code` gives in `world`, waited for.
@@ -89,14 +70,9 @@ protected:
         return result.value_or(std::nullopt);
     }
 
-    static std::unique_ptr<TestSite> s_site;
-    wxWeakRef<wxFrame> m_frame;
     ComRef<ICoreWebView2Controller> m_controller;
     ComRef<ICoreWebView2> m_browser;
-    int m_completions = 0;
 };
-
-std::unique_ptr<TestSite> ScriptWorldTest::s_site;
 
 TEST_F(ScriptWorldTest, ValuesComeBackAsJsonAfterTheCallReturns)
 {

@@ -4,7 +4,7 @@
 #include "platform/CertificateTrust.h"
 #include "platform/WebView2.h"
 #include "tests/support/GuiTestSupport.h"
-#include "tests/support/TestSite.h"
+#include "tests/support/WebKitFixture.h"
 
 #include <gmock/gmock.h>
 #include <wx/frame.h>
@@ -34,7 +34,6 @@ using platform::ICoreWebView2NavigationCompletedEventArgs;
 using platform::Rect;
 using testing_support::RunFor;
 using testing_support::RunUntil;
-using testing_support::TestSite;
 
 using testing_support::ClosedPort;
 using testing_support::kLoadTimeout;
@@ -53,38 +52,21 @@ std::ostream& operator<<(std::ostream& out, const Completion& completion)
     return out << (completion.isSuccess ? "success at " : "failure at ") << completion.source;
 }
 
-class WebKitBackendTest : public ::testing::Test {
+class WebKitBackendTest : public testing_support::WebKitFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_site = std::make_unique<TestSite>();
-        const std::string error = platform::TrustCertificateForHosts(
-            s_site->CertificatePath(), {s_site->Hosts().kr, s_site->Hosts().us});
-        ASSERT_EQ(error, "");
-    }
-
-    static void TearDownTestSuite() { s_site.reset(); }
-
     void SetUp() override
     {
         // What the site saw is each test's own: earlier tests load the same pages.
-        s_site->ClearRequests();
-        m_frame = new wxFrame(nullptr, wxID_ANY, "test_webkit_backend", wxDefaultPosition, wxSize(900, 700));
-        m_frame->Show();
+        Site().ClearRequests();
+        OpenFrame(wxSize(900, 700));
     }
 
     void TearDown() override
     {
         m_webView.Reset();
         m_controller.Reset();
-        if (m_frame) {
-            m_frame->Destroy();
-            RunUntil([this] { return !m_frame; }, 5s);
-        }
+        WebKitFixture::TearDown();
     }
-
-    static std::string KrUrl(const std::string& path) { return "https://" + s_site->Hosts().kr + path; }
-    static std::string UsUrl(const std::string& path) { return "https://" + s_site->Hosts().us + path; }
 
     // Environment, controller and browser through the layer, every completion
     // recorded; each step must complete later than its call returns.
@@ -199,14 +181,11 @@ protected:
     // the server's hands and its answer still far off.
     void WaitUntilTheSlowPageIsAsked() { RunFor(1s); }
 
-    static std::unique_ptr<TestSite> s_site;
-    wxWeakRef<wxFrame> m_frame;
     ComRef<ICoreWebView2Controller> m_controller;
     ComRef<ICoreWebView2> m_webView;
     std::vector<Completion> m_completions;
 };
 
-std::unique_ptr<TestSite> WebKitBackendTest::s_site;
 
 TEST_F(WebKitBackendTest, CreatesABrowserInTheSharedContextThatReportsNothingBeforeItsFirstNavigation)
 {
@@ -306,10 +285,10 @@ protected:
     static std::string Fill(std::string text)
     {
         const std::pair<std::string, std::string> fields[] = {
-            {"{kr}", s_site->Hosts().kr},
-            {"{us}", s_site->Hosts().us},
+            {"{kr}", Site().Hosts().kr},
+            {"{us}", Site().Hosts().us},
             {"{closed}", std::to_string(ClosedPort())},
-            {"{port}", s_site->Hosts().kr.substr(s_site->Hosts().kr.find(':') + 1)},
+            {"{port}", Site().Hosts().kr.substr(Site().Hosts().kr.find(':') + 1)},
         };
         for (const auto& [field, value] : fields)
             if (const auto at = text.find(field); at != std::string::npos)
