@@ -6,6 +6,7 @@
 #include "platform/PageSignals.h"
 
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include <webkit2/webkit2.h>
@@ -26,6 +27,9 @@ using namespace std::chrono_literals;
 // A page whose process stops again this soon after being loaded again is
 // left on the failure page.
 constexpr auto kReloadWindow = 10s;
+// Long enough for a network process that ended to be replaced and the
+// program to have loaded what it lost.
+constexpr std::chrono::milliseconds kLostLoadRetry = 3s;
 
 std::optional<std::string> ToUtf8(std::u16string_view text)
 {
@@ -208,6 +212,10 @@ private:
     CrashRecovery m_recovery{kReloadWindow};
     // The address of the last load, when the network process took it with it.
     std::optional<std::string> m_lostWithNetwork;
+    // A load lost while the engine still had a network process (a page's
+    // process not yet through to a new one) is loaded again after a while,
+    // unless the program's restart of both editions took it first.
+    wxTimer m_lostLoadRetry;
     // The tracker's current navigation brings back a page whose process
     // stopped: it restores what was shown and completes nothing.
     bool m_restoring = false;
@@ -235,6 +243,10 @@ WebKitBrowser::WebKitBrowser(wxWebView& window)
     g_signal_connect(m_native.get(), "web-process-terminated", G_CALLBACK(&WebKitBrowser::OnWebProcessTerminated),
                      this);
     window.Bind(wxEVT_DESTROY, &WebKitBrowser::OnWindowDestroyed, this);
+    m_lostLoadRetry.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (const std::optional<std::string> lost = TakeLoadLostWithNetwork())
+            LoadAgainUnreported(*lost);
+    });
 }
 
 WebKitBrowser::~WebKitBrowser()
@@ -479,6 +491,7 @@ gboolean WebKitBrowser::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*
     if (IsLostWithNetworkProcess(*error)) {
         // To be loaded again once the engine has a network process again.
         browser.m_lostWithNetwork = Text(uri);
+        browser.m_lostLoadRetry.StartOnce(static_cast<int>(kLostLoadRetry.count()));
         browser.m_ending = {.superseded = true};
         browser.m_tracker.Failed(true);
         return TRUE;

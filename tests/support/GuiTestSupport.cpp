@@ -74,6 +74,8 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
     });
     timer.Start(10);
     loop.Run();
+    // The last check below may run the loop too, with this one over.
+    timer.Stop();
     return done();
 }
 
