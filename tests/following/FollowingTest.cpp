@@ -86,27 +86,19 @@ std::string UsPath(const std::string& page)
     return "/en-us/" + kPages + page;
 }
 
-class Following : public ::testing::Test {
+class Following : public FollowingPair {
 protected:
+    // The site has heard nothing for a while, too: the pages of the test
+    // before may still be asking for theirs.
     void SetUp() override
     {
-        // The start-up schedule once; later tests find the pair where the
-        // test before left it.
-        static const std::optional<ViewPair> pair = WaitForStartup();
-        ASSERT_TRUE(pair) << "the start-up schedule did not finish";
-        m_kr = pair->kr;
-        m_us = pair->us;
-        // Both on the news page and at rest, whatever the test before left.
-        ClickTo(*m_us, UsUrl("/en-us/game/news/"));
-        ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
-        ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
+        FollowingPair::SetUp();
+        if (HasFatalFailure())
+            return;
         WaitUntilQuiet();
         ASSERT_TRUE(NothingOwed());
         Site().ClearRequests();
     }
-
-    CTALVERNView* m_kr = nullptr;
-    CTALVERNView* m_us = nullptr;
 
     // Both views show `page` of their edition and load nothing.
     void ExpectPair(const std::string& page)

@@ -286,6 +286,19 @@ void StartedPair::SetUp()
     m_us = pair->us;
 }
 
+void FollowingPair::SetUp()
+{
+    static const std::optional<ViewPair> pair = WaitForStartup();
+    ASSERT_TRUE(pair) << "the start-up schedule did not finish";
+    m_kr = pair->kr;
+    m_us = pair->us;
+    ClickTo(*m_us, UsUrl("/en-us/game/news/"));
+    ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
+    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
+    ASSERT_TRUE(testing_support::RunUntil(NothingOwed, kLoadTimeout));
+    Site().ClearRequests();
+}
+
 void RecordCompletions(const CTALVERNView& view, const std::shared_ptr<CompletionLog>& log)
 {
     auto handler = platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(

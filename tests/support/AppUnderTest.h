@@ -99,6 +99,18 @@ protected:
     CTALVERNView* m_us = nullptr;
 };
 
+// A test of following: the start-up schedule waited for once per test
+// program, later tests finding the pair where the test before left it; then
+// both views on the news page whatever that test left, nothing owed, and the
+// site's log cleared.
+class FollowingPair : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    CTALVERNView* m_kr = nullptr;
+    CTALVERNView* m_us = nullptr;
+};
+
 // A completion as a view's browser reported it, after the view had acted on it.
 struct Completion {
     const CTALVERNView* view;
