@@ -47,9 +47,12 @@ NavigationTracker::Start NavigationTracker::Started()
     return Start::ByPage;
 }
 
-bool NavigationTracker::IsLoadingNavigation() const
+bool NavigationTracker::Committed()
 {
-    return m_ownLoad != OwnLoad::Running && m_staleLoads == 0 && m_navigation && m_navigation->started;
+    if (m_ownLoad == OwnLoad::Running || !m_navigation || !m_navigation->started)
+        return false;
+    m_staleLoads = 0;
+    return true;
 }
 
 bool NavigationTracker::Failed(bool quiet)

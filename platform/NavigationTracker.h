@@ -36,9 +36,10 @@ public:
         ByPage,    // started by the page itself: a link, a form, a script
     };
     Start Started();
-    // A navigation's load runs and is its own: what it commits is the
-    // navigation's page.
-    bool IsLoadingNavigation() const;
+    // The main frame committed: true when the page is the navigation's own.
+    // A load superseded before it can commit nothing after it, so the ends
+    // of such loads are no longer waited for: they may never come.
+    bool Committed();
     // Returns true when the failure ended a navigation and the user should be
     // shown why; `quiet` failures (cancellations) never show a page.
     bool Failed(bool quiet);

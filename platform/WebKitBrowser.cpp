@@ -455,10 +455,11 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     }
     case WEBKIT_LOAD_COMMITTED: {
         const int historyOffset = browser.m_signals.Committed();
-        if (browser.m_tracker.IsLoadingNavigation() && IsBlank(webkit_web_view_get_uri(browser.m_native.get())) &&
+        const bool ownPage = browser.m_tracker.Committed();
+        if (ownPage && IsBlank(webkit_web_view_get_uri(browser.m_native.get())) &&
             !IsBlank(browser.m_startedUri.c_str())) {
             browser.m_blankInstead = true;
-        } else if (browser.m_tracker.IsLoadingNavigation()) {
+        } else if (ownPage) {
             browser.PostEvent({.kind = NavigationEvent::Kind::Committed,
                                .uri = uri(),
                                .httpStatus = browser.MainResourceStatus(),

@@ -13,7 +13,7 @@ namespace {
 
 using platform::NavigationTracker;
 
-// One letter per input: n Navigate, s started, f failed, q quiet failure
+// One letter per input: n Navigate, s started, c committed, f failed, q quiet failure
 // (cancelled), F finished (200), 4 finished (404), i idle, t web process
 // terminated. An own load is asked for where the tracker says so (error pages),
 // and the blank first page before the script unless the script starts with '!'.
@@ -41,6 +41,7 @@ public:
             switch (event) {
             case 'n': m_tracker.Requested([this] { ++started; }); break;
             case 's': m_tracker.Started(); break;
+            case 'c': m_tracker.Committed(); break;
             case 'f':
                 if (m_tracker.Failed(false))
                     m_tracker.OwnLoadRequested();
@@ -70,6 +71,8 @@ const Script kScripts[] = {
     {"a request while our error page is still to start waits for it", "sFnsfnFsFsF", {false, true}, 2},
     {"a running load replaced by a new request", "sFnsnqFsF", {false, true}, 2},
     {"a running load replaced before its cancellation is seen", "sFnsnsqFF", {false, true}, 2},
+    {"a committed load replaced, whose end never comes", "sFnscnscF", {false, true}, 2},
+    {"a replaced load's end before the new page commits", "sFnscnsqFcF", {false, true}, 2},
     {"a request replaced before it started", "sFnnisF", {false, true}, 2},
     {"a move within the page completes nothing", "sFnsFni", {true}, 2},
     {"a move within the page that ends a running load", "sFnsniF", {false}, 2},
