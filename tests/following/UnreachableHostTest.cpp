@@ -76,7 +76,8 @@ TEST(UnreachableKoreanHost, TheTabTheStatusBarAndThePaneNameTheFailure)
         },
         kLoadTimeout));
     EXPECT_EQ(SourceOf(*kr), krHome) << "the Korean tab is not on its page's address";
-    EXPECT_EQ(kr->LastOutcome().kind, site::CompletionKind::Failed);
+    // The completion comes through the message loop after the page is shown.
+    EXPECT_TRUE(RunUntil([&] { return kr->LastOutcome().kind == site::CompletionKind::Failed; }, kLoadTimeout));
 
     const wxString failure = wxString(L"한국판에서 이 페이지를 열지 못했습니다 (") + Host().reason + ")";
     EXPECT_TRUE(RunUntil([&] { return MessagePane() == failure; }, kLoadTimeout)) << MessagePane().utf8_string();
