@@ -134,7 +134,9 @@ TEST_F(NetworkProcessKilled, BothTabsComeBackOnTheirPagesAndTheStatusBarSaysSo)
     ASSERT_TRUE(Click(*m_kr, "to-news"));
     EXPECT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
     EXPECT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/news/")));
-    EXPECT_EQ(PageId(*m_us), "news") << StatusText().utf8_string();
+    // A load a page's process lost on the way to the new network process is
+    // loaded again.
+    EXPECT_TRUE(WaitForPageId(*m_us, "news")) << PageId(*m_us) << "; " << StatusText().utf8_string();
 }
 
 } // namespace
