@@ -146,6 +146,8 @@ TEST_F(FollowingTheUser, TextTypedIntoTheFollowingTabIsKeptUntilTheUserGoesOn)
                          kLoadTimeout))
         << RunScript(*m_kr, "document.hasFocus() + ' ' + document.activeElement.id").value_or("?");
     input.Text("kim");
+    ASSERT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.getElementById('name').value") == "kim"; },
+                         kLoadTimeout));
     ASSERT_TRUE(RunUntil([&] { return Engine().KeepsTypedPage(IdOf(*m_kr)); }, kLoadTimeout))
         << "typing was not reported";
 
