@@ -459,6 +459,7 @@ TEST_P(InputTypedTest, TypingIsReportedOnceAndScriptsSettingValuesAreNot)
     const auto comma = centre.find(',');
     ASSERT_NE(comma, std::string::npos) << centre;
     input.MouseMove(WebView()->ClientToScreen({std::stoi(centre.substr(0, comma)), std::stoi(centre.substr(comma + 1))}));
+    testing_support::PaceInput();
     const std::size_t beforeClick = m_events.size();
     input.MouseClick();
     // The page's scripts are not run while the loop is waited in: wxWidgets'
