@@ -31,8 +31,6 @@ using testing_support::RunFor;
 using testing_support::RunUntil;
 
 constexpr int kNavigationsPerRound = 250;
-// Between navigations that are meant to overtake each other.
-constexpr auto kQuickStep = 20ms;
 
 std::u16string U16(const std::string& ascii)
 {
@@ -222,7 +220,10 @@ protected:
                                      kEventTimeout))
                     << action.name << " in " << SourceOf(view) << " never completed";
             } else {
-                RunFor(kQuickStep);
+                // Left loading into the next step, once its load has begun.
+                EXPECT_TRUE(RunUntil([&] { return WebViewOf(view)->IsBusy() || CompletionsOf(view) > before; },
+                                     kEventTimeout))
+                    << action.name << " in " << SourceOf(view) << " never began";
             }
         }
     }

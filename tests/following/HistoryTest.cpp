@@ -103,23 +103,21 @@ TEST_F(FollowingTheUser, BackAndForwardInEitherTabKeepBothHistoriesAlike)
     }
 }
 
-// One click in each tab, as far apart as a tester's two quick clicks: the
-// later click is the page both end on. (Clicks made by the pages' scripts at
-// the same moment have no order the engine could know: each page's process
-// tells of its own in its own time.)
+// One click in each tab, the second as soon as the first tab's load has
+// begun: the later click is the page both end on.
 TEST_F(FollowingTheUser, OneClickInEachTabAMomentApartEndsOnTheLaterClick)
 {
     int round = 0;
-    for (const auto apart : {80ms, 120ms, 180ms}) {
+    for (int repeat = 0; repeat < 2; ++repeat) {
         for (const bool usFirst : {false, true}) {
-            SCOPED_TRACE(testing::Message() << apart.count() << " ms apart, " << (usFirst ? "US" : "Korean") << " first");
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << (usFirst ? "US" : "Korean") << " first");
             const std::string first = "page/" + std::to_string(round % 4 + 1);
             const std::string later = "page/" + std::to_string(round % 4 + 5);
             ++round;
             CTALVERNView& firstView = usFirst ? *m_us : *m_kr;
             CTALVERNView& laterView = usFirst ? *m_kr : *m_us;
             ClickTo(firstView, usFirst ? Us(first) : Kr(first));
-            RunFor(apart);
+            ASSERT_TRUE(RunUntil([&] { return WebViewOf(firstView)->IsBusy(); }, kLoadTimeout));
             ClickTo(laterView, usFirst ? Kr(later) : Us(later));
             ExpectPair(later);
         }
