@@ -201,6 +201,8 @@ private:
     // A page load the engine took for a download, until its download starts:
     // the network process ends on some answers before it does.
     std::optional<std::string> m_becomingDownload;
+    // The last answer the engine was to save rather than show.
+    std::string m_downloadDecidedFor;
     std::string m_lastDownloadStarted;
     // The last such load the program fetched itself.
     std::string m_fetchedItself;
@@ -308,12 +310,19 @@ gboolean WebKitPageRequests::OnDecidePolicyEmission(GSignalInvocationHint* /*hin
 }
 
 gboolean WebKitPageRequests::OnDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
-                                            WebKitPolicyDecisionType type, gpointer /*self*/)
+                                            WebKitPolicyDecisionType type, gpointer self)
 {
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
-    // What the engine cannot show is saved instead of dropped.
-    if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+    auto* const responseDecision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIResponse* const response = webkit_response_policy_decision_get_response(responseDecision);
+    const bool shown = webkit_response_policy_decision_is_mime_type_supported(responseDecision);
+    // The engine saves attachments by itself; what it cannot show is saved
+    // instead of dropped.
+    if (shown && !IsAttachment(response))
+        return FALSE;
+    static_cast<WebKitPageRequests*>(self)->m_downloadDecidedFor = Text(webkit_uri_response_get_uri(response));
+    if (shown)
         return FALSE;
     webkit_policy_decision_download(decision);
     return TRUE;
@@ -427,8 +436,12 @@ gboolean WebKitPageRequests::OnDownloadLoadFailed(WebKitWebView* /*view*/, WebKi
                                                   GError* error, gpointer self)
 {
     auto& requests = *static_cast<WebKitPageRequests*>(self);
+    // The engine also ends loads with this error when its network process
+    // goes while a page's answer is being decided on: only an answer that
+    // was to be saved becomes a download.
     if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
-        Text(uri) != requests.m_lastDownloadStarted && Text(uri) != requests.m_fetchedItself)
+        Text(uri) == requests.m_downloadDecidedFor && Text(uri) != requests.m_lastDownloadStarted &&
+        Text(uri) != requests.m_fetchedItself)
         requests.m_becomingDownload = Text(uri);
     return FALSE;
 }

@@ -131,9 +131,15 @@ PageSignals::Decision PageSignals::TakeDecision()
     return std::exchange(m_decision, Decision{});
 }
 
+std::optional<PageSignals::Decision> PageSignals::TakeReplacedUserDecision()
+{
+    return std::exchange(m_replacedUserDecision, std::nullopt);
+}
+
 int PageSignals::Committed()
 {
     m_movedTo.reset();
+    m_replacedUserDecision.reset();
     const int steps = StepsToCurrentEntry().value_or(0);
     NoteHistory();
     return steps;
@@ -183,9 +189,13 @@ int PageSignals::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int typ
                         navigation == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
     WebKitURIRequest* const request = webkit_navigation_action_get_request(action);
     const char* const uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    static_cast<PageSignals*>(self)->m_decision = {
+    auto& signals = *static_cast<PageSignals*>(self);
+    if (signals.m_decision.initiator == NavigationEvent::Initiator::User && signals.m_decision.uri != (uri ? uri : ""))
+        signals.m_replacedUserDecision = signals.m_decision;
+    signals.m_decision = {
         .initiator = byUser ? NavigationEvent::Initiator::User : NavigationEvent::Initiator::Page,
-        .uri = uri ? uri : ""};
+        .uri = uri ? uri : "",
+        .at = std::chrono::steady_clock::now()};
     // The decision itself stays with the handlers after this one.
     return FALSE;
 }
@@ -231,6 +241,12 @@ void PageSignals::ReportMove(const std::string& href)
         m_movedTo = href;
         return;
     }
+    // A click on a link to a part of the page decides a navigation that
+    // starts no load.
+    if (m_decision.uri == href)
+        m_decision = {};
+    if (m_replacedUserDecision && m_replacedUserDecision->uri == href)
+        m_replacedUserDecision.reset();
     const std::optional<int> steps = StepsToCurrentEntry();
     NoteHistory();
     m_sink({.kind = NavigationEvent::Kind::SameDocument,

@@ -20,6 +20,7 @@
 
 #include "platform/WebView2.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,8 +51,13 @@ public:
     struct Decision {
         NavigationEvent::Initiator initiator = NavigationEvent::Initiator::Page;
         std::string uri;
+        std::optional<std::chrono::steady_clock::time_point> at;
     };
     Decision TakeDecision();
+    // A navigation the user began that a later decision replaced before it
+    // started a load: a request made through the layer as the user clicked
+    // takes its place in the browser and leaves no other trace of it.
+    std::optional<Decision> TakeReplacedUserDecision();
     // A load of the main frame committed: how many steps through the history
     // it went (0 when it was no step), and the history as it stands counts
     // as seen.
@@ -73,6 +79,7 @@ private:
     WebKitWebView* m_view;
     Sink m_sink;
     Decision m_decision;
+    std::optional<Decision> m_replacedUserDecision;
     // A move the document reported before the view showed its address.
     std::optional<std::string> m_movedTo;
     // The history entries when it was last seen, each held so that

@@ -200,6 +200,8 @@ private:
     // The address the navigation asked for through the layer went to, while
     // it is under way.
     std::optional<std::string> m_requested;
+    // The user's load began in its place; its own load is still to start.
+    bool m_requestStillToStart = false;
     // The entry a step through the history asked for went to, until a load
     // starts: a step within the document starts none.
     std::optional<std::string> m_steppedTo;
@@ -228,7 +230,8 @@ WebKitBrowser::WebKitBrowser(wxWebView& window)
     : m_window(&window),
       m_native(WEBKIT_WEB_VIEW(g_object_ref(window.GetNativeBackend())), &g_object_unref),
       m_tracker([this](bool isSuccess) {
-          m_requested.reset();
+          if (!m_requestStillToStart)
+              m_requested.reset();
           if (!std::exchange(m_restoring, false))
               PostCompletion(isSuccess);
       }),
@@ -431,6 +434,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     case WEBKIT_LOAD_STARTED: {
         browser.m_lostWithNetwork.reset();
         const PageSignals::Decision decision = browser.m_signals.TakeDecision();
+        const std::optional<PageSignals::Decision> replaced = browser.m_signals.TakeReplacedUserDecision();
         browser.m_ending = {};
         const NavigationTracker::Start start = browser.m_tracker.Started();
         // The engine may fall idle between a request and the start of its
@@ -439,17 +443,35 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         const auto decidedFor = [&](const std::optional<std::string>& asked) {
             return asked && !decision.uri.empty() && decision.uri == *asked;
         };
-        const bool asked = start == NavigationTracker::Start::Requested || decidedFor(browser.m_requested) ||
-                           decidedFor(std::exchange(browser.m_steppedTo, std::nullopt));
+        // The user's click as a request was on its way: this load is the
+        // user's, the request's own comes after it.
+        const bool usersBeforeRequest = start == NavigationTracker::Start::Requested && browser.m_requested &&
+                                        decision.initiator == NavigationEvent::Initiator::User &&
+                                        !decision.uri.empty() && !decidedFor(browser.m_requested);
+        browser.m_requestStillToStart = usersBeforeRequest;
+        const bool asked = !usersBeforeRequest &&
+                           (start == NavigationTracker::Start::Requested || decidedFor(browser.m_requested) ||
+                            decidedFor(std::exchange(browser.m_steppedTo, std::nullopt)));
+        // The user's navigation that this request's load took the place of
+        // before it could start: what the user did is told all the same.
+        if (asked && replaced && !decidedFor(replaced->uri)) {
+            browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
+                               .uri = ToUtf16(replaced->uri.c_str()),
+                               .initiator = NavigationEvent::Initiator::User,
+                               .decidedAt = replaced->at});
+        }
         if (start != NavigationTracker::Start::OwnLoad) {
-            // The view may still show the address before when its load starts.
-            browser.m_startedUri =
-                asked && browser.m_requested ? *browser.m_requested : ToUtf8(uri()).value_or(std::string());
+            // The view may still show the address before when its load
+            // starts: the load goes where it was decided to go.
+            browser.m_startedUri = !decision.uri.empty()              ? decision.uri
+                                   : asked && browser.m_requested ? *browser.m_requested
+                                                                  : ToUtf8(uri()).value_or(std::string());
             browser.m_blankInstead = false;
             browser.m_showsOwnPage = false;
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
-                               .uri = uri(),
-                               .initiator = asked ? NavigationEvent::Initiator::Layer : decision.initiator});
+                               .uri = ToUtf16(browser.m_startedUri.c_str()),
+                               .initiator = asked ? NavigationEvent::Initiator::Layer : decision.initiator,
+                               .decidedAt = decision.at});
         }
         break;
     }

@@ -7,8 +7,10 @@
 
 #include "platform/ComRef.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -149,6 +151,10 @@ struct NavigationEvent {
     // For a step through the history (Back, Forward, the page's history.go):
     // how many entries it went, negative going back; 0 for anything else.
     int historyOffset = 0;
+    // For a start: when the browser decided on the navigation (as the user
+    // acted, for the user's), when it knows. Two browsers report their
+    // starts in any order; the decisions are in the order things happened.
+    std::optional<std::chrono::steady_clock::time_point> decidedAt;
 };
 using NavigationEventHandler = Callback<ICoreWebView2* /*sender*/, const NavigationEvent* /*event*/>;
 

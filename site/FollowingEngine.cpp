@@ -54,9 +54,11 @@ FollowCommands FollowingEngine::UserInput(const FollowContext& context)
 }
 
 FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, std::u16string_view url,
-                                                  NavigationCause cause)
+                                                  NavigationCause cause,
+                                                  std::optional<FollowClock::time_point> decidedAt)
 {
     Record& view = RecordOf(context.view);
+    const ActionOrder begun = Begun(decidedAt.value_or(context.now));
     std::optional<std::u16string> overtakenBy = std::exchange(view.overtakenBy, std::nullopt);
     switch (view.duty) {
     case Duty::OwesNavigation:
@@ -73,6 +75,10 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
             return {};
         }
         if (cause == NavigationCause::Page && !view.userInput)
+            return {};
+        // Begun before what the owed navigation follows, it is the older
+        // action: the owed navigation, sent after it, supersedes it.
+        if (!view.startupHome && begun < view.owedFor)
             return {};
         // The user's navigation began before the owed one reached the
         // browser, or after it, which is then superseded.
@@ -115,7 +121,7 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
     view.committed = false;
     view.cause = cause;
     view.startedUrl = url;
-    view.startedAt = ++m_lastStart;
+    view.startedAt = begun;
     if (cause == NavigationCause::User)
         view.userActedAt = view.startedAt;
     return {};
@@ -130,7 +136,6 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
     view.documentUrl = url;
     view.typedWork = false;
     view.heldMoveAddsEntry.reset();
-    view.overtakenBy.reset();
     switch (view.duty) {
     case Duty::OwesNavigation:
         // What the owed navigation supersedes.
@@ -226,7 +231,7 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
         return out;
     }
     view.heldMoveAddsEntry.reset();
-    view.startedAt = ++m_lastStart;
+    view.startedAt = Begun(context.now);
     UserActed();
     view.userActedAt = view.startedAt;
     view.userInput = false;
@@ -251,7 +256,7 @@ void FollowingEngine::FollowOwnMove(const FollowContext& context, Record& view, 
     }
     const bool addsAny = *std::exchange(view.heldMoveAddsEntry, std::nullopt);
     view.ownMoveFollowedAt = context.now;
-    view.startedAt = ++m_lastStart;
+    view.startedAt = Begun(context.now);
     const std::u16string url = view.url;
     Follow(context, view, {.url = url, .cause = NavigationCause::Page, .sameDocumentAddsEntry = addsAny}, out);
 }
@@ -410,6 +415,7 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
         return;
     }
     to.owedUrl = target;
+    to.owedFor = from.startedAt;
     to.startupHome = false;
     to.loading = false;
     if (moves) {

@@ -113,7 +113,11 @@ public:
     // The user clicked or typed in the view, or gave one of the program's
     // commands there.
     FollowCommands UserInput(const FollowContext& context);
-    FollowCommands NavigationStarted(const FollowContext& context, std::u16string_view url, NavigationCause cause);
+    // `decidedAt` is when the navigation was decided (for the user's, when
+    // the user acted), when the browser says: two views report their starts
+    // in any order, so that which was begun later is told by this.
+    FollowCommands NavigationStarted(const FollowContext& context, std::u16string_view url, NavigationCause cause,
+                                     std::optional<FollowClock::time_point> decidedAt = std::nullopt);
     // The main response arrived: the final URL after redirects and its status.
     // `historyOffset` is the step through the history it made (-1 Back, +1
     // Forward), 0 for anything else.
@@ -152,6 +156,14 @@ public:
     bool IsChainStopped() const { return m_chainStopped; }
 
 private:
+    // When something was begun, for telling which of two came later: when it
+    // was decided, and, between two decided at once, which was heard of first.
+    struct ActionOrder {
+        FollowClock::time_point decidedAt{};
+        std::uint64_t heard = 0;
+        friend auto operator<=>(const ActionOrder&, const ActionOrder&) = default;
+    };
+
     struct Record {
         ViewId id;
         SiteRegion region;
@@ -161,6 +173,8 @@ private:
         std::u16string documentUrl;
         Duty duty = Duty::Free;
         std::u16string owedUrl;
+        // What the view that the owed navigation follows did, and when.
+        ActionOrder owedFor;
         // Owed since start-up: any navigation the layer was asked for.
         bool startupHome = false;
         // A navigation of its own is under way (Free only), and its page shows.
@@ -168,12 +182,13 @@ private:
         bool committed = false;
         NavigationCause cause = NavigationCause::Program;
         std::u16string startedUrl;
-        std::uint64_t startedAt = 0;
+        ActionOrder startedAt;
         // When the user last began a navigation or a move here.
-        std::uint64_t userActedAt = 0;
+        ActionOrder userActedAt;
         bool userInput = false;
         // The user's navigation began while the view owed this one, which
-        // may still take its place in the browser.
+        // may still take its place in the browser, even after the user's
+        // page has come: until the view's next load starts.
         std::optional<std::u16string> overtakenBy;
         // The owed navigation brings back the user's own page.
         bool restoresUserPage = false;
@@ -201,12 +216,13 @@ private:
     void FollowOwnMove(const FollowContext& context, Record& view, bool addsEntry, FollowCommands& out);
     bool LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out);
     void UserActed();
+    ActionOrder Begun(FollowClock::time_point decidedAt) { return {decidedAt, ++m_lastHeard}; }
 
     // A deque, so that a record stays where it is while another is added.
     std::deque<Record> m_records;
     bool m_following = true;
     std::optional<SiteRegion> m_startupHomeOwedBy;
-    std::uint64_t m_lastStart = 0;
+    std::uint64_t m_lastHeard = 0;
     bool m_chainStopped = false;
     // The page-started navigations followed in a row, and when the last was.
     std::size_t m_pageFollows = 0;

@@ -112,7 +112,8 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
     case Kind::UserInput:
         return pair.Run(engine.UserInput(pair.Context()), views);
     case Kind::Starting:
-        return pair.Run(engine.NavigationStarted(pair.Context(), event.uri, CauseOf(event.initiator)), views);
+        return pair.Run(engine.NavigationStarted(pair.Context(), event.uri, CauseOf(event.initiator), event.decidedAt),
+                        views);
     case Kind::Committed:
         return pair.Run(engine.NavigationCommitted(pair.Context(), event.uri, event.httpStatus, event.historyOffset),
                         views);

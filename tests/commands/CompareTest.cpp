@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -236,11 +237,20 @@ TEST_F(CompareTest, SelectingAFindingScrollsBothPagesToItAndOutlinesIt)
     const wxTreeItemId far = ItemWithText(L"at the bottom");
     ASSERT_TRUE(far.IsOk());
     Dock().Pane().List()->SelectItem(far);
+    // The outline lasts two seconds in each page; each page is seen outlined
+    // on its own, so a busy machine that shows one later still passes.
+    std::map<site::SiteRegion, bool> seen;
     const auto scrolledAndOutlined = [&](site::SiteRegion region) {
-        return RunScript(View(region), "window.scrollY") != "0"
-               && RunScript(View(region), "document.getElementById('far').style.outline") != "";
+        seen[region] = seen[region] || (RunScript(View(region), "window.scrollY") != "0"
+                                        && RunScript(View(region), "document.getElementById('far').style.outline") != "");
+        return seen[region];
     };
-    EXPECT_TRUE(RunUntil([&] { return scrolledAndOutlined(RegionKr) && scrolledAndOutlined(RegionUs); }, kEventTimeout));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const bool kr = scrolledAndOutlined(RegionKr);
+            return scrolledAndOutlined(RegionUs) && kr;
+        },
+        kEventTimeout));
     EXPECT_TRUE(RunUntil(
         [&] { return RunScript(View(RegionUs), "document.getElementById('far').style.outline").empty(); }, kEventTimeout));
 }

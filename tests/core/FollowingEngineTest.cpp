@@ -57,8 +57,9 @@ Answer Serve(const std::u16string& url)
 }
 
 // Two views and the engine, on a clock of their own. What happens in a view
-// happens at once; the engine hears of it through one queue, as the browser
-// layer's events come through the message loop, after `deliveryDelay`. The
+// happens at once; the engine hears of it after `deliveryDelay`, each view's
+// events in their order but the two views' in any order, as two browsers'
+// processes report them. A start says when the browser decided on it. The
 // engine's commands reach the views at once.
 class Pair {
 public:
@@ -78,6 +79,8 @@ public:
         int document = 0;
         // The user typed into the page shown.
         bool typed = false;
+        // When the engine hears of the view's latest event.
+        site::FollowClock::time_point lastDelivery{};
 
         bool CanStep(int offset) const
         {
@@ -104,7 +107,7 @@ public:
     // Latency of each edition's loads: time to commit, then to complete.
     std::function<Duration(const View&)> latency = [](const View&) { return 50ms; };
     // How long an event of a view takes to reach the engine.
-    std::function<Duration()> deliveryDelay = [] { return 0ms; };
+    std::function<Duration(const View&)> deliveryDelay = [](const View&) { return 0ms; };
     // The counterpart FindCounterpartView would give, none for a lone view.
     bool alone = false;
     bool mirrorEnabled = true;
@@ -203,11 +206,11 @@ private:
         userFollowsIntoLastUserView = 0;
     }
 
-    // To the engine in the order it happened, once the queue gets there.
+    // To the engine after the view's earlier events.
     void Post(View& view, Event event, std::optional<NavigationCause> cause = std::nullopt)
     {
-        m_lastDelivery = std::max(m_lastDelivery, m_now + deliveryDelay());
-        m_events.emplace(Key{m_lastDelivery.time_since_epoch(), ++m_sequence},
+        view.lastDelivery = std::max(view.lastDelivery, m_now + deliveryDelay(view));
+        m_events.emplace(Key{view.lastDelivery.time_since_epoch(), ++m_sequence},
                          [this, &view, event = std::move(event), cause] {
                              Execute(event(ContextOf(view)), cause ? &*cause : nullptr);
                          });
@@ -300,7 +303,9 @@ private:
         }
         const int load = ++m_loads;
         view.load = load;
-        Post(view, [this, url, cause](const site::FollowContext& c) { return m_engine.NavigationStarted(c, url, cause); });
+        Post(view, [this, url, cause, decidedAt = m_now](const site::FollowContext& c) {
+            return m_engine.NavigationStarted(c, url, cause, decidedAt);
+        });
         const Answer answer = Serve(url);
         const Duration commitAfter = latency(view);
         At(commitAfter, [this, &view, load, answer, cause, historyOffset] {
@@ -353,7 +358,6 @@ private:
     std::array<View, 2> m_views;
     std::map<Key, std::function<void()>> m_events;
     site::FollowClock::time_point m_now{};
-    site::FollowClock::time_point m_lastDelivery{};
     int m_sequence = 0;
     int m_loads = 0;
     int m_documents = 0;
@@ -671,23 +675,31 @@ TEST(Following, APageRewritingItsOwnAddressIsFollowedOnceASecondAndIsNoLoop)
 // little later: the later click wins in both.
 TEST(Following, TwoClicksInTheTwoViewsAMomentApartEndOnTheLaterOne)
 {
-    for (const int apart : {0, 20, 80, 120, 180}) {
-        for (const int delay : {0, 5, 30}) {
+    for (const int apart : {1, 20, 80, 120, 180}) {
+        for (const int delay : {0, 5, 30, 100, 250}) {
             for (const bool usFirst : {false, true}) {
-                SCOPED_TRACE(testing::Message() << apart << " ms apart, events " << delay << " ms late, "
-                                                << (usFirst ? "US" : "Korean") << " first");
-                Pair pair;
-                pair.deliveryDelay = [delay] { return Duration(delay); };
-                pair.latency = [](const Pair::View& view) { return view.region == RegionKr ? 90ms : 60ms; };
-                Pair::View& first = usFirst ? pair.Us() : pair.Kr();
-                Pair::View& second = pair.Other(first);
-                pair.Click(first, PageOf(first.region, u"news/1"));
-                pair.Advance(Duration(apart));
-                pair.Click(second, PageOf(second.region, u"news/2"));
-                pair.Run();
-                EXPECT_EQ(second.url, PageOf(second.region, u"news/2"));
-                EXPECT_EQ(first.url, PageOf(first.region, u"news/2"));
-                EXPECT_TRUE(pair.Engine().OwesNothing());
+                for (const bool secondLate : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << apart << " ms apart, the " << (secondLate ? "second" : "first")
+                                                    << " view's events " << delay << " ms late, "
+                                                    << (usFirst ? "US" : "Korean") << " first");
+                    Pair pair;
+                    pair.latency = [](const Pair::View& view) { return view.region == RegionKr ? 90ms : 60ms; };
+                    Pair::View& first = usFirst ? pair.Us() : pair.Kr();
+                    Pair::View& second = pair.Other(first);
+                    // Either click's events may reach the engine after the other's,
+                    // even after the engine has sent its view elsewhere.
+                    Pair::View& late = secondLate ? second : first;
+                    pair.deliveryDelay = [&late, delay](const Pair::View& view) {
+                        return &view == &late ? Duration(delay) : 0ms;
+                    };
+                    pair.Click(first, PageOf(first.region, u"news/1"));
+                    pair.Advance(Duration(apart));
+                    pair.Click(second, PageOf(second.region, u"news/2"));
+                    pair.Run();
+                    EXPECT_EQ(second.url, PageOf(second.region, u"news/2"));
+                    EXPECT_EQ(first.url, PageOf(first.region, u"news/2"));
+                    EXPECT_TRUE(pair.Engine().OwesNothing());
+                }
             }
         }
     }
@@ -715,7 +727,9 @@ TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
             return Duration(base + static_cast<int>(random() % 200));
         };
         const int lateBy = run % 3 == 0 ? 0 : static_cast<int>(random() % 40);
-        pair.deliveryDelay = [&random, lateBy] { return Duration(lateBy ? static_cast<int>(random() % lateBy) : 0); };
+        pair.deliveryDelay = [&random, lateBy](const Pair::View&) {
+            return Duration(lateBy ? static_cast<int>(random() % lateBy) : 0);
+        };
         bool typed = false;
         const int actions = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < actions; ++i) {
@@ -772,7 +786,9 @@ TEST(FollowingProperty, HistoriesOfPagesBothEditionsHaveStayAlike)
         Pair pair;
         pair.latency = [&random](const Pair::View&) { return Duration(20 + static_cast<int>(random() % 150)); };
         const int lateBy = static_cast<int>(random() % 30);
-        pair.deliveryDelay = [&random, lateBy] { return Duration(lateBy ? static_cast<int>(random() % lateBy) : 0); };
+        pair.deliveryDelay = [&random, lateBy](const Pair::View&) {
+            return Duration(lateBy ? static_cast<int>(random() % lateBy) : 0);
+        };
         const int actions = 1 + static_cast<int>(random() % 10);
         for (int i = 0; i < actions; ++i) {
             Pair::View& view = random() % 2 ? pair.Kr() : pair.Us();

@@ -104,20 +104,31 @@ TEST_F(FollowingTheUser, BackAndForwardInEitherTabKeepBothHistoriesAlike)
 }
 
 // One click in each tab, the second as soon as the first tab's load has
-// begun: the later click is the page both end on.
+// begun or once the site has answered it: the later click is the page both
+// end on.
 TEST_F(FollowingTheUser, OneClickInEachTabAMomentApartEndsOnTheLaterClick)
 {
     int round = 0;
-    for (int repeat = 0; repeat < 2; ++repeat) {
-        for (const bool usFirst : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << ", " << (usFirst ? "US" : "Korean") << " first");
+    for (const bool afterTheAnswer : {false, true}) {
+        for (const bool usFirst : {false, true, false, true}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << (usFirst ? "US" : "Korean") << " first, "
+                                            << (afterTheAnswer ? "after the site answered" : "as the load began"));
             const std::string first = "page/" + std::to_string(round % 4 + 1);
             const std::string later = "page/" + std::to_string(round % 4 + 5);
             ++round;
             CTALVERNView& firstView = usFirst ? *m_us : *m_kr;
+            const std::string firstHost = usFirst ? Site().Hosts().us : Site().Hosts().kr;
+            const std::string firstPath = (usFirst ? "/en-us/game/history/" : "/ko-kr/game/history/") + first;
             CTALVERNView& laterView = usFirst ? *m_kr : *m_us;
+            Site().ClearRequests();
             ClickTo(firstView, usFirst ? Us(first) : Kr(first));
-            ASSERT_TRUE(RunUntil([&] { return WebViewOf(firstView)->IsBusy(); }, kLoadTimeout));
+            // A load may begin and end between two looks on a busy machine.
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    const bool answered = CountRequests(firstHost, firstPath) > 0;
+                    return answered || (!afterTheAnswer && WebViewOf(firstView)->IsBusy());
+                },
+                kLoadTimeout));
             ClickTo(laterView, usFirst ? Kr(later) : Us(later));
             ExpectPair(later);
         }
