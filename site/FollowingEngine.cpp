@@ -32,8 +32,7 @@ FollowingEngine::Record& FollowingEngine::RecordOf(const PairView& view)
     if (found != m_records.end())
         return *found;
     Record& record = m_records.emplace_back(Record{.id = view.id, .region = view.region});
-    if (m_startupHomeOwedBy == view.region) {
-        m_startupHomeOwedBy.reset();
+    if (m_startupHomeOwedBy.erase(view.region) != 0) {
         record.duty = Duty::OwesNavigation;
         record.startupHome = true;
     }
@@ -305,12 +304,12 @@ FollowCommands FollowingEngine::SetFollowing(bool on, const std::optional<Follow
 
 void FollowingEngine::OweStartupHome(SiteRegion region)
 {
-    m_startupHomeOwedBy = region;
+    m_startupHomeOwedBy.insert(region);
 }
 
 void FollowingEngine::ForgetStartupHome()
 {
-    m_startupHomeOwedBy.reset();
+    m_startupHomeOwedBy.clear();
     for (Record& record : m_records) {
         if (!record.startupHome)
             continue;

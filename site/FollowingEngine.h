@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -221,7 +222,9 @@ private:
     // A deque, so that a record stays where it is while another is added.
     std::deque<Record> m_records;
     bool m_following = true;
-    std::optional<SiteRegion> m_startupHomeOwedBy;
+    // Each edition whose next view is yet to report anything: both may be
+    // opening at once.
+    std::set<SiteRegion> m_startupHomeOwedBy;
     std::uint64_t m_lastHeard = 0;
     bool m_chainStopped = false;
     // The page-started navigations followed in a row, and when the last was.

@@ -571,6 +571,31 @@ TEST(Following, NothingBeforeFollowingIsSwitchedOnAndTheStartupHomeIsOwed)
     EXPECT_TRUE(engine.OwesNothing());
 }
 
+// Both editions reopened before either view has loaded anything: each
+// view's first page is its own, and neither is sent to the other's.
+TEST(Following, EditionsReopenedTogetherEachOweTheirFirstPage)
+{
+    site::FollowingEngine engine;
+    engine.OweStartupHome(RegionUs);
+    engine.OweStartupHome(RegionKr);
+    const site::FollowContext us{kTable, {3, RegionUs}, site::PairView{4, RegionKr}, true, {}};
+    const site::FollowContext kr{kTable, {4, RegionKr}, site::PairView{3, RegionUs}, true, {}};
+    for (const site::FollowContext* view : {&us, &kr}) {
+        const std::u16string first = PageOf(view->view.region, u"news/");
+        engine.NavigationStarted(*view, first, NavigationCause::Program);
+        EXPECT_TRUE(engine.NavigationCommitted(*view, first, 200).empty()) << view->view.region;
+    }
+    engine.NavigationCompleted(us, {});
+    engine.NavigationCompleted(kr, {});
+    EXPECT_TRUE(engine.OwesNothing());
+
+    // From then on each is followed.
+    engine.NavigationStarted(kr, PageOf(RegionKr, u"game/"), NavigationCause::User);
+    const auto commands = engine.NavigationCommitted(kr, PageOf(RegionKr, u"game/"), 200);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(std::get<site::NavigateView>(commands[0]), (site::NavigateView{3, PageOf(RegionUs, u"game/")}));
+}
+
 TEST(Following, BackAndForwardInEitherViewStepThroughBothHistories)
 {
     Pair pair;

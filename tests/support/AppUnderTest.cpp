@@ -223,10 +223,12 @@ bool WaitForPageId(const CTALVERNView& view, const std::string& id)
 
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url)
 {
+    // The view shows an address it was asked for before its load begins:
+    // the page's own document is asked too.
     const auto loaded = [&] {
         const wxWebView* webView = WebViewOf(view);
         return webView && !webView->IsBusy() && SourceOf(view) == url &&
-               webView->GetCurrentURL().utf8_string() == url;
+               webView->GetCurrentURL().utf8_string() == url && RunScript(view, "location.href") == url;
     };
     if (testing_support::RunUntil(loaded, kLoadTimeout))
         return ::testing::AssertionSuccess();

@@ -401,9 +401,6 @@ TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
         // The command opens what it opens before it returns.
         Command(res::ID_WINDOW_REOPEN_PAIR);
         EXPECT_EQ(Documents().size(), 2u) << "both editions were open";
-        // A reopened view takes its time before following sees its pages as
-        // its own; nothing the program reports shows when.
-        RunFor(500ms);
     }
     ShowBoth("game/");
 }
