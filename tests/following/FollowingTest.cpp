@@ -184,8 +184,7 @@ TEST_F(Following, ASelfRefreshingPageDoesNotReloadItsCounterpart)
 {
     ClickTo(*m_us, Us("refresh/"));
     ExpectPair("refresh/");
-    RunFor(4s);
-    EXPECT_GE(CountRequests(Site().Hosts().us, UsPath("refresh/")), 3u);
+    EXPECT_TRUE(RunUntil([] { return CountRequests(Site().Hosts().us, UsPath("refresh/")) >= 3; }, kLoadTimeout));
     EXPECT_EQ(CountRequests(Site().Hosts().kr, KrPath("refresh/")), 1u);
     ClickTo(*m_us, UsUrl("/en-us/game/news/"));
     EXPECT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
