@@ -1,9 +1,10 @@
 // The cost following adds to one page load: from a view's navigation-committed
 // event to its counterpart's Navigate call, through the event handler, the
-// following decision with the program's own site table and a 100-character
+// report's conversion to following's terms, the following decision with the program's own site table and a 100-character
 // URL, and the counterpart lookup. Only the engine and the framework's
 // document list are stand-ins: the browsers below load nothing and the two
 // views sit in a plain array.
+#include "browser/FollowingReports.h"
 #include "site/HostSettings.h"
 #include "site/NavigationMirror.h"
 
@@ -99,7 +100,7 @@ public:
                     [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2* sender,
                                                            platform::ICoreWebView2NavigationCompletedEventArgs* args) {
                         if (const auto alive = self.lock())
-                            site::MirrorNavigation(m_pairing, m_table, *this, **alive, sender, args);
+                            site::MirrorNavigation(m_pairing, m_table, *this, **alive, OutcomeOf(args));
                         return HResult::Ok;
                     }),
                 nullptr);
@@ -108,7 +109,7 @@ public:
                     [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2*,
                                                            const platform::NavigationEvent* event) {
                         if (const auto alive = self.lock())
-                            site::FollowNavigationEvent(m_pairing, m_table, *this, **alive, *event);
+                            site::FollowNavigationEvent(m_pairing, m_table, *this, **alive, ViewEventOf(*event));
                         return HResult::Ok;
                     }),
                 nullptr);
@@ -127,7 +128,9 @@ private:
     struct View final : site::MirrorView {
         explicit View(site::SiteRegion region) : region(region) {}
         site::SiteRegion Region() const override { return region; }
-        platform::ICoreWebView2* Browser() const override { return browser.Get(); }
+        bool HasBrowser() const override { return true; }
+        std::u16string CurrentUrl() const override { return browser->source; }
+        void Navigate(std::u16string_view url) const override { browser->Navigate(url); }
         void MoveWithinDocument(std::u16string_view, bool) override {}
         bool GoThroughHistoryTo(int, std::u16string_view) override { return false; }
 

@@ -75,27 +75,27 @@ BENCHMARK(BM_UrlsDiffer)->Apply(UrlArgs);
 // US view's owed load absorbed. Two pages alternate.
 void BM_FollowPair(benchmark::State& state)
 {
-    using platform::NavigationEvent;
+    using site::NavigationCause;
+    using site::ViewEvent;
     site::PairingState pairing;
     pairing.EnableMirroring();
     fakes::View kr{site::RegionKr}, us{site::RegionUs};
     fakes::Documents documents;
     documents.documents = {{&kr}, {&us}};
     const std::u16string pages[] = {UrlFor(state), UrlFor(state) + u"2"};
-    const auto args = platform::MakeRef<fakes::Args>(true);
-    const auto load = [&](fakes::View& view, const std::u16string& url, NavigationEvent::Initiator initiator) {
-        for (const auto kind : {NavigationEvent::Kind::Starting, NavigationEvent::Kind::Committed}) {
-            const NavigationEvent event{.kind = kind, .uri = url, .initiator = initiator, .httpStatus = 200};
+    const auto load = [&](fakes::View& view, const std::u16string& url, NavigationCause cause) {
+        for (const auto kind : {ViewEvent::Kind::Starting, ViewEvent::Kind::Committed}) {
+            const ViewEvent event{.kind = kind, .url = url, .cause = cause, .httpStatus = 200};
             site::FollowNavigationEvent(pairing, kTable, documents, view, event);
         }
-        site::MirrorNavigation(pairing, kTable, documents, view, view.browser.Get(), args.Get());
+        site::MirrorNavigation(pairing, kTable, documents, view, {});
     };
     long iteration = 0;
     for (auto _ : state) {
         const std::u16string& page = pages[iteration++ % 2];
-        load(kr, page, NavigationEvent::Initiator::User);
-        load(us, kTable.TranslateUrl(page, site::RegionKr), NavigationEvent::Initiator::Layer);
-        us.browser->navigations.clear();
+        load(kr, page, NavigationCause::User);
+        load(us, kTable.TranslateUrl(page, site::RegionKr), NavigationCause::Program);
+        us.navigations.clear();
     }
 }
 BENCHMARK(BM_FollowPair)->Apply(UrlArgs);

@@ -1,5 +1,6 @@
 #include "browser/TALVERNView.h"
 
+#include "browser/FollowingReports.h"
 #include "browser/PageDialogs.h"
 #include "browser/ViewHost.h"
 #include "platform/Framework.h"
@@ -242,7 +243,7 @@ HResult CTALVERNView::OnNavigationCompleted(platform::ICoreWebView2* sender,
                                             platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
     // A superseded navigation ends in the one that took its place.
-    if (site::NavigationOutcome outcome = site::OutcomeOf(args); outcome.kind != site::CompletionKind::Superseded)
+    if (site::NavigationOutcome outcome = OutcomeOf(args); outcome.kind != site::CompletionKind::Superseded)
         m_lastOutcome = std::move(outcome);
     ViewHost::Get().MirrorNavigation(*this, sender, args);
     return HResult::Ok;
@@ -254,6 +255,20 @@ HResult CTALVERNView::OnNavigationEvent(platform::ICoreWebView2*, const platform
         return HResult::Ok;
     ViewHost::Get().FollowNavigationEvent(*this, *event);
     return HResult::Ok;
+}
+
+std::u16string CTALVERNView::CurrentUrl() const
+{
+    std::u16string url;
+    if (m_pWebView)
+        m_pWebView->get_Source(&url);
+    return url;
+}
+
+void CTALVERNView::Navigate(std::u16string_view url) const
+{
+    if (m_pWebView)
+        m_pWebView->Navigate(url);
 }
 
 // A fragment is the browser's own move; a route is the page's, so its own

@@ -53,7 +53,12 @@ public:
     void ShowInFront();
 
     site::SiteRegion Region() const override { return m_nRegion; }
-    platform::ICoreWebView2* Browser() const override { return m_pWebView.Get(); }
+    // The view's browser once it exists; nullptr before that, or when
+    // creating it failed.
+    platform::ICoreWebView2* Browser() const { return m_pWebView.Get(); }
+    bool HasBrowser() const override { return m_pWebView.Get() != nullptr; }
+    std::u16string CurrentUrl() const override;
+    void Navigate(std::u16string_view url) const override;
     // How the browser's last navigation that ran to its end ended; a success
     // before the first.
     const site::NavigationOutcome& LastOutcome() const { return m_lastOutcome; }

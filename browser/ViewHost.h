@@ -4,6 +4,7 @@
 // status bar and the user's answers to its pages.
 #pragma once
 
+#include "platform/WebView2.h"
 #include "site/NavigationMirror.h"
 
 #include <functional>

@@ -28,7 +28,7 @@ std::optional<wxString> PageProblem(const PageShown& page, site::SiteRegion regi
     // whose process ended.
     if (page.showsErrorPage)
         return wxString::Format(L"%s 페이지를 불러오지 못했습니다 (%s)", edition,
-                                shell::FailureReasonText(0, platform::WebErrorStatus::PageProcessEnded));
+                                shell::FailureReasonText(0, site::LoadFailure::PageProcessEnded));
     if (IsBlank(page.source))
         return wxString::Format(L"%s 페이지를 아직 불러오지 않았습니다", edition);
     if (!anyPair && !table.IsInEdition(page.source, region))

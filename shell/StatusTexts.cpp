@@ -13,20 +13,20 @@ wxString Text(int id)
 }
 
 struct CauseText {
-    platform::WebErrorStatus cause;
+    site::LoadFailure cause;
     const wchar_t* text;
 };
 
 constexpr CauseText kCauseTexts[] = {
-    {platform::WebErrorStatus::ConnectionRefused, L"연결 거부"},
-    {platform::WebErrorStatus::HostNameNotResolved, L"이름을 찾을 수 없음"},
-    {platform::WebErrorStatus::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
-    {platform::WebErrorStatus::BlockedPort, L"차단된 포트"},
-    {platform::WebErrorStatus::TimedOut, L"시간 초과"},
-    {platform::WebErrorStatus::Disconnected, L"연결 끊김"},
-    {platform::WebErrorStatus::ServerUnreachable, L"서버에 닿을 수 없음"},
-    {platform::WebErrorStatus::PageProcessEnded, L"페이지 프로세스 끝남"},
-    {platform::WebErrorStatus::NothingShown, L"빈 페이지"},
+    {site::LoadFailure::ConnectionRefused, L"연결 거부"},
+    {site::LoadFailure::HostNameNotResolved, L"이름을 찾을 수 없음"},
+    {site::LoadFailure::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
+    {site::LoadFailure::BlockedPort, L"차단된 포트"},
+    {site::LoadFailure::TimedOut, L"시간 초과"},
+    {site::LoadFailure::Disconnected, L"연결 끊김"},
+    {site::LoadFailure::ServerUnreachable, L"서버에 닿을 수 없음"},
+    {site::LoadFailure::PageProcessEnded, L"페이지 프로세스 끝남"},
+    {site::LoadFailure::NothingShown, L"빈 페이지"},
 };
 
 bool IsMissingPage(int httpStatus)
@@ -64,7 +64,7 @@ wxString NotFollowedText(const site::FollowingNotice& notice)
     return {};
 }
 
-wxString FailureReasonText(int httpStatus, platform::WebErrorStatus cause)
+wxString FailureReasonText(int httpStatus, site::LoadFailure cause)
 {
     if (httpStatus >= 400)
         return wxString::Format("HTTP %d", httpStatus);

@@ -17,7 +17,7 @@ namespace shell {
 wxString EditionText(site::SiteRegion region);
 wxString NotFollowedText(const site::FollowingNotice& notice);
 // Why a page failed, in a few words: "연결 거부", "HTTP 404".
-wxString FailureReasonText(int httpStatus, platform::WebErrorStatus cause);
+wxString FailureReasonText(int httpStatus, site::LoadFailure cause);
 wxString FollowingText(bool on);
 
 // A load running in a tab of `edition`; `percent` is nothing until the engine

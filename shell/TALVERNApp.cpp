@@ -1,5 +1,6 @@
 #include "shell/TALVERNApp.h"
 
+#include "browser/FollowingReports.h"
 #include "browser/TALVERNView.h"
 #include "compare/BatchList.h"
 #include "platform/CertificateTrust.h"
@@ -279,8 +280,8 @@ bool CTALVERNApp::ProcessCommandLine()
 void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
                                    const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
-    site::MirrorNavigation(m_pairing, *m_site, *this, view, sender, args);
-    const site::NavigationOutcome outcome = site::OutcomeOf(args);
+    const site::NavigationOutcome outcome = OutcomeOf(args);
+    site::MirrorNavigation(m_pairing, *m_site, *this, view, outcome);
     // A failed page is told of, naming its own edition, until that view
     // moves on, whatever following made of it.
     if (outcome.kind == site::CompletionKind::Failed) {
@@ -295,13 +296,6 @@ void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICore
         m_mainFrame->OnPageCompleted(sender, outcome);
 }
 
-std::u16string CTALVERNApp::SourceOf(const site::MirrorView& view) const
-{
-    std::u16string url;
-    if (platform::ICoreWebView2* browser = view.Browser())
-        browser->get_Source(&url);
-    return url;
-}
 
 CTALVERNView* CTALVERNApp::ActiveView() const
 {
@@ -330,7 +324,7 @@ void CTALVERNApp::ReopenMissingEditions()
             continue;
         const site::SiteRegion otherRegion = region == site::RegionKr ? site::RegionUs : site::RegionKr;
         const std::vector<CTALVERNView*> others = workspace.ViewsOf(otherRegion);
-        const std::u16string shown = others.empty() ? std::u16string() : SourceOf(*others.front());
+        const std::u16string shown = others.empty() ? std::u16string() : others.front()->CurrentUrl();
         m_firstPages[region] = Following() && m_site->IsInSite(shown) ? m_site->TranslateUrl(shown, otherRegion)
                                                                        : m_site->HomeUrlFor(region);
         // The first view of a run is the Korean one; the reopened view's own
@@ -367,7 +361,7 @@ void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& plac
         return;
     auto* counterpart = dynamic_cast<CTALVERNView*>(site::FindCounterpartView(*this, view.Region()));
     if (counterpart && counterpart != &view &&
-        site::PagesCorrespond(*m_site, SourceOf(view), view.Region(), SourceOf(*counterpart)))
+        site::PagesCorrespond(*m_site, view.CurrentUrl(), view.Region(), counterpart->CurrentUrl()))
         counterpart->ScrollTo(place);
 }
 
@@ -379,7 +373,7 @@ void CTALVERNApp::FollowNavigationEvent(const site::MirrorView& view, const plat
         m_notice.reset();
         m_noticeView = nullptr;
     }
-    site::FollowNavigationEvent(m_pairing, *m_site, *this, view, event);
+    site::FollowNavigationEvent(m_pairing, *m_site, *this, view, ViewEventOf(event));
     if (event.kind == platform::NavigationEvent::Kind::SameDocument && m_mainFrame)
         m_mainFrame->OnPageMovedWithinDocument();
 }

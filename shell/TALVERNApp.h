@@ -84,7 +84,6 @@ private:
     bool ProcessCommandLine();
     // The active view and its counterpart, when both have browsers.
     CTALVERNView* ActiveView() const;
-    std::u16string SourceOf(const site::MirrorView& view) const;
     bool ReadBatchList();
     void RunUnattended();
     void StartBatchComparison();

@@ -87,7 +87,7 @@ struct NavigationOutcome {
     CompletionKind kind = CompletionKind::Succeeded;
     int httpStatus = 0;
     std::u16string error;
-    platform::WebErrorStatus cause = platform::WebErrorStatus::Unknown;
+    LoadFailure cause = LoadFailure::Unknown;
 };
 
 class FollowingEngine {

@@ -2,7 +2,6 @@
 // edition stayed where it was, and why.
 #pragma once
 
-#include "platform/WebView2.h"
 #include "site/SiteTable.h"
 
 #include <string>
@@ -25,6 +24,24 @@ enum class NotFollowedReason {
     UnsentInput,
 };
 
+// Why a page did not load, as the user is told it.
+enum class LoadFailure {
+    Unknown,
+    ConnectionRefused,
+    HostNameNotResolved,
+    CertificateIsInvalid,
+    // The engine does not connect to this port at all.
+    BlockedPort,
+    TimedOut,
+    Disconnected,
+    ServerUnreachable,
+    // The server answered with an error status (400 and up).
+    HttpError,
+    PageProcessEnded,
+    // A blank page was shown in place of the one asked for.
+    NothingShown,
+};
+
 struct FollowingNotice {
     // The edition whose view did not follow.
     SiteRegion edition = RegionKr;
@@ -33,7 +50,7 @@ struct FollowingNotice {
     // network error.
     int httpStatus = 0;
     std::u16string error;
-    platform::WebErrorStatus cause = platform::WebErrorStatus::Unknown;
+    LoadFailure cause = LoadFailure::Unknown;
     friend bool operator==(const FollowingNotice&, const FollowingNotice&) = default;
 };
 

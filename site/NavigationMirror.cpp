@@ -20,7 +20,7 @@ public:
               .table = table, .view = {IdOf(view), view.Region()}, .mirrorEnabled = state.m_bMirrorEnabled,
               .now = FollowClock::now()}
     {
-        if (m_counterpart && m_counterpart->Browser())
+        if (m_counterpart && m_counterpart->HasBrowser())
             m_context.counterpart = PairView{IdOf(*m_counterpart), m_counterpart->Region()};
     }
 
@@ -31,10 +31,10 @@ public:
         for (const FollowCommand& command : commands) {
             if (const auto* navigate = std::get_if<NavigateView>(&command)) {
                 if (navigate->view == m_context.view.id) {
-                    if (m_view.Browser())
-                        m_view.Browser()->Navigate(navigate->url);
+                    if (m_view.HasBrowser())
+                        m_view.Navigate(navigate->url);
                 } else if (m_context.counterpart && !StepsThroughHistory(navigate->historyOffset, navigate->url)) {
-                    m_counterpart->Browser()->Navigate(navigate->url);
+                    m_counterpart->Navigate(navigate->url);
                 }
             } else if (const auto* move = std::get_if<MoveWithinDocument>(&command)) {
                 if (m_context.counterpart && !StepsThroughHistory(move->historyOffset, move->url))
@@ -58,36 +58,7 @@ private:
     FollowContext m_context;
 };
 
-NavigationCause CauseOf(platform::NavigationEvent::Initiator initiator)
-{
-    switch (initiator) {
-    case platform::NavigationEvent::Initiator::Layer:
-        return NavigationCause::Program;
-    case platform::NavigationEvent::Initiator::User:
-        return NavigationCause::User;
-    case platform::NavigationEvent::Initiator::Page:
-        return NavigationCause::Page;
-    }
-    return NavigationCause::Page;
-}
-
 } // namespace
-
-NavigationOutcome OutcomeOf(const platform::ICoreWebView2NavigationCompletedEventArgs* args)
-{
-    bool success = false;
-    if (!args || platform::Failed(args->get_IsSuccess(&success)))
-        return {.kind = CompletionKind::Failed};
-    if (success)
-        return {.kind = CompletionKind::Succeeded};
-    bool superseded = false;
-    args->get_IsSuperseded(&superseded);
-    NavigationOutcome outcome{.kind = superseded ? CompletionKind::Superseded : CompletionKind::Failed};
-    args->get_HttpStatusCode(&outcome.httpStatus);
-    args->get_ErrorText(&outcome.error);
-    args->get_WebErrorStatus(&outcome.cause);
-    return outcome;
-}
 
 MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region)
 {
@@ -95,31 +66,29 @@ MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region)
 }
 
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,
-                      platform::ICoreWebView2* /*sender*/,
-                      const platform::ICoreWebView2NavigationCompletedEventArgs* args)
+                      const NavigationOutcome& outcome)
 {
     const Pair pair(state, table, views, view);
-    pair.Run(state.m_following.NavigationCompleted(pair.Context(), OutcomeOf(args)), views);
+    pair.Run(state.m_following.NavigationCompleted(pair.Context(), outcome), views);
 }
 
 void FollowNavigationEvent(PairingState& state, const SiteTable& table, const ViewDirectory& views,
-                           const MirrorView& view, const platform::NavigationEvent& event)
+                           const MirrorView& view, const ViewEvent& event)
 {
     const Pair pair(state, table, views, view);
     FollowingEngine& engine = state.m_following;
-    using Kind = platform::NavigationEvent::Kind;
+    using Kind = ViewEvent::Kind;
     switch (event.kind) {
     case Kind::UserInput:
         return pair.Run(engine.UserInput(pair.Context()), views);
     case Kind::Starting:
-        return pair.Run(engine.NavigationStarted(pair.Context(), event.uri, CauseOf(event.initiator), event.decidedAt),
-                        views);
+        return pair.Run(engine.NavigationStarted(pair.Context(), event.url, event.cause, event.decidedAt), views);
     case Kind::Committed:
-        return pair.Run(engine.NavigationCommitted(pair.Context(), event.uri, event.httpStatus, event.historyOffset),
+        return pair.Run(engine.NavigationCommitted(pair.Context(), event.url, event.httpStatus, event.historyOffset),
                         views);
     case Kind::SameDocument:
         return pair.Run(
-            engine.SameDocumentNavigation(pair.Context(), event.uri, event.addsHistoryEntry, event.historyOffset),
+            engine.SameDocumentNavigation(pair.Context(), event.url, event.addsHistoryEntry, event.historyOffset),
             views);
     case Kind::InputTyped:
         return pair.Run(engine.InputTyped(pair.Context()), views);

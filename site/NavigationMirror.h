@@ -3,22 +3,27 @@
 // following engine and through which its commands reach the views.
 #pragma once
 
-#include "platform/WebView2.h"
 #include "site/FollowingEngine.h"
 #include "site/FollowingNotice.h"
 #include "site/SiteTable.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace site {
 
-// What following needs of a view: its edition, its browser once the browser
-// exists (nullptr before that, or when creating it failed), and a move
-// within the document it shows.
+// What following needs of a view: its edition, whether its browser exists
+// (not before that, nor when creating it failed), the address it shows, and
+// sending it to a page, within the document or through its history.
 class MirrorView {
 public:
     virtual SiteRegion Region() const = 0;
-    virtual platform::ICoreWebView2* Browser() const = 0;
+    virtual bool HasBrowser() const = 0;
+    // The address its browser shows; empty without a browser.
+    virtual std::u16string CurrentUrl() const = 0;
+    virtual void Navigate(std::u16string_view url) const = 0;
     // To another fragment, or to a history route of the page's own, with a
     // new history entry or in place of the current one.
     virtual void MoveWithinDocument(std::u16string_view url, bool addsEntry) = 0;
@@ -64,15 +69,32 @@ struct PairingState {
 // of the first document.
 MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region);
 
-// How a completed navigation ended; a failure when `args` is absent or unreadable.
-NavigationOutcome OutcomeOf(const platform::ICoreWebView2NavigationCompletedEventArgs* args);
+// What a view's browser reported besides the end of a navigation.
+struct ViewEvent {
+    enum class Kind {
+        UserInput,    // a click or a key in the page
+        Starting,     // a load begins: `url` is where it goes
+        Committed,    // its main response arrived: `url` after redirects, `httpStatus`, `historyOffset`
+        SameDocument, // the address changed without a load: `url`, `addsHistoryEntry`, `historyOffset`
+        InputTyped,   // the user changed a field of the page shown and has not sent it
+    };
+    Kind kind = Kind::Starting;
+    std::u16string url;
+    NavigationCause cause = NavigationCause::Program;
+    int httpStatus = 0;
+    bool addsHistoryEntry = false;
+    // A step through the history: how many entries, negative going back.
+    int historyOffset = 0;
+    // A start: when the browser decided on it, when it says.
+    std::optional<FollowClock::time_point> decidedAt;
+};
 
-// Called for every completed navigation of `view`. `args` may be absent.
+// Called for every completed navigation of `view`.
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,
-                      platform::ICoreWebView2* sender, const platform::ICoreWebView2NavigationCompletedEventArgs* args);
+                      const NavigationOutcome& outcome);
 // Called for every other navigation event of `view`'s browser.
 void FollowNavigationEvent(PairingState& state, const SiteTable& table, const ViewDirectory& views,
-                           const MirrorView& view, const platform::NavigationEvent& event);
+                           const MirrorView& view, const ViewEvent& event);
 // The user gave one of the program's commands in `view`.
 void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view);
 // Switches following on or off; turned on, the counterpart of `active` is

@@ -2,6 +2,7 @@
 // home page of each edition, sizing, completions of clicks and failures as
 // the mirroring sees them, and closing a view before its page has loaded.
 #include "ViewTestHost.h"
+#include "browser/FollowingReports.h"
 #include "browser/TALVERNView.h"
 #include "browser/ViewHost.h"
 #include "platform/CertificateTrust.h"
@@ -64,11 +65,11 @@ public:
         std::u16string source;
         sender->get_Source(&source);
         completions.push_back({&view, isSuccess, Narrow(source)});
-        site::MirrorNavigation(pairing, *table, *this, view, sender, args);
+        site::MirrorNavigation(pairing, *table, *this, view, OutcomeOf(args));
     }
     void FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event) override
     {
-        site::FollowNavigationEvent(pairing, *table, *this, view, event);
+        site::FollowNavigationEvent(pairing, *table, *this, view, ViewEventOf(event));
     }
     void UserCommandIn(const site::MirrorView& view) override { site::UserCommandIn(pairing, *table, *this, view); }
     void ForgetView(const site::MirrorView& view) override { site::ForgetView(pairing, view); }

@@ -50,6 +50,12 @@ protected:
         if (!Dock().IsShown())
             Dock().Show(true);
         ASSERT_TRUE(View(RegionKr).Browser());
+        // A pair already compared is left first, so that the comparison
+        // waited for is of the pages shown, not of the ones they replace.
+        if (Dock().Controller().Current().krUrl.ends_with(kPlanted)) {
+            View(RegionKr).Browser()->Navigate(testing_support::U16(Url(RegionKr, "game/")));
+            ASSERT_TRUE(WaitForBoth("game/"));
+        }
         View(RegionKr).Browser()->Navigate(testing_support::U16(Url(RegionKr, kPlanted)));
         ASSERT_TRUE(WaitForBoth(kPlanted));
         ASSERT_TRUE(RunUntil(
@@ -250,7 +256,8 @@ TEST_F(CompareTest, SelectingAFindingScrollsBothPagesToItAndOutlinesIt)
             const bool kr = scrolledAndOutlined(RegionKr);
             return scrolledAndOutlined(RegionUs) && kr;
         },
-        kEventTimeout));
+        kEventTimeout))
+        << "Korean " << seen[RegionKr] << ", US " << seen[RegionUs];
     EXPECT_TRUE(RunUntil(
         [&] { return RunScript(View(RegionUs), "document.getElementById('far').style.outline").empty(); }, kEventTimeout));
 }

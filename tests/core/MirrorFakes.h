@@ -1,77 +1,32 @@
-// Stand-ins for browsers, views and the document list, so that following can
-// be driven without a display.
+// Stand-ins for views and the document list, so that following can be
+// driven without a display.
 #pragma once
 
 #include "site/NavigationMirror.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace fakes {
 
-using platform::HResult;
-
-class Browser final : public platform::ICoreWebView2 {
-public:
-    explicit Browser(std::u16string source = {}) : source(std::move(source)) {}
-
-    HResult Navigate(std::u16string_view uri) override
-    {
-        navigations.emplace_back(uri);
-        return HResult::Ok;
-    }
-    HResult GoBack() override { return HResult::Ok; }
-    HResult GoForward() override { return HResult::Ok; }
-    HResult get_Source(std::u16string* uri) const override
-    {
-        if (sourceUnreadable)
-            return HResult::Fail;
-        *uri = source;
-        return HResult::Ok;
-    }
-    HResult add_NavigationCompleted(platform::ComRef<platform::NavigationCompletedHandler>,
-                                    platform::EventRegistrationToken*) override
-    {
-        return HResult::Ok;
-    }
-
-    std::u16string source;
-    bool sourceUnreadable = false;
-    std::vector<std::u16string> navigations;
-};
-
-class Args final : public platform::ICoreWebView2NavigationCompletedEventArgs {
-public:
-    explicit Args(bool success, HResult result = HResult::Ok) : m_success(success), m_result(result) {}
-    HResult get_IsSuccess(bool* isSuccess) const override
-    {
-        *isSuccess = m_success;
-        return m_result;
-    }
-
-private:
-    bool m_success;
-    HResult m_result;
-};
-
 class View final : public site::MirrorView {
 public:
-    View(site::SiteRegion region, bool withBrowser = true)
-        : region(region), browser(withBrowser ? platform::MakeRef<fakes::Browser>() : nullptr)
-    {
-    }
+    explicit View(site::SiteRegion region, bool withBrowser = true) : region(region), hasBrowser(withBrowser) {}
     site::SiteRegion Region() const override { return region; }
-    platform::ICoreWebView2* Browser() const override { return browser.Get(); }
-    void MoveWithinDocument(std::u16string_view url, bool addsEntry) override { moves.emplace_back(url, addsEntry); }
-    bool GoThroughHistoryTo(int offset, std::u16string_view url) override
+    bool HasBrowser() const override { return hasBrowser; }
+    std::u16string CurrentUrl() const override { return url; }
+    void Navigate(std::u16string_view to) const override { navigations.emplace_back(to); }
+    void MoveWithinDocument(std::u16string_view to, bool addsEntry) override { moves.emplace_back(to, addsEntry); }
+    bool GoThroughHistoryTo(int offset, std::u16string_view to) override
     {
-        steps.emplace_back(offset, url);
+        steps.emplace_back(offset, to);
         return historyMatches;
     }
 
     site::SiteRegion region;
-    platform::ComRef<fakes::Browser> browser;
+    bool hasBrowser;
+    std::u16string url;
+    mutable std::vector<std::u16string> navigations;
     std::vector<std::pair<std::u16string, bool>> moves;
     std::vector<std::pair<int, std::u16string>> steps;
     bool historyMatches = false;

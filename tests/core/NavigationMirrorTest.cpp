@@ -1,13 +1,14 @@
 // The entry points the views call, over the document list: which view is
-// whose counterpart, the layer's events and completions turned into the
-// engine's, and its commands carried out on the views' browsers.
+// whose counterpart, the views' events and completions turned into the
+// engine's, and its commands carried out on the views.
 #include "MirrorFakes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::NavigationEvent;
+using site::NavigationCause;
+using site::ViewEvent;
 using site::RegionKr;
 using site::RegionUs;
 
@@ -20,25 +21,25 @@ class Mirroring : public testing::Test {
 protected:
     Mirroring() { documents.documents = {{&kr}, {&us}}; state.EnableMirroring(); }
 
-    void Event(fakes::View& view, NavigationEvent::Kind kind, const std::u16string& url = {},
-               NavigationEvent::Initiator initiator = NavigationEvent::Initiator::User, int status = 200)
+    void Event(fakes::View& view, ViewEvent::Kind kind, const std::u16string& url = {},
+               NavigationCause cause = NavigationCause::User, int status = 200)
     {
-        const NavigationEvent event{.kind = kind, .uri = url, .initiator = initiator, .httpStatus = status};
+        const ViewEvent event{.kind = kind, .url = url, .cause = cause, .httpStatus = status};
         site::FollowNavigationEvent(state, table, documents, view, event);
     }
     // A load of the view's own: started, committed and completed.
-    void Load(fakes::View& view, const std::u16string& url,
-              NavigationEvent::Initiator initiator = NavigationEvent::Initiator::User, bool success = true)
+    void Load(fakes::View& view, const std::u16string& url, NavigationCause cause = NavigationCause::User,
+              bool success = true)
     {
-        Event(view, NavigationEvent::Kind::Starting, url, initiator);
-        Event(view, NavigationEvent::Kind::Committed, url, initiator, success ? 200 : 404);
+        Event(view, ViewEvent::Kind::Starting, url, cause);
+        Event(view, ViewEvent::Kind::Committed, url, cause, success ? 200 : 404);
         Complete(view, success);
     }
     void UserCommandIn(fakes::View& view) { site::UserCommandIn(state, table, documents, view); }
     void Complete(fakes::View& view, bool success)
     {
-        const auto args = platform::MakeRef<fakes::Args>(success);
-        site::MirrorNavigation(state, table, documents, view, view.browser.Get(), args.Get());
+        site::MirrorNavigation(state, table, documents, view,
+                               {.kind = success ? site::CompletionKind::Succeeded : site::CompletionKind::Failed});
     }
 
     const site::SiteTable table{{"kr.talvern.com", "us.talvern.com"}};
@@ -51,21 +52,20 @@ protected:
 TEST_F(Mirroring, EitherEditionIsFollowedIntoTheOtherDocumentAndTheEchoIsAbsorbed)
 {
     Load(kr, kKrNews);
-    EXPECT_EQ(us.browser->navigations, std::vector{kUsNews});
-    Load(us, kUsNews, NavigationEvent::Initiator::Layer);
-    EXPECT_TRUE(kr.browser->navigations.empty());
+    EXPECT_EQ(us.navigations, std::vector{kUsNews});
+    Load(us, kUsNews, NavigationCause::Program);
+    EXPECT_TRUE(kr.navigations.empty());
     EXPECT_TRUE(state.m_following.OwesNothing());
 
     Load(us, u"https://us.talvern.com/en-us/game/");
-    EXPECT_EQ(kr.browser->navigations, std::vector<std::u16string>{u"https://kr.talvern.com/ko-kr/game/"});
+    EXPECT_EQ(kr.navigations, std::vector<std::u16string>{u"https://kr.talvern.com/ko-kr/game/"});
 }
 
 TEST_F(Mirroring, FailuresAndPagesOutsideTheSiteAreReportedNotFollowed)
 {
-    Load(us, u"https://us.talvern.com/en-us/game/kr-only/", NavigationEvent::Initiator::User, false);
+    Load(us, u"https://us.talvern.com/en-us/game/kr-only/", NavigationCause::User, false);
     Load(us, u"https://other.test/share?u=" + kUsNews);
-    site::MirrorNavigation(state, table, documents, us, us.browser.Get(), nullptr);
-    EXPECT_TRUE(kr.browser->navigations.empty());
+    EXPECT_TRUE(kr.navigations.empty());
     ASSERT_EQ(documents.notices.size(), 2u);
     EXPECT_EQ(documents.notices[0],
               (site::FollowingNotice{.edition = RegionKr, .reason = site::NotFollowedReason::PageFailed}));
@@ -75,17 +75,17 @@ TEST_F(Mirroring, FailuresAndPagesOutsideTheSiteAreReportedNotFollowed)
 TEST_F(Mirroring, AKoreanViewOnAUsPageIsNotFollowed)
 {
     Load(kr, kUsNews);
-    EXPECT_TRUE(us.browser->navigations.empty());
+    EXPECT_TRUE(us.navigations.empty());
 }
 
 TEST_F(Mirroring, MovesWithinTheDocumentReachTheCounterpartAsMoves)
 {
     Load(us, u"https://us.talvern.com/en-us/game/app/");
-    Load(kr, u"https://kr.talvern.com/ko-kr/game/app/", NavigationEvent::Initiator::Layer);
-    Event(us, NavigationEvent::Kind::UserInput);
-    const NavigationEvent moved{.kind = NavigationEvent::Kind::SameDocument,
-                                .uri = u"https://us.talvern.com/en-us/game/app/route",
-                                .addsHistoryEntry = true};
+    Load(kr, u"https://kr.talvern.com/ko-kr/game/app/", NavigationCause::Program);
+    Event(us, ViewEvent::Kind::UserInput);
+    const ViewEvent moved{.kind = ViewEvent::Kind::SameDocument,
+                          .url = u"https://us.talvern.com/en-us/game/app/route",
+                          .addsHistoryEntry = true};
     site::FollowNavigationEvent(state, table, documents, us, moved);
     EXPECT_EQ(kr.moves, (std::vector<std::pair<std::u16string, bool>>{
                             {u"https://kr.talvern.com/ko-kr/game/app/route", true}}));
@@ -98,20 +98,19 @@ TEST_F(Mirroring, AStepThroughTheHistoryIsAStepInTheCounterpartWhereItCanBe)
     for (const bool counterpartHasIt : {true, false}) {
         SCOPED_TRACE(counterpartHasIt);
         kr.steps.clear();
-        kr.browser->navigations.clear();
+        kr.navigations.clear();
         kr.historyMatches = counterpartHasIt;
-        const NavigationEvent back{.kind = NavigationEvent::Kind::Committed, .uri = kUsNews,
-                                   .initiator = NavigationEvent::Initiator::Layer, .httpStatus = 200,
-                                   .historyOffset = -1};
+        const ViewEvent back{.kind = ViewEvent::Kind::Committed, .url = kUsNews, .cause = NavigationCause::Program,
+                             .httpStatus = 200, .historyOffset = -1};
         UserCommandIn(us);
-        Event(us, NavigationEvent::Kind::Starting, kUsNews, NavigationEvent::Initiator::Layer);
+        Event(us, ViewEvent::Kind::Starting, kUsNews, NavigationCause::Program);
         site::FollowNavigationEvent(state, table, documents, us, back);
         EXPECT_EQ(kr.steps, (std::vector<std::pair<int, std::u16string>>{{-1, kKrNews}}));
-        EXPECT_EQ(kr.browser->navigations.size(), counterpartHasIt ? 0u : 1u);
-        Load(kr, kKrNews, NavigationEvent::Initiator::Layer);
+        EXPECT_EQ(kr.navigations.size(), counterpartHasIt ? 0u : 1u);
+        Load(kr, kKrNews, NavigationCause::Program);
         Complete(us, true);
         Load(us, u"https://us.talvern.com/en-us/game/");
-        Load(kr, u"https://kr.talvern.com/ko-kr/game/", NavigationEvent::Initiator::Layer);
+        Load(kr, u"https://kr.talvern.com/ko-kr/game/", NavigationCause::Program);
     }
 }
 
@@ -120,15 +119,15 @@ TEST_F(Mirroring, LaterViewsOfTheUsDocumentFollowIntoTheFirstDocument)
     fakes::View third{RegionUs};
     documents.documents[1].push_back(&third);
     Load(third, kUsNews);
-    EXPECT_EQ(kr.browser->navigations, std::vector{kKrNews});
-    EXPECT_TRUE(us.browser->navigations.empty());
+    EXPECT_EQ(kr.navigations, std::vector{kKrNews});
+    EXPECT_TRUE(us.navigations.empty());
 }
 
 TEST_F(Mirroring, AViewWithoutACounterpartOfTheOtherEditionFollowsNothing)
 {
     documents.documents = {{&us}};
     Load(us, kUsNews);
-    EXPECT_TRUE(us.browser->navigations.empty()) << "the US view was its own counterpart";
+    EXPECT_TRUE(us.navigations.empty()) << "the US view was its own counterpart";
 
     fakes::View creating{RegionUs, false};
     documents.documents = {{&kr}, {&creating}};
@@ -154,13 +153,11 @@ TEST(StartupSequence, BothTimerOrders)
         fakes::Documents documents;
         documents.documents = {{&kr}};
         auto load = [&](fakes::View& view, const std::u16string& url) {
-            for (const auto kind : {NavigationEvent::Kind::Starting, NavigationEvent::Kind::Committed}) {
-                const NavigationEvent event{.kind = kind, .uri = url, .initiator = NavigationEvent::Initiator::Layer,
-                                            .httpStatus = 200};
+            for (const auto kind : {ViewEvent::Kind::Starting, ViewEvent::Kind::Committed}) {
+                const ViewEvent event{.kind = kind, .url = url, .cause = NavigationCause::Program, .httpStatus = 200};
                 site::FollowNavigationEvent(state, table, documents, view, event);
             }
-            const auto args = platform::MakeRef<fakes::Args>(true);
-            site::MirrorNavigation(state, table, documents, view, view.browser.Get(), args.Get());
+            site::MirrorNavigation(state, table, documents, view, {});
         };
 
         load(kr, table.m_strKrHomeUrl);
@@ -173,7 +170,7 @@ TEST(StartupSequence, BothTimerOrders)
         load(us, table.m_strUsHomeUrl);
 
         // The Korean view shows its home page already.
-        EXPECT_TRUE(kr.browser->navigations.empty());
+        EXPECT_TRUE(kr.navigations.empty());
         EXPECT_TRUE(state.m_following.OwesNothing());
         EXPECT_TRUE(state.m_bMirrorEnabled);
     }

@@ -41,8 +41,10 @@ pid_t NetworkProcess(pid_t other = -1)
     pid_t found = -1;
     RunUntil(
         [&] {
-            const auto processes = EngineProcesses(kNetworkProcess);
-            found = processes.size() == 1 && processes.front() != other ? processes.front() : -1;
+            // The killed one may still be listed until the engine has reaped it.
+            auto processes = EngineProcesses(kNetworkProcess);
+            std::erase(processes, other);
+            found = processes.size() == 1 ? processes.front() : -1;
             return found > 0;
         },
         kLoadTimeout);

@@ -98,7 +98,8 @@ TEST(UnreachableKoreanHost, TheTabTheStatusBarAndThePaneNameTheFailure)
     EXPECT_EQ(completions->front().source, krHome);
     EXPECT_TRUE(RunUntil([&] { return ShowsErrorPage(*kr); }, kLoadTimeout));
     EXPECT_TRUE(RunUntil([&] { return MessagePane() == failure; }, kLoadTimeout)) << MessagePane().utf8_string();
-    EXPECT_TRUE(paneSaysSo()) << dock.Pane().Summary()->GetLabel().utf8_string();
+    // The US tab may still be on its way to its first page.
+    EXPECT_TRUE(RunUntil(paneSaysSo, kLoadTimeout)) << dock.Pane().Summary()->GetLabel().utf8_string();
     EXPECT_TRUE(dock.Controller().Current().findings.empty());
 }
 

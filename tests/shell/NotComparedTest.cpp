@@ -7,7 +7,6 @@
 
 namespace {
 
-using platform::WebErrorStatus;
 using site::CompletionKind;
 
 const site::SiteTable kTable({"kr.test", "us.test"});
@@ -17,7 +16,7 @@ PageShown Loaded(const char16_t* source)
     return {.source = source};
 }
 
-PageShown FailedAt(const char16_t* source, int httpStatus, WebErrorStatus cause)
+PageShown FailedAt(const char16_t* source, int httpStatus, site::LoadFailure cause)
 {
     return {.source = source,
             .showsErrorPage = true,
@@ -41,15 +40,15 @@ TEST(NotComparedReason, NamesTheEditionAndWhy)
         {"counterparts", krGame, usGame, false, nullptr},
         {"counterparts with their own fragments", Loaded(u"https://kr.test/ko-kr/game/#a"),
          Loaded(u"https://us.test/en-us/game/#b"), false, nullptr},
-        {"Korean host refused", FailedAt(u"https://kr.test/ko-kr/game/", 0, WebErrorStatus::ConnectionRefused),
+        {"Korean host refused", FailedAt(u"https://kr.test/ko-kr/game/", 0, site::LoadFailure::ConnectionRefused),
          usGame, false, L"한국판 페이지를 불러오지 못했습니다 (연결 거부)"},
         {"Korean port blocked, even for any pair",
-         FailedAt(u"https://kr.test:1/ko-kr/game/", 0, WebErrorStatus::BlockedPort), usGame, true,
+         FailedAt(u"https://kr.test:1/ko-kr/game/", 0, site::LoadFailure::BlockedPort), usGame, true,
          L"한국판 페이지를 불러오지 못했습니다 (차단된 포트)"},
-        {"US page missing", krGame, FailedAt(u"https://us.test/en-us/game/", 404, WebErrorStatus::HttpError), false,
+        {"US page missing", krGame, FailedAt(u"https://us.test/en-us/game/", 404, site::LoadFailure::HttpError), false,
          L"미국판 페이지를 불러오지 못했습니다 (HTTP 404)"},
-        {"both failed", FailedAt(u"https://kr.test/ko-kr/game/", 0, WebErrorStatus::HostNameNotResolved),
-         FailedAt(u"https://us.test/en-us/game/", 500, WebErrorStatus::HttpError), true,
+        {"both failed", FailedAt(u"https://kr.test/ko-kr/game/", 0, site::LoadFailure::HostNameNotResolved),
+         FailedAt(u"https://us.test/en-us/game/", 500, site::LoadFailure::HttpError), true,
          L"한국판 페이지를 불러오지 못했습니다 (이름을 찾을 수 없음); 미국판 페이지를 불러오지 못했습니다 (HTTP 500)"},
         {"own page after a page's process ended",
          {.source = u"https://kr.test/ko-kr/game/", .showsErrorPage = true}, usGame, false,

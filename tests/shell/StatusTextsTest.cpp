@@ -25,9 +25,9 @@ TEST(StatusTexts, NameTheEditionAndTheReason)
         {{site::RegionKr, NotFollowedReason::PageFailed, 0, u"Something else"},
          L"한국판에서 이 페이지를 열지 못했습니다 (연결 오류)"},
         {{site::RegionKr, NotFollowedReason::PageFailed, 0, u"Could not connect: Connection refused",
-          platform::WebErrorStatus::ConnectionRefused},
+          site::LoadFailure::ConnectionRefused},
          L"한국판에서 이 페이지를 열지 못했습니다 (연결 거부)"},
-        {{site::RegionUs, NotFollowedReason::PageFailed, 0, u"", platform::WebErrorStatus::BlockedPort},
+        {{site::RegionUs, NotFollowedReason::PageFailed, 0, u"", site::LoadFailure::BlockedPort},
          L"미국판에서 이 페이지를 열지 못했습니다 (차단된 포트)"},
         {{site::RegionUs, NotFollowedReason::OutsideSite}, L"사이트 밖의 페이지라 미국판이 따라가지 않았습니다"},
         {{site::RegionKr, NotFollowedReason::FollowingOff}, L"따라가기가 꺼져 있어 한국판이 따라가지 않았습니다"},
@@ -41,24 +41,23 @@ TEST(StatusTexts, NameTheEditionAndTheReason)
 // few Korean words, and an error status is named as such whatever the cause.
 TEST(StatusTexts, FailureReasonsAreShortKoreanWords)
 {
-    using platform::WebErrorStatus;
     const struct {
         int httpStatus;
-        WebErrorStatus cause;
+        site::LoadFailure cause;
         const wchar_t* text;
     } cases[] = {
-        {0, WebErrorStatus::ConnectionRefused, L"연결 거부"},
-        {0, WebErrorStatus::HostNameNotResolved, L"이름을 찾을 수 없음"},
-        {0, WebErrorStatus::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
-        {0, WebErrorStatus::BlockedPort, L"차단된 포트"},
-        {0, WebErrorStatus::TimedOut, L"시간 초과"},
-        {0, WebErrorStatus::Disconnected, L"연결 끊김"},
-        {0, WebErrorStatus::ServerUnreachable, L"서버에 닿을 수 없음"},
-        {0, WebErrorStatus::PageProcessEnded, L"페이지 프로세스 끝남"},
-        {0, WebErrorStatus::NothingShown, L"빈 페이지"},
-        {0, WebErrorStatus::Unknown, L"연결 오류"},
-        {404, WebErrorStatus::HttpError, L"HTTP 404"},
-        {503, WebErrorStatus::Unknown, L"HTTP 503"},
+        {0, site::LoadFailure::ConnectionRefused, L"연결 거부"},
+        {0, site::LoadFailure::HostNameNotResolved, L"이름을 찾을 수 없음"},
+        {0, site::LoadFailure::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
+        {0, site::LoadFailure::BlockedPort, L"차단된 포트"},
+        {0, site::LoadFailure::TimedOut, L"시간 초과"},
+        {0, site::LoadFailure::Disconnected, L"연결 끊김"},
+        {0, site::LoadFailure::ServerUnreachable, L"서버에 닿을 수 없음"},
+        {0, site::LoadFailure::PageProcessEnded, L"페이지 프로세스 끝남"},
+        {0, site::LoadFailure::NothingShown, L"빈 페이지"},
+        {0, site::LoadFailure::Unknown, L"연결 오류"},
+        {404, site::LoadFailure::HttpError, L"HTTP 404"},
+        {503, site::LoadFailure::Unknown, L"HTTP 503"},
     };
     for (const auto& [httpStatus, cause, text] : cases)
         EXPECT_EQ(shell::FailureReasonText(httpStatus, cause), wxString(text)) << wxString(text).utf8_string();
