@@ -2,6 +2,7 @@
 
 #include "res/CommandIds.h"
 #include "res/StringTable.h"
+#include "res/Text.h"
 
 namespace shell {
 
@@ -14,19 +15,19 @@ wxString Text(int id)
 
 struct CauseText {
     platform::WebErrorStatus cause;
-    const wchar_t* text;
+    res::TextId text;
 };
 
 constexpr CauseText kCauseTexts[] = {
-    {platform::WebErrorStatus::ConnectionRefused, L"연결 거부"},
-    {platform::WebErrorStatus::HostNameNotResolved, L"이름을 찾을 수 없음"},
-    {platform::WebErrorStatus::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
-    {platform::WebErrorStatus::BlockedPort, L"차단된 포트"},
-    {platform::WebErrorStatus::TimedOut, L"시간 초과"},
-    {platform::WebErrorStatus::Disconnected, L"연결 끊김"},
-    {platform::WebErrorStatus::ServerUnreachable, L"서버에 닿을 수 없음"},
-    {platform::WebErrorStatus::PageProcessEnded, L"페이지 프로세스 끝남"},
-    {platform::WebErrorStatus::NothingShown, L"빈 페이지"},
+    {platform::WebErrorStatus::ConnectionRefused, res::TextId::CauseConnectionRefused},
+    {platform::WebErrorStatus::HostNameNotResolved, res::TextId::CauseHostNameNotResolved},
+    {platform::WebErrorStatus::CertificateIsInvalid, res::TextId::CauseCertificateIsInvalid},
+    {platform::WebErrorStatus::BlockedPort, res::TextId::CauseBlockedPort},
+    {platform::WebErrorStatus::TimedOut, res::TextId::TimedOut},
+    {platform::WebErrorStatus::Disconnected, res::TextId::CauseDisconnected},
+    {platform::WebErrorStatus::ServerUnreachable, res::TextId::CauseServerUnreachable},
+    {platform::WebErrorStatus::PageProcessEnded, res::TextId::CausePageProcessEnded},
+    {platform::WebErrorStatus::NothingShown, res::TextId::CauseNothingShown},
 };
 
 bool IsMissingPage(int httpStatus)
@@ -70,9 +71,9 @@ wxString FailureReasonText(int httpStatus, platform::WebErrorStatus cause)
         return wxString::Format("HTTP %d", httpStatus);
     for (const CauseText& known : kCauseTexts) {
         if (known.cause == cause)
-            return known.text;
+            return res::Text(known.text);
     }
-    return L"연결 오류";
+    return res::Text(res::TextId::CauseOther);
 }
 
 wxString FollowingText(bool on)
@@ -103,7 +104,7 @@ namespace shell {
 
 wxString NetworkRestartedText()
 {
-    return L"브라우저 네트워크 프로세스가 다시 시작되어 두 판을 다시 불러왔습니다";
+    return res::Text(res::TextId::NetworkRestarted);
 }
 
 } // namespace shell
