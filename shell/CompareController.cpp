@@ -72,7 +72,8 @@ void CompareController::Compare(const ViewPage& kr, const ViewPage& us, bool any
     const int run = ++m_run;
     if (!kr.browser || !us.browser) {
         const site::SiteRegion missing = kr.browser ? site::RegionUs : site::RegionKr;
-        PublishNotCompared({}, {}, wxString::Format(res::Text(res::TextId::NoEditionTab), shell::EditionText(missing)).utf8_string());
+        const wxString reason = wxString::Format(res::Text(res::TextId::NoEditionTab), shell::EditionText(missing));
+        PublishNotCompared({}, {}, reason.utf8_string());
         return;
     }
     m_error.clear();

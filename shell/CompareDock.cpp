@@ -47,7 +47,8 @@ CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager
     m_pane = new CComparePane(&frame, *m_controller);
 
     wxAuiPaneInfo info;
-    info.Name(kPaneName).Caption(res::Text(res::TextId::ComparePaneCaption)).Bottom().BestSize(-1, 260).MinSize(-1, 120).FloatingSize(700, 400)
+    info.Name(kPaneName).Caption(res::Text(res::TextId::ComparePaneCaption)).Bottom().BestSize(-1, 260)
+        .MinSize(-1, 120).FloatingSize(700, 400)
         .TopDockable(false).LeftDockable(false).CloseButton(true).Hide();
     const std::string layout = settings::ReadComparePaneLayout(*wxConfigBase::Get());
     if (!layout.empty())

@@ -147,8 +147,9 @@ void CComparePane::ShowPair(const ComparedPair& pair)
         int total = 0;
         for (const compare::FindingKind kind : compare::kAllKinds)
             total += compare::FlaggedCount(m_findings, kind);
+        const wxString checking = pair.linksChecked ? wxString() : res::Text(res::TextId::LinksBeingChecked);
         m_summary->SetLabel(wxString::Format(res::Text(res::TextId::ComparedSummary), U8(pair.krUrl), U8(pair.usUrl),
-                                             total, pair.linksChecked ? wxString() : res::Text(res::TextId::LinksBeingChecked)));
+                                             total, checking));
         for (const compare::FindingKind kind : compare::kAllKinds) {
             const wxTreeItemId group = m_list->AppendItem(
                 m_list->GetRootItem(), wxString::Format(L"%s (%d)", KindText(kind), compare::FlaggedCount(m_findings, kind)));

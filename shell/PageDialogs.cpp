@@ -86,7 +86,8 @@ CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platfor
     m_user->SetName("page-dialog-user");
     m_password = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     m_password->SetName("page-dialog-password");
-    Build(Who(asker) + res::Text(res::TextId::LoginHeading), message, res::Text(res::TextId::LogIn), res::Text(res::TextId::Cancel));
+    Build(Who(asker) + res::Text(res::TextId::LoginHeading), message, res::Text(res::TextId::LogIn),
+          res::Text(res::TextId::Cancel));
 }
 
 void CPageDialog::Build(const wxString& heading, const wxString& message, const wxString& ok, const wxString& cancel)
@@ -105,9 +106,11 @@ void CPageDialog::Build(const wxString& heading, const wxString& message, const 
     if (m_user) {
         auto* fields = new wxFlexGridSizer(2, 8, 8);
         fields->AddGrowableCol(1);
-        fields->Add(new wxStaticText(this, wxID_ANY, res::Text(res::TextId::UserName)), wxSizerFlags().CenterVertical());
+        fields->Add(new wxStaticText(this, wxID_ANY, res::Text(res::TextId::UserName)),
+                    wxSizerFlags().CenterVertical());
         fields->Add(m_user, wxSizerFlags().Expand());
-        fields->Add(new wxStaticText(this, wxID_ANY, res::Text(res::TextId::Password)), wxSizerFlags().CenterVertical());
+        fields->Add(new wxStaticText(this, wxID_ANY, res::Text(res::TextId::Password)),
+                    wxSizerFlags().CenterVertical());
         fields->Add(m_password, wxSizerFlags().Expand());
         sizer->Add(fields, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, 12));
     }
