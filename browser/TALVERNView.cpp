@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/WebKitBrowser.h"
 #include "res/CommandIds.h"
+#include "res/Text.h"
 #include "site/SiteTable.h"
 
 #include <wx/app.h>
@@ -123,7 +124,7 @@ void CTALVERNView::OnInitialUpdate()
     if (pairing.m_bFirstView) {
         pairing.m_bFirstView = false;
         m_nRegion = site::RegionKr;
-        title = L"탈버른";
+        title = res::Text(res::TextId::KrViewTitle);
     } else {
         m_nRegion = site::RegionUs;
         title = "Talvern";
@@ -437,7 +438,7 @@ void CTALVERNView::OpenInView(const std::string& uri)
 
 void CTALVERNView::PopupBlocked(const std::string& uri)
 {
-    ViewHost::Get().ShowStatus(wxString(L"팝업 창을 막았습니다: ") + wxString::FromUTF8(uri));
+    ViewHost::Get().ShowStatus(res::Text(res::TextId::PopupBlocked) + wxString::FromUTF8(uri));
 }
 
 void CTALVERNView::ResumeAfterNetworkLoss(const platform::ExtraCertificate* trusted)
@@ -454,7 +455,7 @@ void CTALVERNView::ResumeAfterNetworkLoss(const platform::ExtraCertificate* trus
 
 void CTALVERNView::DownloadProgress(const std::string& name, std::optional<int> percent)
 {
-    wxString text = wxString(L"다운로드 중: ") + wxString::FromUTF8(name);
+    wxString text = res::Text(res::TextId::Downloading) + wxString::FromUTF8(name);
     if (percent)
         text += wxString::Format(" (%d%%)", *percent);
     ViewHost::Get().ShowStatus(text);
@@ -462,12 +463,12 @@ void CTALVERNView::DownloadProgress(const std::string& name, std::optional<int> 
 
 void CTALVERNView::DownloadSaved(const std::filesystem::path& file)
 {
-    ViewHost::Get().ShowStatus(wxString(L"다운로드 완료: ") + wxString::FromUTF8(file.string()));
+    ViewHost::Get().ShowStatus(res::Text(res::TextId::DownloadSaved) + wxString::FromUTF8(file.string()));
 }
 
 void CTALVERNView::DownloadFailed(const std::string& name)
 {
-    ViewHost::Get().ShowStatus(wxString(L"다운로드 실패: ") + wxString::FromUTF8(name));
+    ViewHost::Get().ShowStatus(res::Text(res::TextId::DownloadFailed) + wxString::FromUTF8(name));
 }
 
 PageAsker CTALVERNView::AskerFor(const std::string& host) const

@@ -1,5 +1,7 @@
 #include "platform/CertificateTrust.h"
 
+#include "res/TextTable.h"
+
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -33,7 +35,8 @@ std::variant<ExtraCertificate, std::string> ExtraCertificate::Read(const std::st
                                                  &g_object_unref);
     if (!certificate) {
         const std::unique_ptr<GError, decltype(&g_error_free)> error(rawError, &g_error_free);
-        return "인증서 " + pemPath + "을(를) 읽을 수 없습니다: " + error->message;
+        return res::Utf8Text(res::TextId::CertificateStart) + pemPath
+               + res::Utf8Text(res::TextId::CertificateUnreadable) + error->message;
     }
     std::vector<std::string> names;
     for (const std::string& host : hosts)

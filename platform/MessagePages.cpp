@@ -3,85 +3,71 @@
 #include <memory>
 #include <string_view>
 
+#include "res/TextTable.h"
+
 namespace platform {
 
 namespace {
 
+using res::TextId;
+
 struct ErrorReason {
     GQuark (*domain)();
     int code;
-    const char* reason;
+    TextId reason;
     WebErrorStatus status;
 };
-
-constexpr const char* kCannotResolve =
-    "서버의 주소를 찾을 수 없습니다. 주소가 맞는지, 인터넷에 연결되어 있는지 확인하십시오.";
-constexpr const char* kCannotConnect =
-    "서버에 연결할 수 없습니다. 서버가 연결을 거부했거나 서버에 닿을 수 없습니다. 주소가 맞는지, 서버가 실행 중인지 "
-    "확인하십시오.";
-constexpr const char* kConnectionLost = "서버와의 연결이 끊어졌습니다. 잠시 후 다시 시도하십시오.";
-constexpr const char* kNotSecure = "서버와 안전하게 연결하지 못했습니다.";
 
 // The common failures, by the error the engine reports for them: its
 // network library's transport codes, or the GIO error underneath.
 const ErrorReason kErrorReasons[] = {
-    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, kCannotResolve, WebErrorStatus::HostNameNotResolved},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE_PROXY, "프록시 서버의 주소를 찾을 수 없습니다. 프록시 설정을 확인하십시오.", WebErrorStatus::HostNameNotResolved},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, kCannotConnect, WebErrorStatus::ConnectionRefused},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT_PROXY, "프록시 서버에 연결할 수 없습니다. 프록시 설정을 확인하십시오.", WebErrorStatus::ConnectionRefused},
-    {&soup_http_error_quark, SOUP_STATUS_SSL_FAILED, kNotSecure, WebErrorStatus::CertificateIsInvalid},
-    {&soup_http_error_quark, SOUP_STATUS_TLS_FAILED, kNotSecure, WebErrorStatus::CertificateIsInvalid},
-    {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, kConnectionLost, WebErrorStatus::Disconnected},
-    {&soup_http_error_quark, SOUP_STATUS_MALFORMED, "서버의 응답을 알아볼 수 없습니다.", WebErrorStatus::Unknown},
-    {&soup_http_error_quark, SOUP_STATUS_TOO_MANY_REDIRECTS, "서버가 이 페이지를 너무 여러 번 다른 주소로 보냈습니다.", WebErrorStatus::Unknown},
-    {&g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED, kCannotConnect, WebErrorStatus::ConnectionRefused},
-    {&g_resolver_error_quark, G_RESOLVER_ERROR_NOT_FOUND, kCannotResolve, WebErrorStatus::HostNameNotResolved},
-    {&g_resolver_error_quark, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
-     "서버의 주소를 지금은 찾을 수 없습니다. 인터넷 연결을 확인하고 잠시 후 다시 시도하십시오.", WebErrorStatus::HostNameNotResolved},
-    {&g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND, kCannotResolve, WebErrorStatus::HostNameNotResolved},
-    {&g_io_error_quark, G_IO_ERROR_TIMED_OUT, "서버가 제시간에 응답하지 않았습니다. 잠시 후 다시 시도하십시오.", WebErrorStatus::TimedOut},
-    {&g_io_error_quark, G_IO_ERROR_NETWORK_UNREACHABLE, "네트워크에 연결할 수 없습니다. 인터넷 연결을 확인하십시오.", WebErrorStatus::ServerUnreachable},
-    {&g_io_error_quark, G_IO_ERROR_HOST_UNREACHABLE, "서버에 연결할 수 없습니다. 인터넷 연결을 확인하십시오.", WebErrorStatus::ServerUnreachable},
-    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, kConnectionLost, WebErrorStatus::Disconnected},
-    {&g_io_error_quark, G_IO_ERROR_BROKEN_PIPE, kConnectionLost, WebErrorStatus::Disconnected},
-    {&g_tls_error_quark, G_TLS_ERROR_BAD_CERTIFICATE,
-     "서버의 인증서를 신뢰할 수 없어 안전하게 연결하지 않았습니다.", WebErrorStatus::CertificateIsInvalid},
-    {&g_tls_error_quark, G_TLS_ERROR_HANDSHAKE, kNotSecure, WebErrorStatus::CertificateIsInvalid},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_TRANSPORT, "서버와 주고받는 중에 오류가 생겼습니다.", WebErrorStatus::Unknown},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "이 주소의 프로토콜은 열 수 없습니다.", WebErrorStatus::Unknown},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "파일이 없습니다.", WebErrorStatus::Unknown},
-    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, "이 형식의 내용은 보여 줄 수 없습니다.", WebErrorStatus::Unknown},
-    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, "이 주소는 열 수 없습니다.", WebErrorStatus::Unknown},
-    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
-     "이 주소의 포트는 보안을 위해 막혀 있어 연결하지 않았습니다.", WebErrorStatus::BlockedPort},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, TextId::CannotResolve, WebErrorStatus::HostNameNotResolved},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE_PROXY, TextId::CannotResolveProxy, WebErrorStatus::HostNameNotResolved},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, TextId::CannotConnect, WebErrorStatus::ConnectionRefused},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT_PROXY, TextId::CannotConnectProxy, WebErrorStatus::ConnectionRefused},
+    {&soup_http_error_quark, SOUP_STATUS_SSL_FAILED, TextId::NotSecure, WebErrorStatus::CertificateIsInvalid},
+    {&soup_http_error_quark, SOUP_STATUS_TLS_FAILED, TextId::NotSecure, WebErrorStatus::CertificateIsInvalid},
+    {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, TextId::ConnectionLost, WebErrorStatus::Disconnected},
+    {&soup_http_error_quark, SOUP_STATUS_MALFORMED, TextId::MalformedResponse, WebErrorStatus::Unknown},
+    {&soup_http_error_quark, SOUP_STATUS_TOO_MANY_REDIRECTS, TextId::TooManyRedirects, WebErrorStatus::Unknown},
+    {&g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED, TextId::CannotConnect, WebErrorStatus::ConnectionRefused},
+    {&g_resolver_error_quark, G_RESOLVER_ERROR_NOT_FOUND, TextId::CannotResolve, WebErrorStatus::HostNameNotResolved},
+    {&g_resolver_error_quark, G_RESOLVER_ERROR_TEMPORARY_FAILURE, TextId::CannotResolveNow, WebErrorStatus::HostNameNotResolved},
+    {&g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND, TextId::CannotResolve, WebErrorStatus::HostNameNotResolved},
+    {&g_io_error_quark, G_IO_ERROR_TIMED_OUT, TextId::ServerTimedOut, WebErrorStatus::TimedOut},
+    {&g_io_error_quark, G_IO_ERROR_NETWORK_UNREACHABLE, TextId::NetworkUnreachable, WebErrorStatus::ServerUnreachable},
+    {&g_io_error_quark, G_IO_ERROR_HOST_UNREACHABLE, TextId::HostUnreachable, WebErrorStatus::ServerUnreachable},
+    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, TextId::ConnectionLost, WebErrorStatus::Disconnected},
+    {&g_io_error_quark, G_IO_ERROR_BROKEN_PIPE, TextId::ConnectionLost, WebErrorStatus::Disconnected},
+    {&g_tls_error_quark, G_TLS_ERROR_BAD_CERTIFICATE, TextId::BadCertificate, WebErrorStatus::CertificateIsInvalid},
+    {&g_tls_error_quark, G_TLS_ERROR_HANDSHAKE, TextId::NotSecure, WebErrorStatus::CertificateIsInvalid},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_TRANSPORT, TextId::TransportError, WebErrorStatus::Unknown},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, TextId::UnknownProtocol, WebErrorStatus::Unknown},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, TextId::FileDoesNotExist, WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, TextId::CannotShowType, WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, TextId::CannotShowAddress, WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, TextId::RestrictedPort,
+     WebErrorStatus::BlockedPort},
 };
-
-constexpr const char* kOtherError = "페이지를 불러오는 중에 오류가 생겼습니다.";
 
 struct StatusReason {
     int status;
-    const char* reason;
+    TextId reason;
 };
 
 const StatusReason kStatusReasons[] = {
-    {400, "서버가 요청을 잘못된 것으로 보고 처리하지 않았습니다."},
-    {401, "이 페이지를 보려면 로그인해야 합니다."},
-    {403, "이 페이지를 볼 권한이 없습니다."},
-    {404, "페이지를 찾을 수 없습니다. 주소가 바뀌었거나 페이지가 없어졌을 수 있습니다."},
-    {408, "서버가 요청을 기다리다가 시간이 지났습니다. 다시 시도하십시오."},
-    {410, "이 페이지는 없어졌습니다."},
-    {429, "요청이 너무 많습니다. 잠시 후 다시 시도하십시오."},
-    {500, "서버에 내부 오류가 생겼습니다. 잠시 후 다시 시도하십시오."},
-    {502, "서버가 다른 서버에서 잘못된 응답을 받았습니다. 잠시 후 다시 시도하십시오."},
-    {503, "서버가 지금은 요청을 처리할 수 없습니다. 잠시 후 다시 시도하십시오."},
-    {504, "서버가 다른 서버의 응답을 제시간에 받지 못했습니다. 잠시 후 다시 시도하십시오."},
+    {400, TextId::HttpBadRequest},
+    {401, TextId::HttpUnauthorized},
+    {403, TextId::HttpForbidden},
+    {404, TextId::HttpNotFound},
+    {408, TextId::HttpRequestTimeout},
+    {410, TextId::HttpGone},
+    {429, TextId::HttpTooManyRequests},
+    {500, TextId::HttpInternalError},
+    {502, TextId::HttpBadGateway},
+    {503, TextId::HttpUnavailable},
+    {504, TextId::HttpGatewayTimeout},
 };
-
-constexpr const char* kOtherClientError = "서버가 요청을 처리하지 않았습니다.";
-constexpr const char* kOtherServerError = "서버에 오류가 생겼습니다. 잠시 후 다시 시도하십시오.";
-
-constexpr const char* kLoadErrorHeading = "페이지를 열 수 없습니다";
-constexpr const char* kStoppedHeading = "페이지가 작동을 멈췄습니다";
 
 std::string Escaped(std::string_view text)
 {
@@ -91,9 +77,11 @@ std::string Escaped(std::string_view text)
 }
 
 // Shown under the page's own address, in the look of the program's windows.
-std::string MessagePage(std::string_view bodyId, std::string_view heading, const char* uri, std::string_view reason,
+std::string MessagePage(std::string_view bodyId, TextId headingText, const char* uri, TextId reasonText,
                         std::string_view engineMessage)
 {
+    const std::string heading = res::Utf8Text(headingText);
+    const std::string reason = res::Utf8Text(reasonText);
     std::string page = "<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\"><title>";
     page += Escaped(heading);
     page += "</title><style>"
@@ -129,25 +117,25 @@ const ErrorReason* KnownReasonFor(const GError& error)
     return nullptr;
 }
 
-const char* ReasonFor(const GError& error)
+TextId ReasonFor(const GError& error)
 {
     const ErrorReason* const known = KnownReasonFor(error);
-    return known ? known->reason : kOtherError;
+    return known ? known->reason : TextId::OtherLoadError;
 }
 
-const char* ReasonFor(int status)
+TextId ReasonFor(int status)
 {
     for (const StatusReason& known : kStatusReasons)
         if (known.status == status)
             return known.reason;
-    return status < 500 ? kOtherClientError : kOtherServerError;
+    return status < 500 ? TextId::HttpOtherClientError : TextId::HttpOtherServerError;
 }
 
 } // namespace
 
 std::string LoadErrorPage(const char* uri, const GError& error)
 {
-    return MessagePage("talvern-load-error", kLoadErrorHeading, uri, ReasonFor(error),
+    return MessagePage("talvern-load-error", TextId::LoadErrorHeading, uri, ReasonFor(error),
                        error.message ? error.message : "");
 }
 
@@ -159,16 +147,15 @@ WebErrorStatus ErrorStatusOf(const GError& error)
 
 std::string HttpErrorPage(const char* uri, int status)
 {
-    return MessagePage("talvern-load-error", kLoadErrorHeading, uri, ReasonFor(status),
+    return MessagePage("talvern-load-error", TextId::LoadErrorHeading, uri, ReasonFor(status),
                        "HTTP " + std::to_string(status));
 }
 
 std::string StoppedPage(const char* uri, WebKitWebProcessTerminationReason reason)
 {
-    return MessagePage("talvern-page-stopped", kStoppedHeading, uri,
-                       reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                           ? "이 페이지를 실행하던 프로세스가 허용된 것보다 많은 메모리를 써서 끝났습니다."
-                           : "이 페이지를 실행하던 프로세스가 예기치 않게 끝났습니다.",
+    return MessagePage("talvern-page-stopped", TextId::StoppedHeading, uri,
+                       reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? TextId::ProcessOutOfMemory
+                                                                          : TextId::ProcessEnded,
                        {});
 }
 

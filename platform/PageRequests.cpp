@@ -4,6 +4,7 @@
 #include "platform/ExternalLaunch.h"
 #include "platform/LostLoadFetch.h"
 #include "platform/WebKitBrowser.h"
+#include "res/TextTable.h"
 
 #include <wx/app.h>
 
@@ -387,34 +388,35 @@ gboolean WebKitPageRequests::OnContextMenu(WebKitWebView* /*view*/, WebKitContex
 void WebKitPageRequests::AppendMenuItems(WebKitContextMenu* menu, WebKitHitTestResult* hit)
 {
     const auto append = [menu](WebKitContextMenuItem* item) { webkit_context_menu_append(menu, item); };
-    const auto stock = [](WebKitContextMenuAction action, const wchar_t* label) {
-        return webkit_context_menu_item_new_from_stock_action_with_label(action, wxString(label).utf8_str());
+    using res::TextId;
+    const auto stock = [](WebKitContextMenuAction action, TextId label) {
+        return webkit_context_menu_item_new_from_stock_action_with_label(action, res::Utf8Text(label).c_str());
     };
-    const auto command = [](GSimpleAction* action, const wchar_t* label, const std::string& uri) {
-        return webkit_context_menu_item_new_from_gaction(G_ACTION(action), wxString(label).utf8_str(),
+    const auto command = [](GSimpleAction* action, TextId label, const std::string& uri) {
+        return webkit_context_menu_item_new_from_gaction(G_ACTION(action), res::Utf8Text(label).c_str(),
                                                          g_variant_new_string(uri.c_str()));
     };
     if (webkit_hit_test_result_context_is_link(hit)) {
         const std::string link = Text(webkit_hit_test_result_get_link_uri(hit));
-        append(command(m_openLink.get(), L"열기", link));
-        append(command(m_openOutside.get(), L"기본 브라우저에서 열기", link));
-        append(stock(WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, L"링크 주소 복사"));
-        append(stock(WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, L"링크 저장"));
+        append(command(m_openLink.get(), TextId::OpenLink, link));
+        append(command(m_openOutside.get(), TextId::OpenLinkOutside, link));
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, TextId::CopyLinkAddress));
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK, TextId::SaveLink));
         append(webkit_context_menu_item_new_separator());
     }
     g_simple_action_set_enabled(m_goBack.get(), webkit_web_view_can_go_back(m_view.get()));
     g_simple_action_set_enabled(m_goForward.get(), webkit_web_view_can_go_forward(m_view.get()));
-    append(command(m_goBack.get(), L"이전", {}));
-    append(command(m_goForward.get(), L"다음", {}));
-    append(stock(WEBKIT_CONTEXT_MENU_ACTION_RELOAD, L"새로 고침"));
+    append(command(m_goBack.get(), TextId::GoBack, {}));
+    append(command(m_goForward.get(), TextId::GoForward, {}));
+    append(stock(WEBKIT_CONTEXT_MENU_ACTION_RELOAD, TextId::Reload));
     const bool selection = webkit_hit_test_result_context_is_selection(hit);
     const bool editable = webkit_hit_test_result_context_is_editable(hit);
     if (selection || editable)
         append(webkit_context_menu_item_new_separator());
     if (selection)
-        append(stock(WEBKIT_CONTEXT_MENU_ACTION_COPY, L"복사"));
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_COPY, TextId::Copy));
     if (editable)
-        append(stock(WEBKIT_CONTEXT_MENU_ACTION_PASTE, L"붙여넣기"));
+        append(stock(WEBKIT_CONTEXT_MENU_ACTION_PASTE, TextId::Paste));
 }
 
 void WebKitPageRequests::OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self)

@@ -1,5 +1,7 @@
 #include "platform/Sandbox.h"
 
+#include "res/TextTable.h"
+
 #include <webkit2/webkit2.h>
 
 #include <sys/wait.h>
@@ -23,11 +25,11 @@ SandboxTrial::SandboxTrial()
 {
     const OwnedText bwrap(g_find_program_in_path("bwrap"));
     if (!bwrap) {
-        m_problem = "bubblewrap(bwrap)이 설치되어 있지 않습니다";
+        m_problem = res::Utf8Text(res::TextId::BwrapMissing);
         return;
     }
     if (!OwnedText(g_find_program_in_path("xdg-dbus-proxy"))) {
-        m_problem = "xdg-dbus-proxy가 설치되어 있지 않습니다";
+        m_problem = res::Utf8Text(res::TextId::DbusProxyMissing);
         return;
     }
     const gchar* argv[] = {bwrap.get(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
@@ -60,14 +62,14 @@ const std::string& SandboxTrial::Problem()
     } while (waited < 0 && errno == EINTR);
     m_pid = 0;
     if (waited < 0 || !g_spawn_check_wait_status(status, nullptr))
-        m_problem = "이 컴퓨터에서는 bubblewrap이 네임스페이스를 만들 수 없습니다";
+        m_problem = res::Utf8Text(res::TextId::NoNamespaces);
     return m_problem;
 }
 
 void EnableWebProcessSandbox(SandboxTrial& trial)
 {
     if (const std::string& problem = trial.Problem(); !problem.empty()) {
-        std::cerr << "TALVERN: 웹 페이지를 샌드박스 없이 실행합니다: " << problem << ".\n";
+        std::cerr << res::Utf8Text(res::TextId::NoSandbox) << problem << ".\n";
         return;
     }
     webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);

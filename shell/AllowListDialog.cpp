@@ -1,5 +1,6 @@
 #include "shell/AllowListDialog.h"
 
+#include "res/Text.h"
 #include "shell/Settings.h"
 
 #include <wx/button.h>
@@ -9,13 +10,13 @@
 #include <wx/textctrl.h>
 
 CAllowListDialog::CAllowListDialog(wxWindow* parent, const std::vector<std::string>& names)
-    : wxDialog(parent, wxID_ANY, L"두 판에서 같은 이름", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, res::Text(res::TextId::AllowListTitle), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     wxString text;
     for (const std::string& name : names)
         text += wxString::FromUTF8(name) + "\n";
-    auto* hint = new wxStaticText(this, wxID_ANY, L"두 판에 똑같이 쓰는 이름(게임 이름 등)을 한 줄에 하나씩 적으십시오.");
+    auto* hint = new wxStaticText(this, wxID_ANY, res::Text(res::TextId::AllowListHint));
     m_editor = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxSize(360, 160), wxTE_MULTILINE);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(hint, 0, wxALL, 8);

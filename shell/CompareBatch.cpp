@@ -1,5 +1,7 @@
 #include "shell/CompareBatch.h"
 
+#include "res/TextTable.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,9 @@
 #include <string_view>
 
 namespace {
+
+using res::TextId;
+using res::Utf8Text;
 
 constexpr int kReadyPollMs = 100;
 
@@ -23,11 +28,6 @@ std::string PathOf(const std::string& url)
     return slash == std::string::npos ? url : url.substr(slash);
 }
 
-std::string Korean(const wchar_t* text)
-{
-    return wxString(text).utf8_string();
-}
-
 std::string Utf8(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
@@ -39,13 +39,13 @@ std::string FolderRefusalText(const compare::FolderRefusal& refusal)
     const std::string path = Utf8(refusal.path);
     switch (refusal.problem) {
     case compare::FolderProblem::Missing:
-        return Korean(L"폴더 ") + path + Korean(L"도, 그것을 만들 상위 폴더도 없습니다");
+        return Utf8Text(TextId::FolderStart) + path + Utf8Text(TextId::FolderMissing);
     case compare::FolderProblem::NotAFolder:
-        return path + Korean(L"은(는) 폴더가 아니라 파일입니다");
+        return path + Utf8Text(TextId::FolderIsAFile);
     case compare::FolderProblem::NotWritable:
-        return Korean(L"폴더 ") + path + Korean(L"에 파일을 만들 수 없습니다 (쓰기 권한 없음)");
+        return Utf8Text(TextId::FolderStart) + path + Utf8Text(TextId::FolderNotWritable);
     case compare::FolderProblem::ReportIsAFolder:
-        return path + Korean(L"은(는) 파일이 아니라 폴더입니다");
+        return path + Utf8Text(TextId::ReportIsAFolder);
     }
     return path;
 }
@@ -54,11 +54,11 @@ std::string ExistingReportText(compare::ExistingReportProblem problem)
 {
     switch (problem) {
     case compare::ExistingReportProblem::Unreadable:
-        return Korean(L"읽을 수 없습니다");
+        return Utf8Text(TextId::ReportUnreadable);
     case compare::ExistingReportProblem::NotJson:
-        return Korean(L"JSON 파일이 아닙니다");
+        return Utf8Text(TextId::ReportNotJson);
     case compare::ExistingReportProblem::OtherFormat:
-        return Korean(L"TALVERN의 비교 보고서(talvern-compare-1)가 아닙니다");
+        return Utf8Text(TextId::ReportOtherFormat);
     }
     return {};
 }
@@ -76,8 +76,7 @@ bool RefuseBatchWithoutDisplay(int argc, char** argv)
     });
     if (!batch || set("DISPLAY") || set("WAYLAND_DISPLAY"))
         return false;
-    std::cerr << Korean(L"TALVERN: --compare는 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
-                        L"서버에서는 Xvfb 안에서 실행하십시오 (예: xvfb-run talvern --compare 목록 --report 보고서).")
+    std::cerr << Utf8Text(TextId::BatchNeedsDisplay)
               << '\n';
     return true;
 }
@@ -85,15 +84,15 @@ bool RefuseBatchWithoutDisplay(int argc, char** argv)
 std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, bool resume)
 {
     BatchReport report{compare::ReportFilesFor(path), {}};
-    const std::string refused = Korean(L"TALVERN: 보고서를 쓸 수 없습니다: ") + Utf8(report.files.json) + " - ";
+    const std::string refused = "TALVERN: " + Utf8Text(TextId::ReportCannotBeWritten) + Utf8(report.files.json) + " - ";
     if (const auto refusal = compare::PrepareReportFolder(report.files))
         return refused + FolderRefusalText(*refusal);
     if (!resume)
         return report;
     auto existing = compare::ReadExistingReport(report.files);
     if (const auto* problem = std::get_if<compare::ExistingReportProblem>(&existing)) {
-        return Korean(L"TALVERN: --resume: 보고서 ") + Utf8(report.files.json) + Korean(L"은(는) ")
-               + ExistingReportText(*problem) + Korean(L". 덮어쓰지 않고 끝냅니다.");
+        return Utf8Text(TextId::ResumeReportStart) + Utf8(report.files.json) + Utf8Text(TextId::ResumeReportIs)
+               + ExistingReportText(*problem) + Utf8Text(TextId::ResumeReportKept);
     }
     report.kept = std::move(std::get<std::vector<compare::PageReport>>(existing));
     return report;
@@ -117,14 +116,14 @@ CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers,
 void CCompareBatch::Start()
 {
     for (const compare::BadLine& bad : m_list.badLines) {
-        std::cerr << m_listName << ":" << bad.line << ": " << Korean(L"사이트의 한국판 URL이 아닙니다: ") << bad.text
+        std::cerr << m_listName << ":" << bad.line << ": " << Utf8Text(TextId::NotKrUrl) << bad.text
                   << '\n';
-        m_reports.push_back({bad.text, "", Korean(L"사이트의 한국판 URL이 아닌 줄 ") + std::to_string(bad.line), {}});
+        m_reports.push_back({bad.text, "", Utf8Text(TextId::NotKrUrlLine) + std::to_string(bad.line), {}});
         m_anyFailed = true;
     }
     if (!m_kept.empty()) {
-        std::cerr << "TALVERN: " << Korean(L"보고서에 이미 비교된 페이지 ") << m_reports.size()
-                  << Korean(L"개는 다시 불러오지 않습니다") << '\n';
+        std::cerr << "TALVERN: " << Utf8Text(TextId::KeptPagesStart) << m_reports.size()
+                  << Utf8Text(TextId::KeptPagesEnd) << '\n';
     }
     WriteReport(compare::ReportStatus::Partial);
     m_timer.Start(kReadyPollMs);
@@ -146,7 +145,7 @@ void CCompareBatch::OnTimer(wxTimerEvent&)
     case Stage::Loading:
     case Stage::Comparing: {
         const compare::BatchPage& page = m_list.pages[m_next];
-        Record({page.krUrl, page.usUrl, Korean(L"시간 초과"), {}});
+        Record({page.krUrl, page.usUrl, Utf8Text(TextId::TimedOut), {}});
         break;
     }
     case Stage::Done:
@@ -234,7 +233,7 @@ bool CCompareBatch::WriteReport(compare::ReportStatus status)
 {
     const bool written = compare::WriteReport(m_files, m_reports, status);
     if (!written)
-        std::cerr << "TALVERN: " << Korean(L"보고서를 쓸 수 없습니다: ") << Utf8(m_files.json) << '\n';
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
     return written;
 }
 
@@ -245,8 +244,8 @@ void CCompareBatch::Stop(int signal)
     m_stage = Stage::Done;
     m_timer.Stop();
     WriteReport(compare::ReportStatus::Partial);
-    std::cerr << "TALVERN: " << Korean(L"신호 ") << signal
-              << Korean(L"을(를) 받아 멈췄습니다. 보고서에는 끝난 페이지만 있고 \"complete\": false입니다: ")
+    std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal
+              << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
     m_onDone(128 + signal);
 }

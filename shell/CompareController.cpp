@@ -1,5 +1,6 @@
 #include "shell/CompareController.h"
 
+#include "res/Text.h"
 #include "shell/NotCompared.h"
 #include "shell/StatusTexts.h"
 #include "site/SiteTable.h"
@@ -71,7 +72,8 @@ void CompareController::Compare(const ViewPage& kr, const ViewPage& us, bool any
     const int run = ++m_run;
     if (!kr.browser || !us.browser) {
         const site::SiteRegion missing = kr.browser ? site::RegionUs : site::RegionKr;
-        PublishNotCompared({}, {}, wxString::Format(L"%s 탭이 없습니다", shell::EditionText(missing)).utf8_string());
+        const wxString reason = wxString::Format(res::Text(res::TextId::NoEditionTab), shell::EditionText(missing));
+        PublishNotCompared({}, {}, reason.utf8_string());
         return;
     }
     m_error.clear();
@@ -95,7 +97,7 @@ void CompareController::OnExtracted(int run, bool korean, std::variant<compare::
         return;
     Slot& slot = korean ? m_kr : m_us;
     if (std::holds_alternative<std::string>(extract)) {
-        m_error = wxString(korean ? L"한국판 페이지를 읽지 못했습니다" : L"미국판 페이지를 읽지 못했습니다").utf8_string();
+        m_error = res::Utf8Text(korean ? res::TextId::KrPageUnreadable : res::TextId::UsPageUnreadable);
         slot.extract = compare::PageExtract{};
     } else {
         slot.extract = std::move(std::get<compare::PageExtract>(extract));

@@ -4,6 +4,7 @@
 #include "compare/Report.h"
 #include "platform/MessageBox.h"
 #include "res/CommandIds.h"
+#include "res/Text.h"
 #include "shell/ComparePane.h"
 #include "shell/Settings.h"
 
@@ -46,7 +47,8 @@ CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager
     m_pane = new CComparePane(&frame, *m_controller);
 
     wxAuiPaneInfo info;
-    info.Name(kPaneName).Caption(L"비교").Bottom().BestSize(-1, 260).MinSize(-1, 120).FloatingSize(700, 400)
+    info.Name(kPaneName).Caption(res::Text(res::TextId::ComparePaneCaption)).Bottom().BestSize(-1, 260)
+        .MinSize(-1, 120).FloatingSize(700, 400)
         .TopDockable(false).LeftDockable(false).CloseButton(true).Hide();
     const std::string layout = settings::ReadComparePaneLayout(*wxConfigBase::Get());
     if (!layout.empty())
@@ -168,15 +170,15 @@ bool CCompareDock::SaveReport(const wxString& jsonPath) const
 
 void CCompareDock::OnSave(wxCommandEvent&)
 {
-    wxFileDialog dialog(&m_frame, L"비교 결과 저장", wxString(), "compare.json", L"JSON 파일 (*.json)|*.json",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(&m_frame, res::Text(res::TextId::SaveCompareTitle), wxString(), "compare.json",
+                        res::Text(res::TextId::SaveCompareWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxFileName path(dialog.GetPath());
     if (!path.HasExt())
         path.SetExt("json");
     if (!SaveReport(path.GetFullPath()))
-        platform::ShowMessageBox(L"비교 결과를 저장할 수 없습니다: " + path.GetFullPath());
+        platform::ShowMessageBox(res::Text(res::TextId::SaveCompareFailed) + path.GetFullPath());
 }
 
 void CCompareDock::OnUpdateSave(wxUpdateUIEvent& event)

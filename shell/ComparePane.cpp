@@ -1,6 +1,8 @@
 #include "shell/ComparePane.h"
 
+#include "res/Text.h"
 #include "shell/AllowListDialog.h"
+#include "shell/StatusTexts.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -34,17 +36,21 @@ wxString Quoted(const std::string& text)
 
 wxString ProblemText(const std::string& problem)
 {
-    static const std::pair<const char*, const wchar_t*> kTexts[] = {
-        {"missing-kr", L"한국판에 없음"},       {"missing-us", L"미국판에 없음"},
-        {"equal", L"두 판이 같음"},             {"wrong-language-kr", L"한국판 언어가 잘못됨"},
-        {"wrong-language-us", L"미국판 언어가 잘못됨"}, {"ok", L"문제 없음"},
+    using res::TextId;
+    static constexpr std::pair<const char*, TextId> kTexts[] = {
+        {"missing-kr", TextId::ProblemMissingKr},
+        {"missing-us", TextId::ProblemMissingUs},
+        {"equal", TextId::ProblemEqual},
+        {"wrong-language-kr", TextId::ProblemWrongLanguageKr},
+        {"wrong-language-us", TextId::ProblemWrongLanguageUs},
+        {"ok", TextId::ProblemOk},
     };
     wxString text;
     for (const wxString& part : wxSplit(U8(problem), ',')) {
         wxString shown = part;
         for (const auto& [name, korean] : kTexts) {
             if (part == name)
-                shown = korean;
+                shown = res::Text(korean);
         }
         text += (text.empty() ? "" : ", ") + shown;
     }
@@ -53,12 +59,13 @@ wxString ProblemText(const std::string& problem)
 
 wxString BrokenText(const Finding& f)
 {
-    const wxString edition = f.kr.text.empty() ? L"미국판" : L"한국판";
+    const wxString edition = shell::EditionText(f.kr.text.empty() ? site::RegionUs : site::RegionKr);
     if (f.problem == "image-failed")
-        return edition + L" 이미지를 불러오지 못함: " + U8(f.subject);
+        return edition + res::Text(res::TextId::ImageFailed) + U8(f.subject);
     if (f.problem == "request-failed")
-        return edition + L" 링크에 요청할 수 없음: " + U8(f.subject);
-    return edition + L" 링크가 HTTP " + U8(f.problem.substr(5)) + L" 응답: " + U8(f.subject);
+        return edition + res::Text(res::TextId::LinkRequestFailed) + U8(f.subject);
+    return edition + res::Text(res::TextId::LinkHttpStatus) + U8(f.problem.substr(5))
+           + res::Text(res::TextId::LinkHttpStatusEnd) + U8(f.subject);
 }
 
 } // namespace
@@ -66,8 +73,8 @@ wxString BrokenText(const Finding& f)
 CComparePane::CComparePane(wxWindow* parent, CompareController& controller)
     : wxPanel(parent, wxID_ANY), m_controller(controller)
 {
-    m_summary = new wxStaticText(this, wxID_ANY, L"두 판이 대응하는 페이지를 모두 불러오면 비교합니다.");
-    auto* allowList = new wxButton(this, wxID_ANY, L"허용 목록(&L)...");
+    m_summary = new wxStaticText(this, wxID_ANY, res::Text(res::TextId::CompareWaiting));
+    auto* allowList = new wxButton(this, wxID_ANY, res::Text(res::TextId::AllowListButton));
     m_list = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE | wxTR_NO_LINES | wxTR_FULL_ROW_HIGHLIGHT);
     m_list->AddRoot(wxString());
@@ -88,40 +95,43 @@ wxString CComparePane::KindText(FindingKind kind)
 {
     switch (kind) {
     case FindingKind::Untranslated:
-        return L"번역되지 않은 텍스트 후보";
+        return res::Text(res::TextId::KindUntranslated);
     case FindingKind::WrongLanguage:
-        return L"잘못된 언어";
+        return res::Text(res::TextId::KindWrongLanguage);
     case FindingKind::Structure:
-        return L"구조";
+        return res::Text(res::TextId::KindStructure);
     case FindingKind::MissingCounterpart:
-        return L"대응 페이지가 없는 링크";
+        return res::Text(res::TextId::KindMissingCounterpart);
     case FindingKind::Broken:
-        return L"깨진 부분";
+        return res::Text(res::TextId::KindBroken);
     case FindingKind::PageFacts:
-        return L"페이지 정보";
+        return res::Text(res::TextId::KindPageFacts);
     }
     return {};
 }
 
 wxString CComparePane::FindingText(const Finding& f)
 {
+    using res::TextId;
     switch (f.kind) {
     case FindingKind::Untranslated:
         return Quoted(f.kr.text);
     case FindingKind::WrongLanguage:
-        return f.problem == "latin-on-kr" ? L"한국판의 영어 텍스트: " + Quoted(f.kr.text)
-                                          : L"미국판의 한글 텍스트: " + Quoted(f.us.text);
+        return f.problem == "latin-on-kr" ? res::Text(TextId::LatinOnKr) + Quoted(f.kr.text)
+                                          : res::Text(TextId::HangulOnUs) + Quoted(f.us.text);
     case FindingKind::Structure:
-        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + L": 한국판 " + U8(f.kr.text) + L", 미국판 "
-               + U8(f.us.text);
+        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue) + U8(f.kr.text)
+               + res::Text(TextId::FactUsValue) + U8(f.us.text);
     case FindingKind::MissingCounterpart:
-        return f.kr.path.empty() ? L"미국판 링크 " + U8(f.us.text) + L"에 대응하는 한국판 링크 없음"
-                                 : L"한국판 링크 " + U8(f.kr.text) + L"에 대응하는 미국판 링크 없음";
+        return f.kr.path.empty()
+                   ? res::Text(TextId::UsLinkStart) + U8(f.us.text) + res::Text(TextId::UsLinkWithoutKr)
+                   : res::Text(TextId::KrLinkStart) + U8(f.kr.text) + res::Text(TextId::KrLinkWithoutUs);
     case FindingKind::Broken:
         return BrokenText(f);
     case FindingKind::PageFacts:
-        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + L": 한국판 " + Quoted(f.kr.text)
-               + L", 미국판 " + Quoted(f.us.text) + L" \u2014 " + ProblemText(f.problem);
+        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue)
+               + Quoted(f.kr.text) + res::Text(TextId::FactUsValue) + Quoted(f.us.text) + L" \u2014 "
+               + ProblemText(f.problem);
     }
     return {};
 }
@@ -132,13 +142,14 @@ void CComparePane::ShowPair(const ComparedPair& pair)
     m_list->Freeze();
     m_list->DeleteChildren(m_list->GetRootItem());
     if (!pair.error.empty()) {
-        m_summary->SetLabel(L"비교하지 않았습니다: " + U8(pair.error));
+        m_summary->SetLabel(res::Text(res::TextId::NotComparedSummary) + U8(pair.error));
     } else {
         int total = 0;
         for (const compare::FindingKind kind : compare::kAllKinds)
             total += compare::FlaggedCount(m_findings, kind);
-        m_summary->SetLabel(wxString::Format(L"%s \u2194 %s: 발견 %d건%s", U8(pair.krUrl), U8(pair.usUrl), total,
-                                             pair.linksChecked ? L"" : L" (링크 확인 중...)"));
+        const wxString checking = pair.linksChecked ? wxString() : res::Text(res::TextId::LinksBeingChecked);
+        m_summary->SetLabel(wxString::Format(res::Text(res::TextId::ComparedSummary), U8(pair.krUrl), U8(pair.usUrl),
+                                             total, checking));
         for (const compare::FindingKind kind : compare::kAllKinds) {
             const wxTreeItemId group = m_list->AppendItem(
                 m_list->GetRootItem(), wxString::Format(L"%s (%d)", KindText(kind), compare::FlaggedCount(m_findings, kind)));

@@ -5,6 +5,7 @@
 #include "platform/TabGroups.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
+#include "res/Text.h"
 #include "shell/CompareDock.h"
 #include "shell/TALVERNApp.h"
 #include "shell/StatusTexts.h"
@@ -47,12 +48,12 @@ constexpr Indicator kIndicators[kIndicatorCount] = {
 
 struct ToolTip {
     int command;
-    const wchar_t* text;
+    res::TextId text;
 };
 constexpr ToolTip kToolTips[] = {
-    {res::ID_NAV_HOME, L"홈"},
-    {res::ID_NAV_BACK, L"이전"},
-    {res::ID_NAV_FORWARD, L"다음"},
+    {res::ID_NAV_HOME, res::TextId::GoHome},
+    {res::ID_NAV_BACK, res::TextId::GoBack},
+    {res::ID_NAV_FORWARD, res::TextId::GoForward},
 };
 
 constexpr int kWorkspaceTools[] = {res::ID_VIEW_SIDE_BY_SIDE, res::ID_VIEW_SCROLL_TOGETHER, res::ID_VIEW_FOLLOW};
@@ -152,7 +153,7 @@ bool CMainFrame::CreateToolBarFromResource()
     // The buttons have no prompts of their own: their tips are the texts of
     // the same commands in the document menu.
     for (const auto [command, text] : kToolTips)
-        m_wndToolBar->SetToolShortHelp(command, wxString(text));
+        m_wndToolBar->SetToolShortHelp(command, res::Text(text));
     for (const int command : kWorkspaceTools)
         m_wndToolBar->SetToolShortHelp(command, res::ToolTipFor(command));
     return true;

@@ -1,5 +1,6 @@
 #include "shell/NotCompared.h"
 
+#include "res/Text.h"
 #include "shell/StatusTexts.h"
 
 #include <vector>
@@ -22,17 +23,17 @@ std::optional<wxString> PageProblem(const PageShown& page, site::SiteRegion regi
 {
     const wxString edition = shell::EditionText(region);
     if (page.outcome.kind == site::CompletionKind::Failed)
-        return wxString::Format(L"%s 페이지를 불러오지 못했습니다 (%s)", edition,
+        return wxString::Format(res::Text(res::TextId::EditionPageFailed), edition,
                                 shell::FailureReasonText(page.outcome.httpStatus, page.outcome.cause));
     // Our own page without a failed navigation before it stands for a page
     // whose process ended.
     if (page.showsErrorPage)
-        return wxString::Format(L"%s 페이지를 불러오지 못했습니다 (%s)", edition,
+        return wxString::Format(res::Text(res::TextId::EditionPageFailed), edition,
                                 shell::FailureReasonText(0, site::LoadFailure::PageProcessEnded));
     if (IsBlank(page.source))
-        return wxString::Format(L"%s 페이지를 아직 불러오지 않았습니다", edition);
+        return wxString::Format(res::Text(res::TextId::EditionPageNotLoaded), edition);
     if (!anyPair && !table.IsInEdition(page.source, region))
-        return wxString::Format(L"%s 페이지가 사이트 밖에 있습니다", edition);
+        return wxString::Format(res::Text(res::TextId::EditionPageOutsideSite), edition);
     return std::nullopt;
 }
 
@@ -58,6 +59,6 @@ std::optional<wxString> NotCounterpartsReason(const std::u16string& krUrl, const
                                               const site::SiteTable& table)
 {
     if (site::UrlsDiffer(table.TranslateUrl(WithoutFragment(krUrl), site::RegionKr), WithoutFragment(usUrl)))
-        return wxString(L"두 판의 페이지가 서로 대응하지 않습니다");
+        return res::Text(res::TextId::PagesNotCounterparts);
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "res/CommandIds.h"
 #include "res/StringTable.h"
+#include "res/Text.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,13 +31,13 @@ wxString Heading(const PageAsker& asker, platform::ScriptDialogKind kind)
 {
     switch (kind) {
     case platform::ScriptDialogKind::Alert:
-        return Who(asker) + L" 페이지의 메시지";
+        return Who(asker) + res::Text(res::TextId::PageMessageHeading);
     case platform::ScriptDialogKind::Confirm:
-        return Who(asker) + L" 페이지의 확인 요청";
+        return Who(asker) + res::Text(res::TextId::PageConfirmHeading);
     case platform::ScriptDialogKind::Prompt:
-        return Who(asker) + L" 페이지의 입력 요청";
+        return Who(asker) + res::Text(res::TextId::PagePromptHeading);
     case platform::ScriptDialogKind::BeforeUnload:
-        return Who(asker) + L" 페이지에서 나가시겠습니까?";
+        return Who(asker) + res::Text(res::TextId::PageLeaveHeading);
     }
     return Who(asker);
 }
@@ -55,18 +56,18 @@ CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platfor
     using Kind = platform::ScriptDialogKind;
     // The page's own text for leaving is not shown, as browsers do: it is
     // the page's, not a question of the program's.
-    const wxString message = request.kind == Kind::BeforeUnload ? wxString(L"입력한 내용이 저장되지 않을 수 있습니다.")
+    const wxString message = request.kind == Kind::BeforeUnload ? res::Text(res::TextId::LeaveWarning)
                                                                  : request.message;
-    const wxString ok = request.kind == Kind::BeforeUnload ? L"나가기" : L"확인";
+    const wxString ok = res::Text(request.kind == Kind::BeforeUnload ? res::TextId::Leave : res::TextId::Ok);
     const wxString cancel = request.kind == Kind::Alert          ? wxString()
-                            : request.kind == Kind::BeforeUnload ? wxString(L"머무르기")
-                                                                 : wxString(L"취소");
+                            : request.kind == Kind::BeforeUnload ? res::Text(res::TextId::Stay)
+                                                                 : res::Text(res::TextId::Cancel);
     if (request.kind == Kind::Prompt) {
         m_answer = new wxTextCtrl(this, wxID_ANY, request.defaultText);
         m_answer->SetName("page-dialog-answer");
     }
     if (offerToBlock) {
-        m_blockFurther = new wxCheckBox(this, wxID_ANY, L"이 페이지의 대화 상자를 더 이상 보지 않기");
+        m_blockFurther = new wxCheckBox(this, wxID_ANY, res::Text(res::TextId::BlockFurtherDialogs));
         m_blockFurther->SetName("page-dialog-block");
     }
     Build(Heading(asker, request.kind), message, ok, cancel);
@@ -76,16 +77,17 @@ CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platfor
                          PageDialogs::LoginReplied replied)
     : wxDialog(parent, wxID_ANY, Caption(asker)), m_loginReplied(std::move(replied))
 {
-    wxString message = wxString(L"영역: ") + request.realm;
+    wxString message = res::Text(res::TextId::LoginRealm) + request.realm;
     if (request.isRetry)
-        message += wxString(L"\n사용자 이름이나 비밀번호가 맞지 않습니다. 다시 입력하십시오.");
+        message += res::Text(res::TextId::LoginRetry);
     // Nothing is offered to keep the password: the program has nowhere safe for it.
-    message += wxString(L"\n입력한 비밀번호는 프로그램을 끝낼 때까지만 기억합니다.");
+    message += res::Text(res::TextId::LoginRemembered);
     m_user = new wxTextCtrl(this, wxID_ANY);
     m_user->SetName("page-dialog-user");
     m_password = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     m_password->SetName("page-dialog-password");
-    Build(Who(asker) + L" 페이지에 로그인", message, L"로그인", L"취소");
+    Build(Who(asker) + res::Text(res::TextId::LoginHeading), message, res::Text(res::TextId::LogIn),
+          res::Text(res::TextId::Cancel));
 }
 
 void CPageDialog::Build(const wxString& heading, const wxString& message, const wxString& ok, const wxString& cancel)
@@ -104,9 +106,11 @@ void CPageDialog::Build(const wxString& heading, const wxString& message, const 
     if (m_user) {
         auto* fields = new wxFlexGridSizer(2, 8, 8);
         fields->AddGrowableCol(1);
-        fields->Add(new wxStaticText(this, wxID_ANY, L"사용자 이름"), wxSizerFlags().CenterVertical());
+        fields->Add(new wxStaticText(this, wxID_ANY, res::Text(res::TextId::UserName)),
+                    wxSizerFlags().CenterVertical());
         fields->Add(m_user, wxSizerFlags().Expand());
-        fields->Add(new wxStaticText(this, wxID_ANY, L"비밀번호"), wxSizerFlags().CenterVertical());
+        fields->Add(new wxStaticText(this, wxID_ANY, res::Text(res::TextId::Password)),
+                    wxSizerFlags().CenterVertical());
         fields->Add(m_password, wxSizerFlags().Expand());
         sizer->Add(fields, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, 12));
     }

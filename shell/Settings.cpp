@@ -1,5 +1,7 @@
 #include "shell/Settings.h"
 
+#include "res/Text.h"
+
 #include <wx/app.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -32,7 +34,7 @@ std::optional<std::string> EnvironmentEntry(const char* name)
 
 void InstallStore()
 {
-    wxTheApp->SetVendorName(wxString::FromUTF8(kVendorName));
+    wxTheApp->SetVendorName(res::Text(res::TextId::VendorName));
     wxTheApp->SetAppName(kApplicationName);
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     delete wxConfigBase::Set(new wxFileConfig(wxTheApp->GetAppName(), wxTheApp->GetVendorName()));

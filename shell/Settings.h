@@ -12,7 +12,6 @@ class wxConfigBase;
 
 namespace settings {
 
-inline constexpr const char* kVendorName = "로컬 응용 프로그램 마법사에서 생성된 응용 프로그램";
 inline constexpr const char* kApplicationName = "TALVERN";
 
 // Makes the store for this vendor and application the framework's own: the

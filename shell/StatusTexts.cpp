@@ -2,6 +2,7 @@
 
 #include "res/CommandIds.h"
 #include "res/StringTable.h"
+#include "res/Text.h"
 
 namespace shell {
 
@@ -14,19 +15,19 @@ wxString Text(int id)
 
 struct CauseText {
     site::LoadFailure cause;
-    const wchar_t* text;
+    res::TextId text;
 };
 
 constexpr CauseText kCauseTexts[] = {
-    {site::LoadFailure::ConnectionRefused, L"연결 거부"},
-    {site::LoadFailure::HostNameNotResolved, L"이름을 찾을 수 없음"},
-    {site::LoadFailure::CertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
-    {site::LoadFailure::BlockedPort, L"차단된 포트"},
-    {site::LoadFailure::TimedOut, L"시간 초과"},
-    {site::LoadFailure::Disconnected, L"연결 끊김"},
-    {site::LoadFailure::ServerUnreachable, L"서버에 닿을 수 없음"},
-    {site::LoadFailure::PageProcessEnded, L"페이지 프로세스 끝남"},
-    {site::LoadFailure::NothingShown, L"빈 페이지"},
+    {site::LoadFailure::ConnectionRefused, res::TextId::CauseConnectionRefused},
+    {site::LoadFailure::HostNameNotResolved, res::TextId::CauseHostNameNotResolved},
+    {site::LoadFailure::CertificateIsInvalid, res::TextId::CauseCertificateIsInvalid},
+    {site::LoadFailure::BlockedPort, res::TextId::CauseBlockedPort},
+    {site::LoadFailure::TimedOut, res::TextId::TimedOut},
+    {site::LoadFailure::Disconnected, res::TextId::CauseDisconnected},
+    {site::LoadFailure::ServerUnreachable, res::TextId::CauseServerUnreachable},
+    {site::LoadFailure::PageProcessEnded, res::TextId::CausePageProcessEnded},
+    {site::LoadFailure::NothingShown, res::TextId::CauseNothingShown},
 };
 
 bool IsMissingPage(int httpStatus)
@@ -70,9 +71,9 @@ wxString FailureReasonText(int httpStatus, site::LoadFailure cause)
         return wxString::Format("HTTP %d", httpStatus);
     for (const CauseText& known : kCauseTexts) {
         if (known.cause == cause)
-            return known.text;
+            return res::Text(known.text);
     }
-    return L"연결 오류";
+    return res::Text(res::TextId::CauseOther);
 }
 
 wxString FollowingText(bool on)
@@ -103,7 +104,7 @@ namespace shell {
 
 wxString NetworkRestartedText()
 {
-    return L"브라우저 네트워크 프로세스가 다시 시작되어 두 판을 다시 불러왔습니다";
+    return res::Text(res::TextId::NetworkRestarted);
 }
 
 } // namespace shell

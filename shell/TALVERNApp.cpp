@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "res/CommandIds.h"
 #include "res/Resources.h"
+#include "res/Text.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandLine.h"
@@ -106,7 +107,8 @@ bool CTALVERNApp::OnInit()
         const auto& [kr, us] = std::get<site::SiteHosts>(hosts);
         auto extra = platform::ExtraCertificate::Read(certificate, {kr, us});
         if (const auto* problem = std::get_if<std::string>(&extra)) {
-            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\"은(는) 쓸 수 없습니다: " << *problem << '\n';
+            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\""
+                      << res::Utf8Text(res::TextId::CannotBeUsed) << *problem << '\n';
             return false;
         }
         m_extraCertificate = std::get<platform::ExtraCertificate>(std::move(extra));
@@ -171,7 +173,7 @@ bool CTALVERNApp::ReadBatchList()
     wxString text;
     wxFFile file;
     if (!wxFileName::FileExists(m_compareList) || !file.Open(m_compareList, "rb") || !file.ReadAll(&text, wxConvUTF8)) {
-        std::cerr << wxString(L"TALVERN: --compare의 목록 파일을 읽을 수 없습니다: ").utf8_string()
+        std::cerr << res::Utf8Text(res::TextId::BatchListUnreadable)
                   << m_compareList.utf8_string() << '\n';
         return false;
     }
@@ -256,11 +258,11 @@ bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
     parser.Found("report", &m_compareReport);
     m_resume = parser.Found("resume");
     if (m_compareList.empty() != m_compareReport.empty()) {
-        std::cerr << wxString(L"TALVERN: --compare와 --report는 함께 주어야 합니다.").utf8_string() << '\n';
+        std::cerr << res::Utf8Text(res::TextId::CompareWithoutReport) << '\n';
         return false;
     }
     if (m_resume && m_compareList.empty()) {
-        std::cerr << wxString(L"TALVERN: --resume은 --compare, --report와 함께 주어야 합니다.").utf8_string() << '\n';
+        std::cerr << res::Utf8Text(res::TextId::ResumeWithoutCompare) << '\n';
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "shell/UnattendedPageDialogs.h"
 
+#include "res/Text.h"
 #include "shell/PageDialogs.h"
 
 #include <iostream>
@@ -8,15 +9,15 @@ namespace {
 
 struct UnattendedAnswer {
     platform::ScriptDialogKind kind;
-    const wchar_t* done; // what was done in the user's place
+    res::TextId done; // what was done in the user's place
     bool accepted;
 };
 
 constexpr UnattendedAnswer kAnswers[] = {
-    {platform::ScriptDialogKind::Alert, L"페이지의 메시지 창을 띄우지 않고 닫았습니다", true},
-    {platform::ScriptDialogKind::Confirm, L"페이지의 확인 요청을 묻지 않고 취소했습니다", false},
-    {platform::ScriptDialogKind::Prompt, L"페이지의 입력 요청을 묻지 않고 취소했습니다", false},
-    {platform::ScriptDialogKind::BeforeUnload, L"페이지에서 묻지 않고 나갔습니다", true},
+    {platform::ScriptDialogKind::Alert, res::TextId::AlertClosedUnasked, true},
+    {platform::ScriptDialogKind::Confirm, res::TextId::ConfirmCancelledUnasked, false},
+    {platform::ScriptDialogKind::Prompt, res::TextId::PromptCancelledUnasked, false},
+    {platform::ScriptDialogKind::BeforeUnload, res::TextId::LeftUnasked, true},
 };
 
 void Tell(const PageAsker& asker, const wxString& done, const wxString& text)
@@ -35,7 +36,7 @@ void CUnattendedPageDialogs::AskScript(wxWindow*, const PageAsker& asker, const 
 {
     for (const UnattendedAnswer& row : kAnswers) {
         if (row.kind == request.kind) {
-            Tell(asker, row.done,
+            Tell(asker, res::Text(row.done),
                  request.kind == platform::ScriptDialogKind::BeforeUnload ? wxString() : request.message);
             replied({.answer = {row.accepted, wxString()}});
             return;
@@ -47,6 +48,6 @@ void CUnattendedPageDialogs::AskScript(wxWindow*, const PageAsker& asker, const 
 void CUnattendedPageDialogs::AskLogin(wxWindow*, const PageAsker& asker, const platform::LoginRequest& request,
                                       LoginReplied replied)
 {
-    Tell(asker, L"페이지의 로그인 요청을 묻지 않고 취소했습니다", request.realm);
+    Tell(asker, res::Text(res::TextId::LoginCancelledUnasked), request.realm);
     replied(std::nullopt);
 }

@@ -5,9 +5,14 @@
 #include <charconv>
 #include <vector>
 
+#include "res/TextTable.h"
+
 namespace site {
 
 namespace {
+
+using res::TextId;
+using res::Utf8Text;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -87,15 +92,15 @@ bool IsDnsName(std::string_view text)
 std::string HostProblem(std::string_view host)
 {
     if (host.empty())
-        return "호스트 이름이 비어 있습니다";
+        return Utf8Text(TextId::HostNameEmpty);
     if (host.front() == '[') {
         if (host.back() != ']' || !IsIpv6(host.substr(1, host.size() - 2)))
-            return "대괄호로 묶은 IPv6 주소가 올바르지 않습니다";
+            return Utf8Text(TextId::BadBracketedIpv6);
         return {};
     }
     if (IsIpv4(host) || IsDnsName(host))
         return {};
-    return "DNS 이름도, IPv4 주소도, 대괄호로 묶은 IPv6 주소도 아닙니다";
+    return Utf8Text(TextId::NotAHostName);
 }
 
 std::string Lowercase(std::string_view text)
@@ -111,13 +116,13 @@ std::string Lowercase(std::string_view text)
 std::string HostValueProblem(std::string_view value)
 {
     if (value.empty())
-        return "값이 비어 있습니다";
+        return Utf8Text(TextId::HostValueEmpty);
     if (value.find("://") != std::string_view::npos)
-        return "https:// 같은 스킴은 붙일 수 없습니다";
+        return Utf8Text(TextId::HostValueHasScheme);
     if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c <= ' ' || c >= 0x7F; }))
-        return "공백, 제어 문자, ASCII가 아닌 문자는 쓸 수 없습니다";
+        return Utf8Text(TextId::HostValueBadCharacter);
     if (value.find_first_of("/?#@\\") != std::string_view::npos)
-        return "경로 없이 호스트와, 필요하면 포트만 적어야 합니다";
+        return Utf8Text(TextId::HostValueHasPath);
 
     std::string_view host = value;
     const std::size_t colon = value.rfind(':');
@@ -126,7 +131,7 @@ std::string HostValueProblem(std::string_view value)
         host = value.substr(0, colon);
         const auto port = ParseDecimal(value.substr(colon + 1), 65535);
         if (!port || *port == 0)
-            return "포트는 1부터 65535까지의 숫자여야 합니다";
+            return Utf8Text(TextId::BadPort);
     }
     return HostProblem(host);
 }
@@ -142,27 +147,27 @@ std::variant<SiteHosts, std::string> ResolveHosts(const SiteHosts& defaults, con
         std::string value;
         std::string setting;
     };
-    auto choose = [](const std::string& fallback, const char* fallbackName, const std::optional<std::string>& store,
-                     const char* storeName, const std::optional<std::string>& env, const char* envName) {
+    auto choose = [](const std::string& fallback, TextId fallbackName, const std::optional<std::string>& store,
+                     TextId storeName, const std::optional<std::string>& env, TextId envName) {
         if (env)
-            return Choice{*env, envName};
+            return Choice{*env, Utf8Text(envName)};
         if (store)
-            return Choice{*store, storeName};
-        return Choice{fallback, fallbackName};
+            return Choice{*store, Utf8Text(storeName)};
+        return Choice{fallback, Utf8Text(fallbackName)};
     };
-    const Choice kr = choose(defaults.kr, "빌드에 넣은 TALVERN_KR_HOST", source.storeKr, "설정 Site/KrHost",
-                             source.envKr, "환경 변수 TALVERN_KR_HOST");
-    const Choice us = choose(defaults.us, "빌드에 넣은 TALVERN_US_HOST", source.storeUs, "설정 Site/UsHost",
-                             source.envUs, "환경 변수 TALVERN_US_HOST");
+    const Choice kr = choose(defaults.kr, TextId::BuiltInKrHost, source.storeKr, TextId::StoredKrHost, source.envKr,
+                             TextId::EnvironmentKrHost);
+    const Choice us = choose(defaults.us, TextId::BuiltInUsHost, source.storeUs, TextId::StoredUsHost, source.envUs,
+                             TextId::EnvironmentUsHost);
 
     for (const Choice* choice : {&kr, &us}) {
         if (const std::string problem = HostValueProblem(choice->value); !problem.empty())
-            return "TALVERN: " + choice->setting + "의 값 \"" + choice->value + "\"은(는) 쓸 수 없습니다: " + problem
-                + ".";
+            return "TALVERN: " + choice->setting + Utf8Text(TextId::SettingValueStart) + choice->value + "\""
+                + Utf8Text(TextId::CannotBeUsed) + problem + ".";
     }
     if (Lowercase(kr.value) == Lowercase(us.value))
-        return "TALVERN: " + kr.setting + "와(과) " + us.setting + "의 값이 모두 \"" + kr.value
-            + "\"입니다. 두 판은 서로 다른 호스트를 써야 합니다.";
+        return "TALVERN: " + kr.setting + Utf8Text(TextId::SettingsAnd) + us.setting
+            + Utf8Text(TextId::SettingsSameValue) + kr.value + Utf8Text(TextId::HostsMustDiffer);
     return SiteHosts{kr.value, us.value};
 }
 

@@ -1,0 +1,275 @@
+#include "res/TextTable.h"
+
+#include <array>
+#include <cstddef>
+
+namespace res {
+namespace {
+
+constexpr std::array kTexts{
+    TextEntry{TextId::KrViewTitle, L"탈버른"},
+    TextEntry{TextId::PopupBlocked, L"팝업 창을 막았습니다: "},
+    TextEntry{TextId::Downloading, L"다운로드 중: "},
+    TextEntry{TextId::DownloadSaved, L"다운로드 완료: "},
+    TextEntry{TextId::DownloadFailed, L"다운로드 실패: "},
+
+    TextEntry{TextId::GoHome, L"홈"},
+    TextEntry{TextId::GoBack, L"이전"},
+    TextEntry{TextId::GoForward, L"다음"},
+
+    TextEntry{TextId::OpenLink, L"열기"},
+    TextEntry{TextId::OpenLinkOutside, L"기본 브라우저에서 열기"},
+    TextEntry{TextId::CopyLinkAddress, L"링크 주소 복사"},
+    TextEntry{TextId::SaveLink, L"링크 저장"},
+    TextEntry{TextId::Reload, L"새로 고침"},
+    TextEntry{TextId::Copy, L"복사"},
+    TextEntry{TextId::Paste, L"붙여넣기"},
+
+    TextEntry{TextId::HelpSwitchHelp, L"이 도움말을 보여 주고 끝냅니다"},
+    TextEntry{TextId::VersionSwitchHelp, L"버전을 보여 주고 끝냅니다"},
+    TextEntry{TextId::CompareOptionHelp, L"목록의 페이지마다 두 판을 비교합니다 (--report와 함께)"},
+    TextEntry{TextId::ReportOptionHelp, L"비교 보고서를 쓸 파일 (JSON, 옆에 CSV)"},
+    TextEntry{TextId::ResumeSwitchHelp, L"보고서에 이미 비교된 페이지는 건너뛰고 나머지를 덧붙입니다 (--compare와 함께)"},
+    TextEntry{TextId::FileParameterHelp, L"파일"},
+    TextEntry{TextId::KrHostVariableHelp, L"한국어판 사이트의 호스트 (호스트 또는 호스트:포트)"},
+    TextEntry{TextId::UsHostVariableHelp, L"미국 영어판 사이트의 호스트 (호스트 또는 호스트:포트)"},
+    TextEntry{TextId::ExtraCertificateVariableHelp, L"두 호스트에 대해서만 추가로 신뢰할 인증서 파일 (PEM)"},
+    TextEntry{TextId::HelpIntroduction,
+              L"한국어판과 미국 영어판 사이트를 탭 두 개에 나란히 보여 주고 같은 페이지로 맞춥니다.\n"
+              L"파일 이름을 주면 그 파일을 첫 문서로 엽니다 (내용은 읽지 않습니다).\n\n"},
+    TextEntry{TextId::HelpEnvironmentHeading, L"\n환경 변수:\n"},
+    TextEntry{TextId::SeeHelp, L"자세한 내용은 'talvern --help'를 보십시오.\n"},
+
+    TextEntry{TextId::VendorName, L"로컬 응용 프로그램 마법사에서 생성된 응용 프로그램"},
+    TextEntry{TextId::CannotBeUsed, L"은(는) 쓸 수 없습니다: "},
+    TextEntry{TextId::BatchListUnreadable, L"TALVERN: --compare의 목록 파일을 읽을 수 없습니다: "},
+    TextEntry{TextId::CompareWithoutReport, L"TALVERN: --compare와 --report는 함께 주어야 합니다."},
+    TextEntry{TextId::ResumeWithoutCompare, L"TALVERN: --resume은 --compare, --report와 함께 주어야 합니다."},
+
+    TextEntry{TextId::PageMessageHeading, L" 페이지의 메시지"},
+    TextEntry{TextId::PageConfirmHeading, L" 페이지의 확인 요청"},
+    TextEntry{TextId::PagePromptHeading, L" 페이지의 입력 요청"},
+    TextEntry{TextId::PageLeaveHeading, L" 페이지에서 나가시겠습니까?"},
+    TextEntry{TextId::LeaveWarning, L"입력한 내용이 저장되지 않을 수 있습니다."},
+    TextEntry{TextId::Leave, L"나가기"},
+    TextEntry{TextId::Ok, L"확인"},
+    TextEntry{TextId::Stay, L"머무르기"},
+    TextEntry{TextId::Cancel, L"취소"},
+    TextEntry{TextId::BlockFurtherDialogs, L"이 페이지의 대화 상자를 더 이상 보지 않기"},
+    TextEntry{TextId::LoginRealm, L"영역: "},
+    TextEntry{TextId::LoginRetry, L"\n사용자 이름이나 비밀번호가 맞지 않습니다. 다시 입력하십시오."},
+    TextEntry{TextId::LoginRemembered, L"\n입력한 비밀번호는 프로그램을 끝낼 때까지만 기억합니다."},
+    TextEntry{TextId::LoginHeading, L" 페이지에 로그인"},
+    TextEntry{TextId::LogIn, L"로그인"},
+    TextEntry{TextId::UserName, L"사용자 이름"},
+    TextEntry{TextId::Password, L"비밀번호"},
+
+    TextEntry{TextId::AlertClosedUnasked, L"페이지의 메시지 창을 띄우지 않고 닫았습니다"},
+    TextEntry{TextId::ConfirmCancelledUnasked, L"페이지의 확인 요청을 묻지 않고 취소했습니다"},
+    TextEntry{TextId::PromptCancelledUnasked, L"페이지의 입력 요청을 묻지 않고 취소했습니다"},
+    TextEntry{TextId::LeftUnasked, L"페이지에서 묻지 않고 나갔습니다"},
+    TextEntry{TextId::LoginCancelledUnasked, L"페이지의 로그인 요청을 묻지 않고 취소했습니다"},
+
+    TextEntry{TextId::CauseConnectionRefused, L"연결 거부"},
+    TextEntry{TextId::CauseHostNameNotResolved, L"이름을 찾을 수 없음"},
+    TextEntry{TextId::CauseCertificateIsInvalid, L"인증서를 신뢰할 수 없음"},
+    TextEntry{TextId::CauseBlockedPort, L"차단된 포트"},
+    TextEntry{TextId::TimedOut, L"시간 초과"},
+    TextEntry{TextId::CauseDisconnected, L"연결 끊김"},
+    TextEntry{TextId::CauseServerUnreachable, L"서버에 닿을 수 없음"},
+    TextEntry{TextId::CausePageProcessEnded, L"페이지 프로세스 끝남"},
+    TextEntry{TextId::CauseNothingShown, L"빈 페이지"},
+    TextEntry{TextId::CauseOther, L"연결 오류"},
+    TextEntry{TextId::NetworkRestarted, L"브라우저 네트워크 프로세스가 다시 시작되어 두 판을 다시 불러왔습니다"},
+
+    TextEntry{TextId::NoEditionTab, L"%s 탭이 없습니다"},
+    TextEntry{TextId::KrPageUnreadable, L"한국판 페이지를 읽지 못했습니다"},
+    TextEntry{TextId::UsPageUnreadable, L"미국판 페이지를 읽지 못했습니다"},
+    TextEntry{TextId::EditionPageFailed, L"%s 페이지를 불러오지 못했습니다 (%s)"},
+    TextEntry{TextId::EditionPageNotLoaded, L"%s 페이지를 아직 불러오지 않았습니다"},
+    TextEntry{TextId::EditionPageOutsideSite, L"%s 페이지가 사이트 밖에 있습니다"},
+    TextEntry{TextId::PagesNotCounterparts, L"두 판의 페이지가 서로 대응하지 않습니다"},
+
+    TextEntry{TextId::ComparePaneCaption, L"비교"},
+    TextEntry{TextId::CompareWaiting, L"두 판이 대응하는 페이지를 모두 불러오면 비교합니다."},
+    TextEntry{TextId::AllowListButton, L"허용 목록(&L)..."},
+    TextEntry{TextId::NotComparedSummary, L"비교하지 않았습니다: "},
+    TextEntry{TextId::ComparedSummary, L"%s \u2194 %s: 발견 %d건%s"},
+    TextEntry{TextId::LinksBeingChecked, L" (링크 확인 중...)"},
+    TextEntry{TextId::KindUntranslated, L"번역되지 않은 텍스트 후보"},
+    TextEntry{TextId::KindWrongLanguage, L"잘못된 언어"},
+    TextEntry{TextId::KindStructure, L"구조"},
+    TextEntry{TextId::KindMissingCounterpart, L"대응 페이지가 없는 링크"},
+    TextEntry{TextId::KindBroken, L"깨진 부분"},
+    TextEntry{TextId::KindPageFacts, L"페이지 정보"},
+    TextEntry{TextId::ProblemMissingKr, L"한국판에 없음"},
+    TextEntry{TextId::ProblemMissingUs, L"미국판에 없음"},
+    TextEntry{TextId::ProblemEqual, L"두 판이 같음"},
+    TextEntry{TextId::ProblemWrongLanguageKr, L"한국판 언어가 잘못됨"},
+    TextEntry{TextId::ProblemWrongLanguageUs, L"미국판 언어가 잘못됨"},
+    TextEntry{TextId::ProblemOk, L"문제 없음"},
+    TextEntry{TextId::LatinOnKr, L"한국판의 영어 텍스트: "},
+    TextEntry{TextId::HangulOnUs, L"미국판의 한글 텍스트: "},
+    TextEntry{TextId::FactKrValue, L": 한국판 "},
+    TextEntry{TextId::FactUsValue, L", 미국판 "},
+    TextEntry{TextId::UsLinkStart, L"미국판 링크 "},
+    TextEntry{TextId::UsLinkWithoutKr, L"에 대응하는 한국판 링크 없음"},
+    TextEntry{TextId::KrLinkStart, L"한국판 링크 "},
+    TextEntry{TextId::KrLinkWithoutUs, L"에 대응하는 미국판 링크 없음"},
+    TextEntry{TextId::ImageFailed, L" 이미지를 불러오지 못함: "},
+    TextEntry{TextId::LinkRequestFailed, L" 링크에 요청할 수 없음: "},
+    TextEntry{TextId::LinkHttpStatus, L" 링크가 HTTP "},
+    TextEntry{TextId::LinkHttpStatusEnd, L" 응답: "},
+
+    TextEntry{TextId::SaveCompareTitle, L"비교 결과 저장"},
+    TextEntry{TextId::SaveCompareWildcard, L"JSON 파일 (*.json)|*.json"},
+    TextEntry{TextId::SaveCompareFailed, L"비교 결과를 저장할 수 없습니다: "},
+
+    TextEntry{TextId::AllowListTitle, L"두 판에서 같은 이름"},
+    TextEntry{TextId::AllowListHint, L"두 판에 똑같이 쓰는 이름(게임 이름 등)을 한 줄에 하나씩 적으십시오."},
+
+    TextEntry{TextId::FolderStart, L"폴더 "},
+    TextEntry{TextId::FolderMissing, L"도, 그것을 만들 상위 폴더도 없습니다"},
+    TextEntry{TextId::FolderIsAFile, L"은(는) 폴더가 아니라 파일입니다"},
+    TextEntry{TextId::FolderNotWritable, L"에 파일을 만들 수 없습니다 (쓰기 권한 없음)"},
+    TextEntry{TextId::ReportIsAFolder, L"은(는) 파일이 아니라 폴더입니다"},
+    TextEntry{TextId::ReportUnreadable, L"읽을 수 없습니다"},
+    TextEntry{TextId::ReportNotJson, L"JSON 파일이 아닙니다"},
+    TextEntry{TextId::ReportOtherFormat, L"TALVERN의 비교 보고서(talvern-compare-1)가 아닙니다"},
+    TextEntry{TextId::BatchNeedsDisplay,
+              L"TALVERN: --compare는 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
+              L"서버에서는 Xvfb 안에서 실행하십시오 (예: xvfb-run talvern --compare 목록 --report 보고서)."},
+    TextEntry{TextId::ReportCannotBeWritten, L"보고서를 쓸 수 없습니다: "},
+    TextEntry{TextId::ResumeReportStart, L"TALVERN: --resume: 보고서 "},
+    TextEntry{TextId::ResumeReportIs, L"은(는) "},
+    TextEntry{TextId::ResumeReportKept, L". 덮어쓰지 않고 끝냅니다."},
+    TextEntry{TextId::NotKrUrl, L"사이트의 한국판 URL이 아닙니다: "},
+    TextEntry{TextId::NotKrUrlLine, L"사이트의 한국판 URL이 아닌 줄 "},
+    TextEntry{TextId::KeptPagesStart, L"보고서에 이미 비교된 페이지 "},
+    TextEntry{TextId::KeptPagesEnd, L"개는 다시 불러오지 않습니다"},
+    TextEntry{TextId::SignalStart, L"신호 "},
+    TextEntry{TextId::SignalStopped, L"을(를) 받아 멈췄습니다. 보고서에는 끝난 페이지만 있고 \"complete\": false입니다: "},
+
+    TextEntry{TextId::BwrapMissing, L"bubblewrap(bwrap)이 설치되어 있지 않습니다"},
+    TextEntry{TextId::DbusProxyMissing, L"xdg-dbus-proxy가 설치되어 있지 않습니다"},
+    TextEntry{TextId::NoNamespaces, L"이 컴퓨터에서는 bubblewrap이 네임스페이스를 만들 수 없습니다"},
+    TextEntry{TextId::NoSandbox, L"TALVERN: 웹 페이지를 샌드박스 없이 실행합니다: "},
+    TextEntry{TextId::CertificateStart, L"인증서 "},
+    TextEntry{TextId::CertificateUnreadable, L"을(를) 읽을 수 없습니다: "},
+
+    TextEntry{TextId::LoadErrorHeading, L"페이지를 열 수 없습니다"},
+    TextEntry{TextId::StoppedHeading, L"페이지가 작동을 멈췄습니다"},
+    TextEntry{TextId::CannotResolve, L"서버의 주소를 찾을 수 없습니다. 주소가 맞는지, 인터넷에 연결되어 있는지 확인하십시오."},
+    TextEntry{TextId::CannotResolveProxy, L"프록시 서버의 주소를 찾을 수 없습니다. 프록시 설정을 확인하십시오."},
+    TextEntry{TextId::CannotConnect,
+              L"서버에 연결할 수 없습니다. 서버가 연결을 거부했거나 서버에 닿을 수 없습니다. 주소가 맞는지, 서버가 실행 중인지 "
+              L"확인하십시오."},
+    TextEntry{TextId::CannotConnectProxy, L"프록시 서버에 연결할 수 없습니다. 프록시 설정을 확인하십시오."},
+    TextEntry{TextId::NotSecure, L"서버와 안전하게 연결하지 못했습니다."},
+    TextEntry{TextId::ConnectionLost, L"서버와의 연결이 끊어졌습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::MalformedResponse, L"서버의 응답을 알아볼 수 없습니다."},
+    TextEntry{TextId::TooManyRedirects, L"서버가 이 페이지를 너무 여러 번 다른 주소로 보냈습니다."},
+    TextEntry{TextId::CannotResolveNow, L"서버의 주소를 지금은 찾을 수 없습니다. 인터넷 연결을 확인하고 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::ServerTimedOut, L"서버가 제시간에 응답하지 않았습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::NetworkUnreachable, L"네트워크에 연결할 수 없습니다. 인터넷 연결을 확인하십시오."},
+    TextEntry{TextId::HostUnreachable, L"서버에 연결할 수 없습니다. 인터넷 연결을 확인하십시오."},
+    TextEntry{TextId::BadCertificate, L"서버의 인증서를 신뢰할 수 없어 안전하게 연결하지 않았습니다."},
+    TextEntry{TextId::TransportError, L"서버와 주고받는 중에 오류가 생겼습니다."},
+    TextEntry{TextId::UnknownProtocol, L"이 주소의 프로토콜은 열 수 없습니다."},
+    TextEntry{TextId::FileDoesNotExist, L"파일이 없습니다."},
+    TextEntry{TextId::CannotShowType, L"이 형식의 내용은 보여 줄 수 없습니다."},
+    TextEntry{TextId::CannotShowAddress, L"이 주소는 열 수 없습니다."},
+    TextEntry{TextId::RestrictedPort, L"이 주소의 포트는 보안을 위해 막혀 있어 연결하지 않았습니다."},
+    TextEntry{TextId::OtherLoadError, L"페이지를 불러오는 중에 오류가 생겼습니다."},
+    TextEntry{TextId::HttpBadRequest, L"서버가 요청을 잘못된 것으로 보고 처리하지 않았습니다."},
+    TextEntry{TextId::HttpUnauthorized, L"이 페이지를 보려면 로그인해야 합니다."},
+    TextEntry{TextId::HttpForbidden, L"이 페이지를 볼 권한이 없습니다."},
+    TextEntry{TextId::HttpNotFound, L"페이지를 찾을 수 없습니다. 주소가 바뀌었거나 페이지가 없어졌을 수 있습니다."},
+    TextEntry{TextId::HttpRequestTimeout, L"서버가 요청을 기다리다가 시간이 지났습니다. 다시 시도하십시오."},
+    TextEntry{TextId::HttpGone, L"이 페이지는 없어졌습니다."},
+    TextEntry{TextId::HttpTooManyRequests, L"요청이 너무 많습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::HttpInternalError, L"서버에 내부 오류가 생겼습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::HttpBadGateway, L"서버가 다른 서버에서 잘못된 응답을 받았습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::HttpUnavailable, L"서버가 지금은 요청을 처리할 수 없습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::HttpGatewayTimeout, L"서버가 다른 서버의 응답을 제시간에 받지 못했습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::HttpOtherClientError, L"서버가 요청을 처리하지 않았습니다."},
+    TextEntry{TextId::HttpOtherServerError, L"서버에 오류가 생겼습니다. 잠시 후 다시 시도하십시오."},
+    TextEntry{TextId::ProcessOutOfMemory, L"이 페이지를 실행하던 프로세스가 허용된 것보다 많은 메모리를 써서 끝났습니다."},
+    TextEntry{TextId::ProcessEnded, L"이 페이지를 실행하던 프로세스가 예기치 않게 끝났습니다."},
+
+    TextEntry{TextId::HostNameEmpty, L"호스트 이름이 비어 있습니다"},
+    TextEntry{TextId::BadBracketedIpv6, L"대괄호로 묶은 IPv6 주소가 올바르지 않습니다"},
+    TextEntry{TextId::NotAHostName, L"DNS 이름도, IPv4 주소도, 대괄호로 묶은 IPv6 주소도 아닙니다"},
+    TextEntry{TextId::HostValueEmpty, L"값이 비어 있습니다"},
+    TextEntry{TextId::HostValueHasScheme, L"https:// 같은 스킴은 붙일 수 없습니다"},
+    TextEntry{TextId::HostValueBadCharacter, L"공백, 제어 문자, ASCII가 아닌 문자는 쓸 수 없습니다"},
+    TextEntry{TextId::HostValueHasPath, L"경로 없이 호스트와, 필요하면 포트만 적어야 합니다"},
+    TextEntry{TextId::BadPort, L"포트는 1부터 65535까지의 숫자여야 합니다"},
+    TextEntry{TextId::BuiltInKrHost, L"빌드에 넣은 TALVERN_KR_HOST"},
+    TextEntry{TextId::StoredKrHost, L"설정 Site/KrHost"},
+    TextEntry{TextId::EnvironmentKrHost, L"환경 변수 TALVERN_KR_HOST"},
+    TextEntry{TextId::BuiltInUsHost, L"빌드에 넣은 TALVERN_US_HOST"},
+    TextEntry{TextId::StoredUsHost, L"설정 Site/UsHost"},
+    TextEntry{TextId::EnvironmentUsHost, L"환경 변수 TALVERN_US_HOST"},
+    TextEntry{TextId::SettingValueStart, L"의 값 \""},
+    TextEntry{TextId::SettingsAnd, L"와(과) "},
+    TextEntry{TextId::SettingsSameValue, L"의 값이 모두 \""},
+    TextEntry{TextId::HostsMustDiffer, L"\"입니다. 두 판은 서로 다른 호스트를 써야 합니다."},
+};
+
+// Entry i is TextId i, so that a look-up is an index and no name is skipped.
+constexpr bool InIdOrder()
+{
+    for (std::size_t i = 0; i < kTexts.size(); ++i)
+        if (static_cast<std::size_t>(kTexts[i].id) != i)
+            return false;
+    return true;
+}
+static_assert(InIdOrder(), "the entries must follow the order of TextId");
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::span<const TextEntry> TextTable()
+{
+    return kTexts;
+}
+
+std::wstring_view TextView(TextId id)
+{
+    return kTexts.at(static_cast<std::size_t>(id)).text;
+}
+
+std::string Utf8Text(TextId id)
+{
+    const std::wstring_view text = TextView(id);
+    std::string utf8;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<char32_t>(text[i]);
+        // A 16-bit wchar_t holds a character beyond U+FFFF as a surrogate pair.
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
+        AppendUtf8(utf8, c);
+    }
+    return utf8;
+}
+
+} // namespace res

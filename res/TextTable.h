@@ -1,0 +1,251 @@
+// The program's own texts, by name. Together with the numbered string table
+// (res/StringTable.h) they are every Korean text TALVERN shows: that table
+// keeps the numbered entries of the system's design, this one the rest.
+// It needs no wxWidgets, so that the display-free core reads it too; windows
+// read it as wxString through res/Text.h.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace res {
+
+// A text ending or starting in a space is a piece of a longer text that its
+// user puts together; "%s", "%d" mark a format string's arguments.
+enum class TextId {
+    // Browser view
+    KrViewTitle,
+    PopupBlocked,
+    Downloading,
+    DownloadSaved,
+    DownloadFailed,
+
+    // Navigation, in the toolbar's tool tips and the page's context menu
+    GoHome,
+    GoBack,
+    GoForward,
+
+    // Page context menu
+    OpenLink,
+    OpenLinkOutside,
+    CopyLinkAddress,
+    SaveLink,
+    Reload,
+    Copy,
+    Paste,
+
+    // Command line
+    HelpSwitchHelp,
+    VersionSwitchHelp,
+    CompareOptionHelp,
+    ReportOptionHelp,
+    ResumeSwitchHelp,
+    FileParameterHelp,
+    KrHostVariableHelp,
+    UsHostVariableHelp,
+    ExtraCertificateVariableHelp,
+    HelpIntroduction,
+    HelpEnvironmentHeading,
+    SeeHelp,
+
+    // Start-up
+    VendorName,
+    CannotBeUsed,
+    BatchListUnreadable,
+    CompareWithoutReport,
+    ResumeWithoutCompare,
+
+    // Page dialogs
+    PageMessageHeading,
+    PageConfirmHeading,
+    PagePromptHeading,
+    PageLeaveHeading,
+    LeaveWarning,
+    Leave,
+    Ok,
+    Stay,
+    Cancel,
+    BlockFurtherDialogs,
+    LoginRealm,
+    LoginRetry,
+    LoginRemembered,
+    LoginHeading,
+    LogIn,
+    UserName,
+    Password,
+
+    // Page dialogs answered without asking, in a batch run
+    AlertClosedUnasked,
+    ConfirmCancelledUnasked,
+    PromptCancelledUnasked,
+    LeftUnasked,
+    LoginCancelledUnasked,
+
+    // Why a page failed, in a few words
+    CauseConnectionRefused,
+    CauseHostNameNotResolved,
+    CauseCertificateIsInvalid,
+    CauseBlockedPort,
+    TimedOut,
+    CauseDisconnected,
+    CauseServerUnreachable,
+    CausePageProcessEnded,
+    CauseNothingShown,
+    CauseOther,
+    NetworkRestarted,
+
+    // Why the two pages were not compared
+    NoEditionTab,
+    KrPageUnreadable,
+    UsPageUnreadable,
+    EditionPageFailed,
+    EditionPageNotLoaded,
+    EditionPageOutsideSite,
+    PagesNotCounterparts,
+
+    // Comparison pane
+    ComparePaneCaption,
+    CompareWaiting,
+    AllowListButton,
+    NotComparedSummary,
+    ComparedSummary,
+    LinksBeingChecked,
+    KindUntranslated,
+    KindWrongLanguage,
+    KindStructure,
+    KindMissingCounterpart,
+    KindBroken,
+    KindPageFacts,
+    ProblemMissingKr,
+    ProblemMissingUs,
+    ProblemEqual,
+    ProblemWrongLanguageKr,
+    ProblemWrongLanguageUs,
+    ProblemOk,
+    LatinOnKr,
+    HangulOnUs,
+    FactKrValue,
+    FactUsValue,
+    UsLinkStart,
+    UsLinkWithoutKr,
+    KrLinkStart,
+    KrLinkWithoutUs,
+    ImageFailed,
+    LinkRequestFailed,
+    LinkHttpStatus,
+    LinkHttpStatusEnd,
+
+    // Saving the comparison
+    SaveCompareTitle,
+    SaveCompareWildcard,
+    SaveCompareFailed,
+
+    // Allow list
+    AllowListTitle,
+    AllowListHint,
+
+    // Batch comparison
+    FolderStart,
+    FolderMissing,
+    FolderIsAFile,
+    FolderNotWritable,
+    ReportIsAFolder,
+    ReportUnreadable,
+    ReportNotJson,
+    ReportOtherFormat,
+    BatchNeedsDisplay,
+    ReportCannotBeWritten,
+    ResumeReportStart,
+    ResumeReportIs,
+    ResumeReportKept,
+    NotKrUrl,
+    NotKrUrlLine,
+    KeptPagesStart,
+    KeptPagesEnd,
+    SignalStart,
+    SignalStopped,
+
+    // Sandbox and extra certificate
+    BwrapMissing,
+    DbusProxyMissing,
+    NoNamespaces,
+    NoSandbox,
+    CertificateStart,
+    CertificateUnreadable,
+
+    // The program's own error pages
+    LoadErrorHeading,
+    StoppedHeading,
+    CannotResolve,
+    CannotResolveProxy,
+    CannotConnect,
+    CannotConnectProxy,
+    NotSecure,
+    ConnectionLost,
+    MalformedResponse,
+    TooManyRedirects,
+    CannotResolveNow,
+    ServerTimedOut,
+    NetworkUnreachable,
+    HostUnreachable,
+    BadCertificate,
+    TransportError,
+    UnknownProtocol,
+    FileDoesNotExist,
+    CannotShowType,
+    CannotShowAddress,
+    RestrictedPort,
+    OtherLoadError,
+    HttpBadRequest,
+    HttpUnauthorized,
+    HttpForbidden,
+    HttpNotFound,
+    HttpRequestTimeout,
+    HttpGone,
+    HttpTooManyRequests,
+    HttpInternalError,
+    HttpBadGateway,
+    HttpUnavailable,
+    HttpGatewayTimeout,
+    HttpOtherClientError,
+    HttpOtherServerError,
+    ProcessOutOfMemory,
+    ProcessEnded,
+
+    // Site hosts
+    HostNameEmpty,
+    BadBracketedIpv6,
+    NotAHostName,
+    HostValueEmpty,
+    HostValueHasScheme,
+    HostValueBadCharacter,
+    HostValueHasPath,
+    BadPort,
+    BuiltInKrHost,
+    StoredKrHost,
+    EnvironmentKrHost,
+    BuiltInUsHost,
+    StoredUsHost,
+    EnvironmentUsHost,
+    SettingValueStart,
+    SettingsAnd,
+    SettingsSameValue,
+    HostsMustDiffer,
+};
+
+struct TextEntry {
+    TextId id;
+    std::wstring_view text;
+};
+
+// Every entry, in the order of TextId.
+std::span<const TextEntry> TextTable();
+
+// A text for a room without wxWidgets.
+std::wstring_view TextView(TextId id);
+
+// The same text in UTF-8, for messages built as std::string.
+std::string Utf8Text(TextId id);
+
+} // namespace res
