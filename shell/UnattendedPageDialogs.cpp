@@ -1,6 +1,6 @@
 #include "shell/UnattendedPageDialogs.h"
 
-#include "shell/PageDialogs.h"
+#include "shell/PageDialogWindows.h"
 
 #include <iostream>
 
