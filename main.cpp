@@ -1,5 +1,8 @@
-// TALVERN starts here: shell/TALVERNApp.cpp brings up the main frame, opens
-// the Korean and then the US edition, and mirrors their navigations.
+// TALVERN starts here: the framework's, toolkit's and engine's texts are set to
+// Korean and the command line is answered where that needs no display; then
+// shell/TALVERNApp.cpp brings up the main window, opens the Korean and then
+// the US edition and keeps them on corresponding pages, or runs a --compare
+// batch.
 #include "platform/Language.h"
 #include "res/Resources.h"
 #include "shell/CommandLine.h"

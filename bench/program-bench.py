@@ -12,7 +12,7 @@ third second on each finished page sends the other view to its counterpart.
 One interleaved run: for each of the N runs, each of the four set-ups (0 ms or
 40 ms added to every answer of the test site, the views as two tabs of one group
 or side by side) starts TALVERN and the bare program in turn (the order swapped
-every run), each time with a fresh test site (tests/site/server.py with
+every run), each time with a fresh test site (tests/testsite/server.py with
 --subresources 15, so every page loads 15 images and then reports its load with
 one more request) and a fresh home, under the display in DISPLAY or an Xvfb of
 its own. Everything is judged from the site's request log (each answer stamped
@@ -48,7 +48,7 @@ import time
 import urllib.parse
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SERVER = os.path.join(REPO, "tests", "site", "server.py")
+SERVER = os.path.join(REPO, "tests", "testsite", "server.py")
 SUBRESOURCES = 15
 DELAYS_MS = (0, 40)
 LAYOUTS = ("one group", "side by side")

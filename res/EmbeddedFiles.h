@@ -1,5 +1,7 @@
-// The resource files built into the executable (XRC and PNG), each named by
-// its path under res/, e.g. "xrc/menus.xrc"; generated at build time.
+// The resource files built into the executable (XRC, PNG, scripts and the
+// framework's catalogue), each named by its path under res/, e.g.
+// "xrc/menus.xrc". Their table is generated at build time by
+// cmake/EmbedFiles.cmake; EmbeddedFiles.cpp looks them up.
 #pragma once
 
 #include <span>

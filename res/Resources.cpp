@@ -79,15 +79,6 @@ bool AlreadyLoaded()
 
 } // namespace
 
-std::string_view EmbeddedText(std::string_view name)
-{
-    for (const EmbeddedFile& file : EmbeddedFiles()) {
-        if (file.name == name)
-            return {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()};
-    }
-    return {};
-}
-
 void LoadResources()
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

@@ -32,8 +32,9 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // Creates the window from resource set 128 and runs OnCreate; on failure
-    // the frame destroys itself and false is returned.
+    // Creates the window with its title and size and runs OnCreate (icons,
+    // menu bar, tab strip, workspace and the start-up timers); false when
+    // either fails, and a frame whose OnCreate failed destroys itself.
     bool LoadFrame(wxDocManager* manager);
     // The toolbar, the status bar and the compare pane, made once the first
     // view's browser has been asked for, while its page's process starts;

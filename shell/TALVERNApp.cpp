@@ -16,7 +16,7 @@
 #include "shell/CommandLine.h"
 #include "shell/CompareDock.h"
 #include "shell/MainFrame.h"
-#include "shell/PageDialogs.h"
+#include "shell/PageDialogWindows.h"
 #include "shell/UnattendedPageDialogs.h"
 #include "shell/Settings.h"
 #include "shell/TALVERNDoc.h"
@@ -120,7 +120,7 @@ bool CTALVERNApp::OnInit()
         return false;
 
     if (!m_batchList)
-        m_pageDialogs = std::make_unique<CPageDialogs>();
+        m_pageDialogs = std::make_unique<CPageDialogWindows>();
 
     m_docManager = std::make_unique<DocManager>();
     m_docManager->FileHistoryLoad(*wxConfigBase::Get());

@@ -59,7 +59,8 @@ public:
     bool Following() const { return m_pairing.m_following.IsFollowing(); }
     // Turning it on brings the counterpart of the active view to its page.
     void SetFollowing(bool on);
-    // Timer 101: mirroring on, unless the user has paused following already.
+    // The main frame's start-up timer: mirroring on, unless the user has
+    // paused following already.
     void EnableFollowingAtStartup();
     // Opens a tab for each edition that has none.
     void ReopenMissingEditions();
@@ -82,7 +83,7 @@ private:
     void ReportFollowing(const site::FollowingNotice& notice) const override;
     void CallBackLater(site::FollowClock::duration delay) const override;
     bool ProcessCommandLine();
-    // The active view and its counterpart, when both have browsers.
+    // The view of the active tab; null when no tab is active.
     CTALVERNView* ActiveView() const;
     bool ReadBatchList();
     void RunUnattended();

@@ -1,7 +1,7 @@
 #include "shell/UnattendedPageDialogs.h"
 
 #include "res/Text.h"
-#include "shell/PageDialogs.h"
+#include "shell/PageDialogWindows.h"
 
 #include <iostream>
 

@@ -26,12 +26,12 @@ MIRRORING_ON_AFTER = 3.5
 # Anywhere on the heading, the first element of every page of the test site;
 # Tab then walks the page's links in document order.
 HEADING = (800, 140)
-# Tab stops on the home page of tests/site/server.py: "Section below", News 1-3,
+# Tab stops on the home page of tests/testsite/server.py: "Section below", News 1-3,
 # then the site links to-home, to-news, ... to-slow, to-form.
 TABS_HOME_TO_NEWS_1 = 2
 TABS_HOME_TO_FORM = 12
 TABS_HOME_TO_FOLLOWING = 16
-# Tab stops on game/following/ of tests/site/pages/following.py, and the first
+# Tab stops on game/following/ of tests/testsite/pages/following.py, and the first
 # one of its slow pages ("next") and of its single-page route ("route 1").
 TABS_FOLLOWING = {"ping": 1, "list": 2, "spa": 3}
 TABS_FIRST_LINK = 1

@@ -6,7 +6,7 @@
 #include "browser/TALVERNView.h"
 #include "res/CommandIds.h"
 #include "shell/MainFrame.h"
-#include "shell/PageDialogs.h"
+#include "shell/PageDialogWindows.h"
 #include "shell/TALVERNApp.h"
 #include "tests/pages/PageTestSupport.h"
 
@@ -183,7 +183,7 @@ bool SaveScreenshot(const wxWindow& window, const wxString& file)
 TEST_F(LeavingTest, TheProgramsOwnDialogNamesTheEditionAndLeaves)
 {
     ASSERT_NO_FATAL_FAILURE(HiddenUsPageThatAsks());
-    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogs>();
+    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogWindows>();
     m_dialogs = nullptr;
 
     // Inside the dialog's own message loop: read it, photograph it, and
@@ -279,7 +279,7 @@ TEST_F(ScriptDialogs, ALoopOnceBlockedIsAnsweredAtOnceUntilTheNextDocument)
 // Home.
 TEST_F(ScriptDialogs, TheProgramsDialogOffersTheWayOutOfAnAlertLoop)
 {
-    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogs>();
+    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogWindows>();
     m_dialogs = nullptr;
     std::vector<bool> offered;
     wxTimer watcher;

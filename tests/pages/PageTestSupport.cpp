@@ -3,7 +3,7 @@
 #include "browser/TALVERNView.h"
 #include "platform/WebKitBrowser.h"
 #include "shell/MainFrame.h"
-#include "shell/PageDialogs.h"
+#include "shell/PageDialogWindows.h"
 #include "shell/TALVERNApp.h"
 
 #include <wx/aui/tabmdi.h>
@@ -74,7 +74,7 @@ void PageRequestsTest::SetUp()
 
 void PageRequestsTest::TearDown()
 {
-    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogs>();
+    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogWindows>();
     m_dialogs = nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include "browser/TALVERNView.h"
 #include "res/CommandIds.h"
 #include "shell/MainFrame.h"
-#include "shell/PageDialogs.h"
+#include "shell/PageDialogWindows.h"
 #include "shell/TALVERNApp.h"
 #include "tests/pages/PageTestSupport.h"
 
@@ -28,7 +28,7 @@ using Quitting = PageRequestsTest;
 
 TEST_F(Quitting, ExitWorksWhileAPagesDialogIsUp)
 {
-    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogs>();
+    wxGetApp().m_pageDialogs = std::make_unique<CPageDialogWindows>();
     m_dialogs = nullptr;
     m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(site::RegionKr, "game/requests/dialog-loop/?kind=alert&in=ko-kr")));
     ASSERT_TRUE(RunUntil(PageDialogShown, app_test::kLoadTimeout)) << "no dialog was shown";

@@ -42,7 +42,7 @@ private:
     PageDialogs::LoginReplied m_loginReplied;
 };
 
-class CPageDialogs final : public PageDialogs {
+class CPageDialogWindows final : public PageDialogs {
 public:
     void AskScript(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
                    bool offerToBlock, ScriptReplied replied) override;

@@ -1,4 +1,4 @@
-#include "shell/PageDialogs.h"
+#include "shell/PageDialogWindows.h"
 
 #include "res/CommandIds.h"
 #include "res/StringTable.h"
@@ -180,19 +180,19 @@ void CPageDialog::Reply(bool accepted)
     }
 }
 
-void CPageDialogs::AskScript(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
-                             bool offerToBlock, ScriptReplied replied)
+void CPageDialogWindows::AskScript(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
+                                   bool offerToBlock, ScriptReplied replied)
 {
     Open(new CPageDialog(parent, asker, request, offerToBlock, std::move(replied)));
 }
 
-void CPageDialogs::AskLogin(wxWindow* parent, const PageAsker& asker, const platform::LoginRequest& request,
-                            LoginReplied replied)
+void CPageDialogWindows::AskLogin(wxWindow* parent, const PageAsker& asker, const platform::LoginRequest& request,
+                                  LoginReplied replied)
 {
     Open(new CPageDialog(parent, asker, request, std::move(replied)));
 }
 
-void CPageDialogs::Open(CPageDialog* dialog)
+void CPageDialogWindows::Open(CPageDialog* dialog)
 {
     std::erase_if(m_open, [](const wxWeakRef<CPageDialog>& open) { return !open; });
     m_open.emplace_back(dialog);
@@ -200,7 +200,7 @@ void CPageDialogs::Open(CPageDialog* dialog)
     dialog->Raise();
 }
 
-void CPageDialogs::GiveUpAll()
+void CPageDialogWindows::GiveUpAll()
 {
     for (const wxWeakRef<CPageDialog>& open : std::exchange(m_open, {}))
         if (open)
