@@ -1,6 +1,7 @@
 #include "compare/BatchList.h"
 
 #include "site/SiteTable.h"
+#include "site/Url.h"
 
 #include <algorithm>
 
@@ -17,11 +18,6 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-std::string Narrow(std::u16string_view text)
-{
-    return std::string(text.begin(), text.end());
-}
-
 bool IsUrlText(std::string_view text)
 {
     return std::ranges::all_of(text, [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; });
@@ -32,7 +28,7 @@ bool IsUrlText(std::string_view text)
 BatchList ParseBatchList(std::string_view text, const site::SiteTable& table)
 {
     BatchList list;
-    const std::string krRoot = Narrow(table.m_strKrRootUrl);
+    const std::string krRoot = site::Utf8FromUtf16(table.m_strKrRootUrl);
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -51,7 +47,7 @@ BatchList ParseBatchList(std::string_view text, const site::SiteTable& table)
             continue;
         }
         const std::u16string wide(url.begin(), url.end());
-        list.pages.push_back({number, url, Narrow(table.TranslateUrl(wide, site::RegionKr))});
+        list.pages.push_back({number, url, site::Utf8FromUtf16(table.TranslateUrl(wide, site::RegionKr))});
     }
     return list;
 }

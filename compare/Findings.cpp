@@ -2,6 +2,7 @@
 
 #include "compare/TextRules.h"
 #include "site/SiteTable.h"
+#include "site/Url.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,64 +13,10 @@
 namespace compare {
 namespace {
 
-// UTF-8 to UTF-16 and back for the URL rules, which work on UTF-16.
-std::u16string Utf16(std::string_view text)
-{
-    std::u16string result;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length && i + k < text.size(); ++k)
-            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += length;
-        if (point >= 0x10000) {
-            point -= 0x10000;
-            result += static_cast<char16_t>(0xD800 + (point >> 10));
-            result += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
-        } else {
-            result += static_cast<char16_t>(point);
-        }
-    }
-    return result;
-}
-
-std::string Utf8(std::u16string_view text)
-{
-    std::string result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t point = text[i];
-        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size()) {
-            point = 0x10000 + ((point - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (point < 0x80) {
-            result += static_cast<char>(point);
-        } else if (point < 0x800) {
-            result += static_cast<char>(0xC0 | (point >> 6));
-            result += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            result += static_cast<char>(0xE0 | (point >> 12));
-            result += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            result += static_cast<char>(0xF0 | (point >> 18));
-            result += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            result += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (point & 0x3F));
-        }
-    }
-    return result;
-}
-
-std::string WithoutFragment(std::string_view url)
-{
-    return std::string(url.substr(0, url.find('#')));
-}
-
 // Link targets compare as URLs do: without their fragment, A-Z folded.
 std::string TargetKey(std::string_view url)
 {
-    std::string key = WithoutFragment(url);
+    std::string key(site::WithoutFragment(url));
     std::ranges::transform(key, key.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return key;
 }
@@ -147,10 +94,10 @@ void AddMissingCounterparts(const Context& c, const PageExtract& from, const Pag
         targets.insert(TargetKey(link.href));
     std::set<std::string> reported;
     for (const Link& link : from.links) {
-        const std::u16string href = Utf16(WithoutFragment(link.href));
+        const std::u16string href = site::Utf16FromUtf8(site::WithoutFragment(link.href));
         if (!c.table.IsInSite(href))
             continue;
-        const std::string translated = Utf8(c.table.TranslateUrl(href, region));
+        const std::string translated = site::Utf8FromUtf16(c.table.TranslateUrl(href, region));
         if (targets.contains(TargetKey(translated)) || !reported.insert(TargetKey(link.href)).second)
             continue;
         const Side here{link.href, link.path};
@@ -173,7 +120,7 @@ void AddBroken(const Context& c, const PageExtract& page, bool korean)
     }
     std::set<std::string> reported;
     for (const Link& link : page.links) {
-        const std::string target = WithoutFragment(link.href);
+        const std::string target(site::WithoutFragment(link.href));
         const auto status = page.linkStatus.find(target);
         if (status == page.linkStatus.end() || (status->second > 0 && status->second < 400)
             || !reported.insert(target).second)

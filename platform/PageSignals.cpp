@@ -1,5 +1,7 @@
 #include "platform/PageSignals.h"
 
+#include "platform/Utf16.h"
+
 #include <webkit2/webkit2.h>
 
 #include <utility>
@@ -54,17 +56,6 @@ constexpr const char* kDocumentScript = R"js((() => {
     post({kind: 'typed', href: location.href});
   }, true);
 })();)js";
-
-std::u16string ToUtf16(const char* text)
-{
-    glong length = 0;
-    gunichar2* const utf16 = g_utf8_to_utf16(text ? text : "", -1, nullptr, &length, nullptr);
-    std::u16string result;
-    if (utf16)
-        result.assign(reinterpret_cast<const char16_t*>(utf16), static_cast<std::size_t>(length));
-    g_free(utf16);
-    return result;
-}
 
 std::string StringProperty(JSCValue* object, const char* name)
 {

@@ -1,6 +1,7 @@
 #include "shell/CompareBatch.h"
 
 #include "res/TextTable.h"
+#include "site/Url.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,19 +15,6 @@ using res::TextId;
 using res::Utf8Text;
 
 constexpr int kReadyPollMs = 100;
-
-std::u16string Utf16(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-// "/ko-kr/news/3" of "https://host/ko-kr/news/3".
-std::string PathOf(const std::string& url)
-{
-    const std::size_t scheme = url.find("://");
-    const std::size_t slash = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
-    return slash == std::string::npos ? url : url.substr(slash);
-}
 
 std::string Utf8(const std::filesystem::path& path)
 {
@@ -165,8 +153,8 @@ void CCompareBatch::LoadNext()
     m_krLoaded.reset();
     m_usLoaded.reset();
     m_timer.StartOnce(kPageTimeoutMs);
-    m_kr->Navigate(Utf16(page.krUrl));
-    m_us->Navigate(Utf16(page.usUrl));
+    m_kr->Navigate(site::Utf16FromUtf8(page.krUrl));
+    m_us->Navigate(site::Utf16FromUtf8(page.usUrl));
 }
 
 // The first completion of each browser after its Navigate that is not
@@ -206,7 +194,7 @@ void CCompareBatch::Record(compare::PageReport report)
     int flagged = 0;
     for (const compare::FindingKind kind : compare::kAllKinds)
         flagged += compare::FlaggedCount(report.findings, kind);
-    std::cerr << "[" << m_next + 1 << "/" << m_list.pages.size() << "] " << PathOf(report.krUrl) << "  ";
+    std::cerr << "[" << m_next + 1 << "/" << m_list.pages.size() << "] " << site::PathOf(report.krUrl) << "  ";
     if (report.error.empty())
         std::cerr << flagged << (flagged == 1 ? " finding" : " findings") << '\n';
     else

@@ -4,21 +4,12 @@
 #include "shell/NotCompared.h"
 #include "shell/StatusTexts.h"
 #include "site/SiteTable.h"
+#include "site/Url.h"
 
 #include <algorithm>
 #include <set>
 
 namespace {
-
-std::u16string Utf16(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-std::string Narrow(const std::u16string& ascii)
-{
-    return std::string(ascii.begin(), ascii.end());
-}
 
 PageShown ShownBy(const ViewPage& page)
 {
@@ -26,21 +17,6 @@ PageShown ShownBy(const ViewPage& page)
     page.browser->get_Source(&shown.source);
     page.browser->get_IsShowingErrorPage(&shown.showsErrorPage);
     return shown;
-}
-
-std::string WithoutFragment(const std::string& url)
-{
-    return url.substr(0, url.find('#'));
-}
-
-// "https://host:port/" of a URL, or empty.
-std::string OriginOf(const std::string& url)
-{
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
-        return {};
-    const std::size_t slash = url.find('/', scheme + 3);
-    return slash == std::string::npos ? url + "/" : url.substr(0, slash + 1);
 }
 
 bool IsAscii(const std::string& text)
@@ -79,7 +55,7 @@ void CompareController::Compare(const ViewPage& kr, const ViewPage& us, bool any
     m_error.clear();
     const PageShown shown[] = {ShownBy(kr), ShownBy(us)};
     if (const auto reason = NotComparedReason(shown[0], shown[1], m_table, anyPair)) {
-        PublishNotCompared(Narrow(shown[0].source), Narrow(shown[1].source), reason->utf8_string());
+        PublishNotCompared(site::Utf8FromUtf16(shown[0].source), site::Utf8FromUtf16(shown[1].source), reason->utf8_string());
         return;
     }
     for (const bool korean : {true, false}) {
@@ -104,11 +80,11 @@ void CompareController::OnExtracted(int run, bool korean, std::variant<compare::
     }
     if (!m_kr.extract || !m_us.extract)
         return;
-    const std::string krUrl = WithoutFragment(m_kr.extract->url);
-    const std::string usUrl = WithoutFragment(m_us.extract->url);
+    const std::string krUrl(site::WithoutFragment(m_kr.extract->url));
+    const std::string usUrl(site::WithoutFragment(m_us.extract->url));
     if (m_error.empty() && !anyPair) {
         // A page may have moved on between the start of the comparison and its reading.
-        if (const auto reason = NotCounterpartsReason(Utf16(krUrl), Utf16(usUrl), m_table)) {
+        if (const auto reason = NotCounterpartsReason(site::Utf16FromUtf8(krUrl), site::Utf16FromUtf8(usUrl), m_table)) {
             PublishNotCompared(m_kr.extract->url, m_us.extract->url, reason->utf8_string());
             return;
         }
@@ -123,17 +99,17 @@ void CompareController::OnExtracted(int run, bool korean, std::variant<compare::
 // the site's two hosts are checked.
 void CompareController::StartLinkChecks(int run)
 {
-    const std::string origins[2] = {OriginOf(m_kr.extract->url), OriginOf(m_us.extract->url)};
+    const std::string origins[2] = {site::OriginOf(m_kr.extract->url), site::OriginOf(m_us.extract->url)};
     std::vector<std::string> targets[2];
     std::set<std::string> seen;
     for (const compare::PageExtract* page : {&*m_kr.extract, &*m_us.extract}) {
         std::size_t taken = 0;
         for (const compare::Link& link : page->links) {
-            const std::string target = WithoutFragment(link.href);
-            if (taken >= kMaxChecksPerPage || !IsAscii(target) || !m_table.IsInSite(Utf16(target)))
+            const std::string target(site::WithoutFragment(link.href));
+            if (taken >= kMaxChecksPerPage || !IsAscii(target) || !m_table.IsInSite(site::Utf16FromUtf8(target)))
                 continue;
             for (int side = 0; side < 2; ++side) {
-                if (!origins[side].empty() && OriginOf(target) == origins[side] && seen.insert(target).second) {
+                if (!origins[side].empty() && site::OriginOf(target) == origins[side] && seen.insert(target).second) {
                     targets[side].push_back(target);
                     ++taken;
                 }

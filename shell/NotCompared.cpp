@@ -2,15 +2,11 @@
 
 #include "res/Text.h"
 #include "shell/StatusTexts.h"
+#include "site/Url.h"
 
 #include <vector>
 
 namespace {
-
-std::u16string WithoutFragment(const std::u16string& url)
-{
-    return url.substr(0, url.find(u'#'));
-}
 
 bool IsBlank(const std::u16string& source)
 {
@@ -58,7 +54,7 @@ std::optional<wxString> NotComparedReason(const PageShown& kr, const PageShown& 
 std::optional<wxString> NotCounterpartsReason(const std::u16string& krUrl, const std::u16string& usUrl,
                                               const site::SiteTable& table)
 {
-    if (site::UrlsDiffer(table.TranslateUrl(WithoutFragment(krUrl), site::RegionKr), WithoutFragment(usUrl)))
+    if (site::UrlsDiffer(table.TranslateUrl(site::WithoutFragment(krUrl), site::RegionKr), site::WithoutFragment(usUrl)))
         return res::Text(res::TextId::PagesNotCounterparts);
     return std::nullopt;
 }

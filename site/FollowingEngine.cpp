@@ -1,16 +1,13 @@
 #include "site/FollowingEngine.h"
 
+#include "site/Url.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace site {
 
 namespace {
-
-std::u16string_view WithoutFragment(std::u16string_view url)
-{
-    return url.substr(0, url.find(u'#'));
-}
 
 bool IsOtherEdition(const FollowContext& context)
 {

@@ -2,11 +2,6 @@
 
 namespace site {
 
-std::u16string_view WithoutFragment(std::u16string_view url) noexcept
-{
-    return url.substr(0, url.find(u'#'));
-}
-
 bool PagesCorrespond(const SiteTable& table, std::u16string_view url, SiteRegion region, std::u16string_view other)
 {
     if (!table.IsInSite(url) || !table.IsInSite(other))

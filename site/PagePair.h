@@ -3,6 +3,7 @@
 #pragma once
 
 #include "site/SiteTable.h"
+#include "site/Url.h"
 
 #include <string_view>
 
@@ -10,8 +11,5 @@ namespace site {
 
 // `url` is shown in a `region` view, `other` in a view of the other edition.
 bool PagesCorrespond(const SiteTable& table, std::u16string_view url, SiteRegion region, std::u16string_view other);
-
-// `url` without its fragment ("#..."), if any.
-std::u16string_view WithoutFragment(std::u16string_view url) noexcept;
 
 } // namespace site
