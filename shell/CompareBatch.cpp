@@ -14,8 +14,6 @@ namespace {
 using res::TextId;
 using res::Utf8Text;
 
-constexpr int kReadyPollMs = 100;
-
 std::string Utf8(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
@@ -114,28 +112,31 @@ void CCompareBatch::Start()
                   << Utf8Text(TextId::KeptPagesEnd) << '\n';
     }
     WriteReport(compare::ReportStatus::Partial);
-    m_timer.Start(kReadyPollMs);
+    ViewsChanged();
+}
+
+void CCompareBatch::ViewsChanged()
+{
+    if (m_stage != Stage::WaitingForViews)
+        return;
+    const auto [kr, us] = m_browsers();
+    if (!kr.browser || !us.browser || !m_ready())
+        return;
+    m_kr = kr.browser;
+    m_us = us.browser;
+    LoadNext();
 }
 
 void CCompareBatch::OnTimer(wxTimerEvent&)
 {
     switch (m_stage) {
-    case Stage::WaitingForViews: {
-        const auto [kr, us] = m_browsers();
-        if (kr.browser && us.browser && m_ready()) {
-            m_timer.Stop();
-            m_kr = kr.browser;
-            m_us = us.browser;
-            LoadNext();
-        }
-        break;
-    }
     case Stage::Loading:
     case Stage::Comparing: {
         const compare::BatchPage& page = m_list.pages[m_next];
         Record({page.krUrl, page.usUrl, Utf8Text(TextId::TimedOut), {}});
         break;
     }
+    case Stage::WaitingForViews:
     case Stage::Done:
         break;
     }

@@ -47,8 +47,10 @@ public:
                   std::string listName, BatchReport report, DoneHandler onDone);
 
     // Begins once both browsers exist and `ready` says the views are the
-    // batch's to drive.
+    // batch's to drive, told by ViewsChanged.
     void Start();
+    // A view's browser came, or the start-up schedule went on.
+    void ViewsChanged();
     void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);
     void OnResult(const ComparedPair& pair);
     // Ends the run where it stands: the report keeps the pages finished so

@@ -120,6 +120,12 @@ void CCompareDock::StopBatch(int signal)
         m_batch->Stop(signal);
 }
 
+void CCompareDock::BatchViewsChanged()
+{
+    if (m_batch)
+        m_batch->ViewsChanged();
+}
+
 bool CCompareDock::IsShown()
 {
     return m_manager.GetPane(kPaneName).IsShown();

@@ -33,6 +33,9 @@ public:
                   CCompareBatch::DoneHandler onDone);
     // Stops the batch that runs, if one does, keeping its report so far.
     void StopBatch(int signal);
+    // A view's browser came, or the start-up schedule went on: a batch
+    // waiting for its views may begin.
+    void BatchViewsChanged();
 
     bool IsShown();
     wxAuiManager& Manager() { return m_manager; }

@@ -197,6 +197,12 @@ void CMainFrame::OnPageCompleted(platform::ICoreWebView2* sender, const site::Na
         m_compareDock->OnPageCompleted(sender, outcome);
 }
 
+void CMainFrame::OnViewsChanged()
+{
+    if (m_compareDock)
+        m_compareDock->BatchViewsChanged();
+}
+
 void CMainFrame::OnPageMovedWithinDocument()
 {
     if (m_compareDock)

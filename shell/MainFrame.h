@@ -49,6 +49,9 @@ public:
     // A view's page moved to another address without a load (a history route
     // or a fragment): so may the compare pane's pair.
     void OnPageMovedWithinDocument();
+    // A view's browser came, or the start-up schedule went on: a batch run
+    // waiting for its views may begin.
+    void OnViewsChanged();
     CCompareDock& CompareDock() const { return *m_compareDock; }
     // The status bar as the application and the active view stand now.
     void ShowActivity();

@@ -314,6 +314,8 @@ void CTALVERNApp::SetFollowing(bool on)
 void CTALVERNApp::EnableFollowingAtStartup()
 {
     m_pairing.EnableMirroring();
+    if (m_mainFrame)
+        m_mainFrame->OnViewsChanged();
 }
 
 void CTALVERNApp::ReopenMissingEditions()
@@ -342,8 +344,10 @@ void CTALVERNApp::ReopenMissingEditions()
 
 void CTALVERNApp::PlaceView(CTALVERNView& view)
 {
-    if (m_mainFrame)
-        m_mainFrame->GetWorkspace().PlaceView(view);
+    if (!m_mainFrame)
+        return;
+    m_mainFrame->GetWorkspace().PlaceView(view);
+    m_mainFrame->OnViewsChanged();
 }
 
 std::u16string CTALVERNApp::FirstPageFor(site::SiteRegion region)

@@ -217,7 +217,7 @@ protected:
             ++navigations;
             if (action.waits) {
                 EXPECT_TRUE(RunUntil([&] { return CompletionsOf(view) > before && !WebViewOf(view)->IsBusy(); },
-                                     kEventTimeout))
+                                     kLoadTimeout))
                     << action.name << " in " << SourceOf(view) << " never completed";
             } else {
                 // Left loading into the next step, once its load has begun.
