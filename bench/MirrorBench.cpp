@@ -126,7 +126,7 @@ public:
 
 private:
     struct View final : site::MirrorView {
-        explicit View(site::SiteRegion region) : region(region) {}
+        explicit View(site::SiteRegion edition) : region(edition) {}
         site::SiteRegion Region() const override { return region; }
         bool HasBrowser() const override { return true; }
         std::u16string CurrentUrl() const override { return browser->source; }

@@ -519,8 +519,8 @@ void CTALVERNView::AskScriptDialog(const platform::ScriptDialogRequest& request,
             (*view)->GetFrame(), (*view)->AskerFor(HostOf(request.pageUri)), request,
             decision.verdict == Verdict::AskOfferingBlock,
             [self, decision, answer, done](const ScriptDialogReply& reply) {
-                if (const auto view = self.lock(); view && reply.blockFurther)
-                    (*view)->m_dialogGuard.Block(decision.document);
+                if (const auto asking = self.lock(); asking && reply.blockFurther)
+                    (*asking)->m_dialogGuard.Block(decision.document);
                 answer(reply.answer);
                 done();
             });

@@ -473,8 +473,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
                             .httpStatus = status,
                             .status = status >= 400 ? WebErrorStatus::HttpError : WebErrorStatus::Unknown};
         if (browser.m_tracker.Finished(status)) {
-            const char* const uri = webkit_web_view_get_uri(browser.m_native.get());
-            browser.ShowOwnPage(uri, HttpErrorPage(uri, status));
+            const char* const shown = webkit_web_view_get_uri(browser.m_native.get());
+            browser.ShowOwnPage(shown, HttpErrorPage(shown, status));
         }
         break;
     }

@@ -82,7 +82,7 @@ HResult Environment::CreateCoreWebView2Controller(wxWindow* parentWindow,
     return HResult::Ok;
 }
 
-Backend::Backend(Script script) : script(script)
+Backend::Backend(Script outcomes) : script(outcomes)
 {
     g_installed = this;
     platform::InstallBrowserBackend(this);

@@ -65,7 +65,7 @@ private:
 
 class Backend final : public platform::BrowserBackend {
 public:
-    explicit Backend(Script script);
+    explicit Backend(Script outcomes);
     ~Backend() override;
 
     platform::DCompositionCreateDevice2Fn FindCompositionFactory(std::string_view name) override;

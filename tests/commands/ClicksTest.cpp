@@ -49,7 +49,7 @@ const ClickCase kClickCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clicks, ClickTable, testing::ValuesIn(kClickCases),
-                         [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ClickCase>& test) { return std::string(test.param.name); });
 
 class Commands : public AppTest {};
 

@@ -121,7 +121,7 @@ const KeyCase kKeyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, testing::ValuesIn(kKeyCases),
-                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace commands_test

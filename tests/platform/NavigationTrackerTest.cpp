@@ -95,9 +95,9 @@ TEST_P(NavigationTrackerTest, GivesOneCompletionPerNavigation)
 }
 
 INSTANTIATE_TEST_SUITE_P(WebKitEventOrders, NavigationTrackerTest, ::testing::ValuesIn(kScripts),
-                         [](const auto& info) {
+                         [](const auto& test) {
                              std::string name;
-                             for (const char c : std::string_view(info.param.name))
+                             for (const char c : std::string_view(test.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

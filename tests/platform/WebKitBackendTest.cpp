@@ -370,7 +370,7 @@ TEST_F(WebKitBackendTest, ErrorPageTakesTheFailedPagesPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigations, WebKitOutcomeTest, ::testing::ValuesIn(kOutcomes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WebKitBackendTest, MovesWithinThePageCompleteNothing)
 {
@@ -438,8 +438,8 @@ TEST_P(WebKitSupersedeTest, ANavigationDuringASlowLoadCancelsIt)
     EXPECT_EQ(m_completions[1].source, KrUrl("/ko-kr/game/news/"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SlowLoad, WebKitSupersedeTest, ::testing::Bool(), [](const auto& info) {
-    return info.param ? "AfterItReachedTheServer" : "BeforeItStarted";
+INSTANTIATE_TEST_SUITE_P(SlowLoad, WebKitSupersedeTest, ::testing::Bool(), [](const auto& test) {
+    return test.param ? "AfterItReachedTheServer" : "BeforeItStarted";
 });
 
 TEST_F(WebKitBackendTest, AKilledWebProcessEndsThePendingNavigationUnsuccessfully)
@@ -512,8 +512,8 @@ TEST_P(WebKitTeardownTest, NothingArrivesAfterTheBrowserIsGone)
 INSTANTIATE_TEST_SUITE_P(Ways, WebKitTeardownTest,
                          ::testing::Values(Teardown::Close, Teardown::ParentDestroyed,
                                            Teardown::LastReferenceReleased),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& test) {
+                             switch (test.param) {
                              case Teardown::Close: return "Close";
                              case Teardown::ParentDestroyed: return "ParentDestroyed";
                              case Teardown::LastReferenceReleased: return "LastReferenceReleased";

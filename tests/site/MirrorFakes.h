@@ -11,7 +11,7 @@ namespace fakes {
 
 class View final : public site::MirrorView {
 public:
-    explicit View(site::SiteRegion region, bool withBrowser = true) : region(region), hasBrowser(withBrowser) {}
+    explicit View(site::SiteRegion edition, bool withBrowser = true) : region(edition), hasBrowser(withBrowser) {}
     site::SiteRegion Region() const override { return region; }
     bool HasBrowser() const override { return hasBrowser; }
     std::u16string CurrentUrl() const override { return url; }

@@ -90,9 +90,9 @@ TEST_P(UrlRules, InSiteAndTranslation)
     EXPECT_EQ(site::UrlsDiffer(c.url, translated), c.url != c.translated);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UrlRules, testing::ValuesIn(kUrlCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, UrlRules, testing::ValuesIn(kUrlCases), [](const auto& test) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p)
+    for (const char* p = test.param.name; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
