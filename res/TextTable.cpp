@@ -1,5 +1,7 @@
 #include "res/TextTable.h"
 
+#include "res/Utf8.h"
+
 #include <array>
 #include <cstddef>
 
@@ -227,25 +229,6 @@ constexpr bool InIdOrder()
 }
 static_assert(InIdOrder(), "the entries must follow the order of TextId");
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 std::span<const TextEntry> TextTable()
@@ -267,7 +250,7 @@ std::string Utf8Text(TextId id)
         // A 16-bit wchar_t holds a character beyond U+FFFF as a surrogate pair.
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
-        AppendUtf8(utf8, c);
+        res::AppendUtf8(utf8, c);
     }
     return utf8;
 }

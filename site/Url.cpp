@@ -1,5 +1,7 @@
 #include "site/Url.h"
 
+#include "res/Utf8.h"
+
 namespace site {
 
 std::u16string_view WithoutFragment(std::u16string_view url) noexcept
@@ -54,24 +56,9 @@ std::string Utf8FromUtf16(std::u16string_view text)
     std::string result;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t point = text[i];
-        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size()) {
+        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size())
             point = 0x10000 + ((point - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (point < 0x80) {
-            result += static_cast<char>(point);
-        } else if (point < 0x800) {
-            result += static_cast<char>(0xC0 | (point >> 6));
-            result += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            result += static_cast<char>(0xE0 | (point >> 12));
-            result += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            result += static_cast<char>(0xF0 | (point >> 18));
-            result += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            result += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (point & 0x3F));
-        }
+        res::AppendUtf8(result, point);
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "tests/support/TestSite.h"
 
+#include "res/Utf8.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -47,25 +49,6 @@ std::string MakeTemporaryDirectory()
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("TestSite: cannot create a temporary directory from " + pattern);
     return pattern;
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Reads the flat JSON objects the server writes: string and integer values,
@@ -139,7 +122,7 @@ private:
             case 'r': out += '\r'; break;
             case 'b': out += '\b'; break;
             case 'f': out += '\f'; break;
-            case 'u': AppendUtf8(out, CodePoint()); break;
+            case 'u': res::AppendUtf8(out, CodePoint()); break;
             default: out += e; break;
             }
         }
