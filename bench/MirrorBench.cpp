@@ -97,7 +97,7 @@ public:
         for (const auto& view : m_views) {
             view->browser->add_NavigationCompleted(
                 platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
-                    [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2* sender,
+                    [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2*,
                                                            platform::ICoreWebView2NavigationCompletedEventArgs* args) {
                         if (const auto alive = self.lock())
                             site::MirrorNavigation(m_pairing, m_table, *this, **alive, OutcomeOf(args));
@@ -116,9 +116,9 @@ public:
         }
     }
 
-    site::MirrorView* FirstViewOfDocument(std::size_t index) const override
+    site::MirrorView* ViewOf(site::SiteRegion edition) const override
     {
-        return index < m_views.size() ? m_views[index].get() : nullptr;
+        return m_views[edition == site::RegionKr ? 0 : 1].get();
     }
 
     Browser& Kr() { return *m_views[0]->browser; }

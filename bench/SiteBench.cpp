@@ -80,15 +80,14 @@ void BM_FollowPair(benchmark::State& state)
     site::PairingState pairing;
     pairing.EnableMirroring();
     fakes::View kr{site::RegionKr}, us{site::RegionUs};
-    fakes::Documents documents;
-    documents.documents = {{&kr}, {&us}};
+    const fakes::Views views{&kr, &us};
     const std::u16string pages[] = {UrlFor(state), UrlFor(state) + u"2"};
     const auto load = [&](fakes::View& view, const std::u16string& url, NavigationCause cause) {
         for (const auto kind : {ViewEvent::Kind::Starting, ViewEvent::Kind::Committed}) {
             const ViewEvent event{.kind = kind, .url = url, .cause = cause, .httpStatus = 200};
-            site::FollowNavigationEvent(pairing, kTable, documents, view, event);
+            site::FollowNavigationEvent(pairing, kTable, views, view, event);
         }
-        site::MirrorNavigation(pairing, kTable, documents, view, {});
+        site::MirrorNavigation(pairing, kTable, views, view, {});
     };
     long iteration = 0;
     for (auto _ : state) {

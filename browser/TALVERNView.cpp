@@ -133,6 +133,7 @@ void CTALVERNView::OnInitialUpdate()
     // framework's own naming of a new document has already run.
     GetDocument()->SetTitle(title);
     GetDocument()->OnChangeFilename(true);
+    ViewHost::Get().ViewChoseEdition(*this);
     // The browser first: placing a further view beside the first splits the
     // tab groups, which would hold up the start of its page by as long. The
     // view is placed once its browser is there, or once none is coming.

@@ -28,7 +28,10 @@ public:
     // and a view that goes: for following. Hosts that follow nothing ignore them.
     virtual void FollowNavigationEvent(const site::MirrorView& /*view*/, const platform::NavigationEvent& /*event*/) {}
     virtual void UserCommandIn(const site::MirrorView& /*view*/) {}
-    virtual void ForgetView(const site::MirrorView& /*view*/) {}
+    // `view` has chosen its edition, before its browser starts; it goes
+    // from the pair again as it closes.
+    virtual void ViewChoseEdition(CTALVERNView& view) = 0;
+    virtual void ForgetView(const CTALVERNView& /*view*/) {}
     // A new document child frame for `view`; the frame is owned by the main frame.
     virtual wxFrame* CreateChildFrame(wxDocument* document, wxView* view) = 0;
 

@@ -33,9 +33,9 @@ bool WriteWhole(const wxString& path, const std::string& content)
 
 } // namespace
 
-CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager& documents,
+CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, const site::ViewPair<CTALVERNView>& views,
                            const site::SiteTable& table)
-    : m_frame(frame), m_manager(&frame), m_documents(documents)
+    : m_frame(frame), m_manager(&frame), m_views(views)
 {
     m_manager.AddPane(&documentsArea, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
     m_controller = std::make_unique<CompareController>(table, [this](const ComparedPair& pair) {
@@ -71,17 +71,10 @@ CCompareDock::~CCompareDock()
 
 std::pair<ViewPage, ViewPage> CCompareDock::Browsers() const
 {
-    ViewPage kr;
-    ViewPage us;
-    for (wxDocument* document : m_documents.GetDocumentsVector()) {
-        auto* view = dynamic_cast<CTALVERNView*>(document->GetFirstView());
-        if (!view || !view->Browser())
-            continue;
-        ViewPage& slot = view->Region() == site::RegionKr ? kr : us;
-        if (!slot.browser)
-            slot = {view->Browser(), view->LastOutcome()};
-    }
-    return {kr, us};
+    const auto pageOf = [](const CTALVERNView* view) {
+        return view && view->Browser() ? ViewPage{view->Browser(), view->LastOutcome()} : ViewPage{};
+    };
+    return {pageOf(m_views.Korean()), pageOf(m_views.Us())};
 }
 
 void CCompareDock::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)

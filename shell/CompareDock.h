@@ -6,20 +6,22 @@
 
 #include "shell/CompareBatch.h"
 #include "shell/CompareController.h"
+#include "site/ViewPair.h"
 
 #include <wx/aui/framemanager.h>
 
 #include <memory>
 
 class CComparePane;
-class wxDocManager;
+class CTALVERNView;
 class wxFrame;
 
 class CCompareDock {
 public:
     // The frame's client area `documents` becomes the centre of the pane
     // layout; the dock lays out the frame from then on.
-    CCompareDock(wxFrame& frame, wxWindow& documentsArea, wxDocManager& documents, const site::SiteTable& table);
+    CCompareDock(wxFrame& frame, wxWindow& documentsArea, const site::ViewPair<CTALVERNView>& views,
+                 const site::SiteTable& table);
     ~CCompareDock();
 
     // A view's browser finished a navigation.
@@ -47,8 +49,8 @@ public:
 
     CComparePane& Pane() const { return *m_pane; }
     CompareController& Controller() const { return *m_controller; }
-    // The Korean and the US browser shown with their last outcomes, either
-    // browser null when missing.
+    // The browsers of the pair's Korean and US view with their last outcomes,
+    // either browser null when missing.
     std::pair<ViewPage, ViewPage> Browsers() const;
 
 private:
@@ -62,7 +64,7 @@ private:
 
     wxFrame& m_frame;
     wxAuiManager m_manager;
-    wxDocManager& m_documents;
+    const site::ViewPair<CTALVERNView>& m_views;
     std::unique_ptr<CompareController> m_controller;
     CComparePane* m_pane = nullptr; // owned by the frame
     std::unique_ptr<CCompareBatch> m_batch;

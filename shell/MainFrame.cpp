@@ -124,7 +124,7 @@ bool CMainFrame::OnCreate()
                                  | wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT | wxAUI_NB_CLOSE_ON_ACTIVE_TAB
                                  | wxAUI_NB_WINDOWLIST_BUTTON | wxAUI_NB_SCROLL_BUTTONS);
     shell::ApplyVisualStyle(*this, shell::VisualStyleFor(0, 0));
-    m_workspace = std::make_unique<shell::Workspace>(*m_tabGroups, *wxConfigBase::Get());
+    m_workspace = std::make_unique<shell::Workspace>(*m_tabGroups, *wxConfigBase::Get(), wxGetApp().Views());
     // Ahead of the document manager's own handler, bound when the frame was
     // made: a page's question open must not hold up the end of the program.
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
@@ -141,7 +141,7 @@ bool CMainFrame::CreateBars()
 {
     if (!CreateToolBarFromResource() || !CreateStatusBarWithIndicators())
         return false;
-    m_compareDock = std::make_unique<CCompareDock>(*this, *GetClientWindow(), *m_docManager, *wxGetApp().m_site);
+    m_compareDock = std::make_unique<CCompareDock>(*this, *GetClientWindow(), wxGetApp().Views(), *wxGetApp().m_site);
     return true;
 }
 

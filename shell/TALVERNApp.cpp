@@ -55,13 +55,6 @@ constexpr StandardCommand kStandardCommands[] = {
 class DocManager final : public wxDocManager {
 public:
     wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(4); }
-
-    // Mirroring finds the Korean view as the first document's.
-    void MoveToFront(wxDocument* document)
-    {
-        if (m_docs.DeleteObject(document))
-            m_docs.Insert(document);
-    }
 };
 
 } // namespace
@@ -216,12 +209,7 @@ void CTALVERNApp::StartBatchComparison()
     m_stopSignals.emplace([this](int signal) { m_mainFrame->CompareDock().StopBatch(signal); });
     m_mainFrame->CompareDock().RunBatch(
         std::move(*m_batchList), m_compareList.utf8_string(), std::move(*m_batchReport),
-        [this] {
-            if (!m_pairing.m_bMirrorEnabled && Following())
-                return false;
-            m_pairing.m_bMirrorEnabled = false;
-            return true;
-        },
+        [this] { return m_pairing.HandOverOnceStarted(); },
         [this](int status) {
             m_batchStatus = status;
             m_mainFrame->Close(true);
@@ -322,23 +310,20 @@ void CTALVERNApp::ReopenMissingEditions()
 {
     if (!m_mainFrame)
         return;
-    const shell::Workspace& workspace = m_mainFrame->GetWorkspace();
     for (const site::SiteRegion region : {site::RegionKr, site::RegionUs}) {
-        if (!workspace.ViewsOf(region).empty())
+        if (m_views.Of(region))
             continue;
         const site::SiteRegion otherRegion = region == site::RegionKr ? site::RegionUs : site::RegionKr;
-        const std::vector<CTALVERNView*> others = workspace.ViewsOf(otherRegion);
-        const std::u16string shown = others.empty() ? std::u16string() : others.front()->CurrentUrl();
+        const CTALVERNView* const other = m_views.CounterpartOf(region);
+        const std::u16string shown = other ? other->CurrentUrl() : std::u16string();
         m_firstPages[region] = Following() && m_site->IsInSite(shown) ? m_site->TranslateUrl(shown, otherRegion)
                                                                        : m_site->HomeUrlFor(region);
         // The first view of a run is the Korean one; the reopened view's own
         // first page is followed by nobody.
         if (region == site::RegionKr)
             m_pairing.m_bFirstView = true;
-        m_pairing.m_following.OweStartupHome(region);
-        wxDocument* const document = m_docManager->CreateDocument("", wxDOC_NEW);
-        if (document && region == site::RegionKr)
-            static_cast<DocManager&>(*m_docManager).MoveToFront(document);
+        m_pairing.m_engine.OweStartupHome(region);
+        m_docManager->CreateDocument("", wxDOC_NEW);
     }
 }
 
@@ -365,8 +350,8 @@ void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& plac
     ++m_scrollsHandled;
     if (!m_mainFrame || !m_mainFrame->GetWorkspace().ScrollTogether())
         return;
-    auto* counterpart = dynamic_cast<CTALVERNView*>(site::FindCounterpartView(*this, view.Region()));
-    if (counterpart && counterpart != &view &&
+    CTALVERNView* const counterpart = m_views.CounterpartOf(view.Region());
+    if (counterpart &&
         site::PagesCorrespond(*m_site, view.CurrentUrl(), view.Region(), counterpart->CurrentUrl()))
         counterpart->ScrollTo(place);
 }
@@ -389,8 +374,14 @@ void CTALVERNApp::UserCommandIn(const site::MirrorView& view)
     site::UserCommandIn(m_pairing, *m_site, *this, view);
 }
 
-void CTALVERNApp::ForgetView(const site::MirrorView& view)
+void CTALVERNApp::ViewChoseEdition(CTALVERNView& view)
 {
+    m_views.Add(view);
+}
+
+void CTALVERNApp::ForgetView(const CTALVERNView& view)
+{
+    m_views.Remove(view);
     if (m_noticeView == &view) {
         m_notice.reset();
         m_noticeView = nullptr;
@@ -417,19 +408,9 @@ wxFrame* CTALVERNApp::CreateChildFrame(wxDocument* document, wxView* view)
     return m_mainFrame ? new CChildFrame(document, view, m_mainFrame) : nullptr;
 }
 
-site::MirrorView* CTALVERNApp::FirstViewOfDocument(std::size_t index) const
+site::MirrorView* CTALVERNApp::ViewOf(site::SiteRegion edition) const
 {
-    const wxList& templates = m_docManager->GetTemplates();
-    if (templates.IsEmpty())
-        return nullptr;
-    const auto* only = static_cast<const wxDocTemplate*>(templates.GetFirst()->GetData());
-    for (wxDocument* document : m_docManager->GetDocumentsVector()) {
-        if (document->GetDocumentTemplate() != only)
-            continue;
-        if (index-- == 0)
-            return dynamic_cast<CTALVERNView*>(document->GetFirstView());
-    }
-    return nullptr;
+    return m_views.Of(edition);
 }
 
 void CTALVERNApp::OnStandardCommand(wxCommandEvent& event)

@@ -14,6 +14,7 @@
 #include "shell/MainFrame.h"
 #include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
+#include "site/ViewPair.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
@@ -46,7 +47,8 @@ public:
                           const platform::ICoreWebView2NavigationCompletedEventArgs* args) override;
     void FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event) override;
     void UserCommandIn(const site::MirrorView& view) override;
-    void ForgetView(const site::MirrorView& view) override;
+    void ViewChoseEdition(CTALVERNView& view) override;
+    void ForgetView(const CTALVERNView& view) override;
     wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
     void PlaceView(CTALVERNView& view) override;
     std::u16string FirstPageFor(site::SiteRegion region) override;
@@ -56,7 +58,10 @@ public:
     std::size_t ScrollsHandled() const { return m_scrollsHandled; }
 
     // Following as the user last chose it: on at every start.
-    bool Following() const { return m_pairing.m_following.IsFollowing(); }
+    bool Following() const { return m_pairing.m_engine.IsFollowing(); }
+    // The Korean and the US view that follow each other, compare and scroll
+    // together.
+    const site::ViewPair<CTALVERNView>& Views() const { return m_views; }
     // Turning it on brings the counterpart of the active view to its page.
     void SetFollowing(bool on);
     // The main frame's start-up timer: mirroring on, unless the user has
@@ -79,7 +84,7 @@ public:
     std::unique_ptr<PageDialogs> m_pageDialogs;
 
 private:
-    site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
+    site::MirrorView* ViewOf(site::SiteRegion edition) const override;
     void ReportFollowing(const site::FollowingNotice& notice) const override;
     void CallBackLater(site::FollowClock::duration delay) const override;
     bool ProcessCommandLine();
@@ -104,6 +109,7 @@ private:
     // first page's process starts.
     platform::SandboxTrial m_sandboxTrial;
     std::unique_ptr<wxDocManager> m_docManager;
+    site::ViewPair<CTALVERNView> m_views;
     // Cleared as the window goes: the engine may still report while the
     // program ends.
     wxWeakRef<CMainFrame> m_mainFrame;

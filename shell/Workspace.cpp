@@ -23,9 +23,10 @@ CChildFrame* FrameOf(CTALVERNView& view)
 
 } // namespace
 
-Workspace::Workspace(platform::TabGroups& groups, wxConfigBase& store)
+Workspace::Workspace(platform::TabGroups& groups, wxConfigBase& store, const site::ViewPair<CTALVERNView>& views)
     : m_groups(groups),
       m_store(store),
+      m_views(views),
       m_sideBySide(store.ReadBool(kSideBySideKey, true)),
       m_scrollTogether(store.ReadBool(kScrollTogetherKey, true))
 {
@@ -92,8 +93,13 @@ void Workspace::Arrange()
         return;
     }
     const int selection = m_groups.GetSelection();
-    wxWindow* const left = FrameOf(*korean.front());
-    wxWindow* const right = FrameOf(*us.front());
+    // The pair's own tabs, once placed, or else the first of each edition.
+    const auto headOf = [this](site::SiteRegion edition, const std::vector<CTALVERNView*>& placed) {
+        CTALVERNView* const paired = m_views.Of(edition);
+        return FrameOf(std::ranges::find(placed, paired) != placed.end() ? *paired : *placed.front());
+    };
+    wxWindow* const left = headOf(site::RegionKr, korean);
+    wxWindow* const right = headOf(site::RegionUs, us);
     const bool laidOut = m_groups.GroupCount() == 2 && !m_groups.InSameGroup(left, right) &&
                          m_groups.GroupLeft(left) < m_groups.GroupLeft(right);
     if (!laidOut) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "site/SiteTable.h"
+#include "site/ViewPair.h"
 
 #include <optional>
 #include <vector>
@@ -21,8 +22,9 @@ namespace shell {
 
 class Workspace {
 public:
-    // Reads the choices from `store`, where they are also written.
-    Workspace(platform::TabGroups& groups, wxConfigBase& store);
+    // Reads the choices from `store`, where they are also written; the
+    // tabs of `views` head the two groups.
+    Workspace(platform::TabGroups& groups, wxConfigBase& store, const site::ViewPair<CTALVERNView>& views);
 
     bool SideBySide() const { return m_sideBySide; }
     void SetSideBySide(bool on);
@@ -47,6 +49,7 @@ private:
 
     platform::TabGroups& m_groups;
     wxConfigBase& m_store;
+    const site::ViewPair<CTALVERNView>& m_views;
     bool m_sideBySide;
     bool m_scrollTogether;
     // Tabs whose view has chosen its edition; forgotten as they close.

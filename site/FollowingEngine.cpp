@@ -288,7 +288,7 @@ void FollowingEngine::ViewClosed(ViewId view)
 FollowCommands FollowingEngine::SetFollowing(bool on, const std::optional<FollowContext>& active)
 {
     FollowCommands out;
-    if (std::exchange(m_following, on) == on || !on || !active)
+    if (std::exchange(m_switchedOn, on) == on || !on || !active)
         return out;
     UserActed();
     Record& view = RecordOf(active->view);
@@ -367,7 +367,7 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
         out.emplace_back(Notice(edition, NotFollowedReason::OutsideSite));
         return;
     }
-    if (!m_following) {
+    if (!m_switchedOn) {
         out.emplace_back(Notice(edition, NotFollowedReason::FollowingOff));
         return;
     }

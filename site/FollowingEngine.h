@@ -141,7 +141,7 @@ public:
     // Turned on, the counterpart of `active` (its context) is brought to the
     // active view's page once.
     FollowCommands SetFollowing(bool on, const std::optional<FollowContext>& active);
-    bool IsFollowing() const { return m_following; }
+    bool IsFollowing() const { return m_switchedOn; }
 
     // The next view of `region` to report anything owes its first navigation
     // (the home page it opens on) until ForgetStartupHome.
@@ -221,7 +221,8 @@ private:
 
     // A deque, so that a record stays where it is while another is added.
     std::deque<Record> m_records;
-    bool m_following = true;
+    // The user's switch of following.
+    bool m_switchedOn = true;
     // Each edition whose next view is yet to report anything: both may be
     // opening at once.
     std::set<SiteRegion> m_startupHomeOwedBy;

@@ -60,23 +60,23 @@ private:
 
 } // namespace
 
-MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region)
+MirrorView* FindCounterpartView(const ViewDirectory& views, SiteRegion region)
 {
-    return views.FirstViewOfDocument(region == RegionKr ? 1 : 0);
+    return views.ViewOf(region == RegionKr ? RegionUs : RegionKr);
 }
 
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,
                       const NavigationOutcome& outcome)
 {
     const Pair pair(state, table, views, view);
-    pair.Run(state.m_following.NavigationCompleted(pair.Context(), outcome), views);
+    pair.Run(state.m_engine.NavigationCompleted(pair.Context(), outcome), views);
 }
 
 void FollowNavigationEvent(PairingState& state, const SiteTable& table, const ViewDirectory& views,
                            const MirrorView& view, const ViewEvent& event)
 {
     const Pair pair(state, table, views, view);
-    FollowingEngine& engine = state.m_following;
+    FollowingEngine& engine = state.m_engine;
     using Kind = ViewEvent::Kind;
     switch (event.kind) {
     case Kind::UserInput:
@@ -98,31 +98,31 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
 void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view)
 {
     const Pair pair(state, table, views, view);
-    pair.Run(state.m_following.UserInput(pair.Context()), views);
+    pair.Run(state.m_engine.UserInput(pair.Context()), views);
 }
 
 void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirectory& views, bool on,
                   const MirrorView* active)
 {
     if (!active) {
-        state.m_following.SetFollowing(on, std::nullopt);
+        state.m_engine.SetFollowing(on, std::nullopt);
         return;
     }
     const Pair pair(state, table, views, *active);
-    pair.Run(state.m_following.SetFollowing(on, pair.Context()), views);
+    pair.Run(state.m_engine.SetFollowing(on, pair.Context()), views);
 }
 
 void ForgetView(PairingState& state, const MirrorView& view)
 {
-    state.m_following.ViewClosed(IdOf(view));
+    state.m_engine.ViewClosed(IdOf(view));
 }
 
 void FollowHeldMoves(PairingState& state, const SiteTable& table, const ViewDirectory& views)
 {
-    for (const std::size_t document : {0u, 1u}) {
-        if (const MirrorView* view = views.FirstViewOfDocument(document)) {
+    for (const SiteRegion edition : {RegionKr, RegionUs}) {
+        if (const MirrorView* view = views.ViewOf(edition)) {
             const Pair pair(state, table, views, *view);
-            pair.Run(state.m_following.FollowHeldMoves(pair.Context()), views);
+            pair.Run(state.m_engine.FollowHeldMoves(pair.Context()), views);
         }
     }
 }

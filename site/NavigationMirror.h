@@ -7,7 +7,6 @@
 #include "site/FollowingNotice.h"
 #include "site/SiteTable.h"
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,13 +35,12 @@ protected:
     ~MirrorView() = default;
 };
 
-// The documents of the one document template in opening order, and where
-// the user is told that an edition did not follow.
+// The views following works on, by edition (the program's ViewPair), and
+// where the user is told that an edition did not follow.
 class ViewDirectory {
 public:
-    // The first attached view of the document at `index`; nullptr when there
-    // is no such document or it has no view.
-    virtual MirrorView* FirstViewOfDocument(std::size_t index) const = 0;
+    // The view that stands for `edition`; nullptr while there is none.
+    virtual MirrorView* ViewOf(SiteRegion edition) const = 0;
     virtual void ReportFollowing(const FollowingNotice& /*notice*/) const {}
     // FollowHeldMoves is to be called after `delay`.
     virtual void CallBackLater(FollowClock::duration /*delay*/) const {}
@@ -52,22 +50,34 @@ protected:
 };
 
 struct PairingState {
+    // The start-up schedule is through: pages are followed from now on,
+    // unless the user has switched following off (the engine's own switch).
     bool m_bMirrorEnabled = false;
     bool m_bFirstView = true;
-    FollowingEngine m_following;
+    FollowingEngine m_engine;
 
     // The US view about to open owes the home page it opens on.
-    void HoldUsForStartup() { m_following.OweStartupHome(RegionUs); }
+    void HoldUsForStartup() { m_engine.OweStartupHome(RegionUs); }
     void EnableMirroring()
     {
         m_bMirrorEnabled = true;
-        m_following.ForgetStartupHome();
+        m_engine.ForgetStartupHome();
+    }
+    // Another driver takes both views once the start-up schedule is through
+    // (or the user has switched following off before it was); false while it
+    // is not. Nothing is followed from then on.
+    bool HandOverOnceStarted()
+    {
+        if (!m_bMirrorEnabled && m_engine.IsFollowing())
+            return false;
+        m_bMirrorEnabled = false;
+        return true;
     }
 };
 
-// Korean view: the first view of the second document; US view: the first view
-// of the first document.
-MirrorView* FindCounterpartView(const ViewDirectory& views, std::int32_t region);
+// The view a page of a `region` view is followed into: the US view of the
+// pair for a Korean view, the Korean view for a US one.
+MirrorView* FindCounterpartView(const ViewDirectory& views, SiteRegion region);
 
 // What a view's browser reported besides the end of a navigation.
 struct ViewEvent {

@@ -22,9 +22,3 @@ wxFrame* ViewTestHost::CreateChildFrame(wxDocument* document, wxView* view)
 {
     return new wxDocChildFrame(document, view, parent, wxID_ANY, "child", wxDefaultPosition, wxSize(640, 480));
 }
-
-site::MirrorView* ViewTestHost::FirstViewOfDocument(std::size_t index) const
-{
-    const auto& documents = manager->GetDocumentsVector();
-    return index < documents.size() ? dynamic_cast<CTALVERNView*>(documents[index]->GetFirstView()) : nullptr;
-}

@@ -1,11 +1,12 @@
 // The application's side of browser views under test: one document template
-// of plain documents, child frames of a plain parent frame, the documents in
-// opening order for mirroring. Tests say what becomes of completions.
+// of plain documents, child frames of a plain parent frame, the views paired
+// by edition for mirroring. Tests say what becomes of completions.
 #pragma once
 
 #include "browser/PageDialogs.h"
 #include "browser/TALVERNView.h"
 #include "browser/ViewHost.h"
+#include "site/ViewPair.h"
 
 #include <wx/app.h>
 #include <wx/docview.h>
@@ -36,7 +37,9 @@ public:
 
     site::PairingState& Pairing() override { return pairing; }
     wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
-    site::MirrorView* FirstViewOfDocument(std::size_t index) const override;
+    site::MirrorView* ViewOf(site::SiteRegion edition) const override { return views.Of(edition); }
+    void ViewChoseEdition(CTALVERNView& view) override { views.Add(view); }
+    void ForgetView(const CTALVERNView& view) override { views.Remove(view); }
     void ShowStatus(const wxString&) override {}
     PageDialogs& Dialogs() override { return dialogs; }
     void AskInTurn(std::function<void(QuestionDone)> ask) override
@@ -47,5 +50,6 @@ public:
     wxDocManager* manager = nullptr;
     wxDocParentFrame* parent = nullptr;
     site::PairingState pairing;
+    site::ViewPair<CTALVERNView> views;
     CancellingDialogs dialogs;
 };

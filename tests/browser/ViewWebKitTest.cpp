@@ -72,7 +72,11 @@ public:
         site::FollowNavigationEvent(pairing, *table, *this, view, ViewEventOf(event));
     }
     void UserCommandIn(const site::MirrorView& view) override { site::UserCommandIn(pairing, *table, *this, view); }
-    void ForgetView(const site::MirrorView& view) override { site::ForgetView(pairing, view); }
+    void ForgetView(const CTALVERNView& view) override
+    {
+        ViewTestHost::ForgetView(view);
+        site::ForgetView(pairing, view);
+    }
     std::optional<site::SiteTable> table;
     std::vector<Completion> completions;
 };
@@ -261,7 +265,7 @@ TEST_F(ViewWebKit, LinkClickCompletesOnceAndIsMirroredOnce)
 
         Click(*c.clicked, c.linkId);
         EXPECT_TRUE(RunUntil(
-            [&] { return !CompletionsOf(*c.other).empty() && Host().pairing.m_following.OwesNothing(); },
+            [&] { return !CompletionsOf(*c.other).empty() && Host().pairing.m_engine.OwesNothing(); },
             kLoadTimeout));
         RunFor(kSettle);
 
@@ -271,7 +275,7 @@ TEST_F(ViewWebKit, LinkClickCompletesOnceAndIsMirroredOnce)
         EXPECT_THAT(CompletionsOf(*c.other),
                     testing::ElementsAre(IsCompletion(true, "https://" + c.otherHost + c.otherPath)))
             << testing::PrintToString(CompletionsOf(*c.other));
-        EXPECT_TRUE(Host().pairing.m_following.OwesNothing());
+        EXPECT_TRUE(Host().pairing.m_engine.OwesNothing());
         EXPECT_THAT(RequestsTo(c.clickedHost), testing::ElementsAre(IsRequest(c.clickedPath, 200)));
         EXPECT_THAT(RequestsTo(c.otherHost), testing::ElementsAre(IsRequest(c.otherPath, 200)));
     }
@@ -302,7 +306,7 @@ TEST_F(ViewWebKit, FailedNavigationsAreNotFollowed)
 
         EXPECT_THAT(Host().completions, testing::ElementsAre(IsCompletion(false, c.target)))
             << testing::PrintToString(Host().completions);
-        EXPECT_TRUE(Host().pairing.m_following.OwesNothing());
+        EXPECT_TRUE(Host().pairing.m_engine.OwesNothing());
         EXPECT_THAT(RequestsTo(c.otherHost), testing::IsEmpty());
     }
     // The missing page was really asked for.

@@ -99,9 +99,7 @@ CMainFrame& AppTest::MainFrame()
 
 CTALVERNView& AppTest::View(site::SiteRegion region)
 {
-    // The Korean edition is the first document, the US edition the second.
-    const auto documents = wxDocManager::GetDocumentManager()->GetDocumentsVector();
-    return *dynamic_cast<CTALVERNView*>(documents.at(region == RegionKr ? 0 : 1)->GetFirstView());
+    return *wxGetApp().Views().Of(region);
 }
 
 CTALVERNView* AppTest::ActiveView()

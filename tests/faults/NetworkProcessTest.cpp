@@ -126,8 +126,9 @@ TEST_F(NetworkProcessKilled, BothTabsComeBackOnTheirPagesAndTheStatusBarSaysSo)
         WaitForRest();
         std::string followed = PathOf(krExpected);
         followed.replace(0, std::string("/ko-kr/").size(), "/en-us/");
-        if (followed != PathOf(usShown))
+        if (followed != PathOf(usShown)) {
             EXPECT_EQ(CountRequests(Site().Hosts().us, followed), 0u) << "the US tab followed the Korean one's reload";
+        }
         EXPECT_TRUE(NothingOwed());
         EXPECT_EQ(StatusText(), shell::NetworkRestartedText());
     }

@@ -121,13 +121,13 @@ TEST_F(Following, PagesSendingEachOtherOnAreFollowedOnlyAFewTimes)
         // The click, then at most four hops of each page before the guard stops.
         EXPECT_LE(kr.size(), 6u);
         EXPECT_LE(us.size(), 6u);
-        EXPECT_TRUE(wxGetApp().m_pairing.m_following.IsChainStopped());
+        EXPECT_TRUE(wxGetApp().m_pairing.m_engine.IsChainStopped());
         EXPECT_TRUE(NothingOwed());
 
         // The next click is followed again.
         ClickTo(*m_us, UsUrl("/en-us/game/news/"));
         EXPECT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/")));
-        EXPECT_FALSE(wxGetApp().m_pairing.m_following.IsChainStopped());
+        EXPECT_FALSE(wxGetApp().m_pairing.m_engine.IsChainStopped());
         WaitUntilQuiet();
     }
 }

@@ -39,7 +39,7 @@ site::ViewId IdOf(const CTALVERNView& view)
 
 const site::FollowingEngine& Engine()
 {
-    return wxGetApp().m_pairing.m_following;
+    return wxGetApp().m_pairing.m_engine;
 }
 
 wxString StatusMessage()

@@ -279,8 +279,9 @@ TEST_F(DownloadsTest, EachKindOfDownloadLandsInTheFolderUnderASafeName)
         const fs::path file = *added.begin();
         EXPECT_EQ(file.parent_path(), platform::DownloadFolder());
         const std::string name = file.filename().string();
-        if (c.file)
+        if (c.file) {
             EXPECT_TRUE(name == c.file || name.starts_with(fs::path(c.file).stem().string() + " (")) << name;
+        }
         EXPECT_FALSE(name.starts_with('.')) << name;
         for (const char ch : name)
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f || ch == '/' || ch == '\\') << name;

@@ -781,16 +781,18 @@ TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
         EXPECT_TRUE(pair.Engine().OwesNothing());
         EXPECT_LE(pair.pageStartedFollowsSinceUser, static_cast<int>(site::FollowingEngine::kLoopLimit));
         EXPECT_EQ(pair.followsIntoTypedPages, 0);
-        if (lateBy == 0)
+        if (lateBy == 0) {
             EXPECT_EQ(pair.userFollowsIntoLastUserView, 0) << "the last click was undone";
+        }
         if (pair.userActions() == 0 || typed || pair.Engine().IsChainStopped())
             continue;
 
         Pair::View& last = pair.lastUserView() == 1 ? pair.Kr() : pair.Us();
         const Pair::View& other = pair.Other(last);
         const Answer asked = Serve(pair.lastUserUrl());
-        if (!asked.sendsOnTo)
+        if (!asked.sendsOnTo) {
             EXPECT_EQ(last.url, asked.finalUrl) << "the last user action was undone";
+        }
         const Answer shown = Serve(last.url);
         if (kTable.IsInEdition(last.url, last.region) && shown.status < 400) {
             EXPECT_EQ(other.url, Serve(kTable.TranslateUrl(last.url, last.region)).finalUrl)

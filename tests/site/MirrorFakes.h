@@ -1,8 +1,11 @@
-// Stand-ins for views and the document list, so that following can be
+// Stand-ins for views and their pair, so that following can be
 // driven without a display.
 #pragma once
 
 #include "site/NavigationMirror.h"
+#include "site/ViewPair.h"
+
+#include <initializer_list>
 
 #include <string>
 #include <vector>
@@ -32,15 +35,17 @@ public:
     bool historyMatches = false;
 };
 
-class Documents final : public site::ViewDirectory {
+class Views final : public site::ViewDirectory {
 public:
-    site::MirrorView* FirstViewOfDocument(std::size_t index) const override
+    Views(std::initializer_list<View*> opened = {})
     {
-        return index < documents.size() && !documents[index].empty() ? documents[index].front() : nullptr;
+        for (View* view : opened)
+            pair.Add(*view);
     }
+    site::MirrorView* ViewOf(site::SiteRegion edition) const override { return pair.Of(edition); }
     void ReportFollowing(const site::FollowingNotice& notice) const override { notices.push_back(notice); }
 
-    std::vector<std::vector<View*>> documents;
+    site::ViewPair<View> pair;
     mutable std::vector<site::FollowingNotice> notices;
 };
 

@@ -1,4 +1,4 @@
-// The entry points the views call, over the document list: which view is
+// The entry points the views call, over the pair of views: which view is
 // whose counterpart, the views' events and completions turned into the
 // engine's, and its commands carried out on the views.
 #include "MirrorFakes.h"
@@ -15,17 +15,17 @@ using site::RegionUs;
 const std::u16string kKrNews = u"https://kr.talvern.com/ko-kr/game/news/?page=2#top";
 const std::u16string kUsNews = u"https://us.talvern.com/en-us/game/news/?page=2#top";
 
-// The usual pair: the Korean document first, the US document second, both
+// The usual pair: the Korean view opened first, the US view second, both
 // browsers created, following on.
 class Mirroring : public testing::Test {
 protected:
-    Mirroring() { documents.documents = {{&kr}, {&us}}; state.EnableMirroring(); }
+    Mirroring() { state.EnableMirroring(); }
 
     void Event(fakes::View& view, ViewEvent::Kind kind, const std::u16string& url = {},
                NavigationCause cause = NavigationCause::User, int status = 200)
     {
         const ViewEvent event{.kind = kind, .url = url, .cause = cause, .httpStatus = status};
-        site::FollowNavigationEvent(state, table, documents, view, event);
+        site::FollowNavigationEvent(state, table, views, view, event);
     }
     // A load of the view's own: started, committed and completed.
     void Load(fakes::View& view, const std::u16string& url, NavigationCause cause = NavigationCause::User,
@@ -35,10 +35,10 @@ protected:
         Event(view, ViewEvent::Kind::Committed, url, cause, success ? 200 : 404);
         Complete(view, success);
     }
-    void UserCommandIn(fakes::View& view) { site::UserCommandIn(state, table, documents, view); }
+    void UserCommandIn(fakes::View& view) { site::UserCommandIn(state, table, views, view); }
     void Complete(fakes::View& view, bool success)
     {
-        site::MirrorNavigation(state, table, documents, view,
+        site::MirrorNavigation(state, table, views, view,
                                {.kind = success ? site::CompletionKind::Succeeded : site::CompletionKind::Failed});
     }
 
@@ -46,7 +46,7 @@ protected:
     site::PairingState state;
     fakes::View kr{RegionKr};
     fakes::View us{RegionUs};
-    fakes::Documents documents;
+    fakes::Views views{&kr, &us};
 };
 
 TEST_F(Mirroring, EitherEditionIsFollowedIntoTheOtherDocumentAndTheEchoIsAbsorbed)
@@ -55,7 +55,7 @@ TEST_F(Mirroring, EitherEditionIsFollowedIntoTheOtherDocumentAndTheEchoIsAbsorbe
     EXPECT_EQ(us.navigations, std::vector{kUsNews});
     Load(us, kUsNews, NavigationCause::Program);
     EXPECT_TRUE(kr.navigations.empty());
-    EXPECT_TRUE(state.m_following.OwesNothing());
+    EXPECT_TRUE(state.m_engine.OwesNothing());
 
     Load(us, u"https://us.talvern.com/en-us/game/");
     EXPECT_EQ(kr.navigations, std::vector<std::u16string>{u"https://kr.talvern.com/ko-kr/game/"});
@@ -66,10 +66,10 @@ TEST_F(Mirroring, FailuresAndPagesOutsideTheSiteAreReportedNotFollowed)
     Load(us, u"https://us.talvern.com/en-us/game/kr-only/", NavigationCause::User, false);
     Load(us, u"https://other.test/share?u=" + kUsNews);
     EXPECT_TRUE(kr.navigations.empty());
-    ASSERT_EQ(documents.notices.size(), 2u);
-    EXPECT_EQ(documents.notices[0],
+    ASSERT_EQ(views.notices.size(), 2u);
+    EXPECT_EQ(views.notices[0],
               (site::FollowingNotice{.edition = RegionKr, .reason = site::NotFollowedReason::PageFailed}));
-    EXPECT_EQ(documents.notices[1].reason, site::NotFollowedReason::OutsideSite);
+    EXPECT_EQ(views.notices[1].reason, site::NotFollowedReason::OutsideSite);
 }
 
 TEST_F(Mirroring, AKoreanViewOnAUsPageIsNotFollowed)
@@ -86,7 +86,7 @@ TEST_F(Mirroring, MovesWithinTheDocumentReachTheCounterpartAsMoves)
     const ViewEvent moved{.kind = ViewEvent::Kind::SameDocument,
                           .url = u"https://us.talvern.com/en-us/game/app/route",
                           .addsHistoryEntry = true};
-    site::FollowNavigationEvent(state, table, documents, us, moved);
+    site::FollowNavigationEvent(state, table, views, us, moved);
     EXPECT_EQ(kr.moves, (std::vector<std::pair<std::u16string, bool>>{
                             {u"https://kr.talvern.com/ko-kr/game/app/route", true}}));
 }
@@ -104,7 +104,7 @@ TEST_F(Mirroring, AStepThroughTheHistoryIsAStepInTheCounterpartWhereItCanBe)
                              .httpStatus = 200, .historyOffset = -1};
         UserCommandIn(us);
         Event(us, ViewEvent::Kind::Starting, kUsNews, NavigationCause::Program);
-        site::FollowNavigationEvent(state, table, documents, us, back);
+        site::FollowNavigationEvent(state, table, views, us, back);
         EXPECT_EQ(kr.steps, (std::vector<std::pair<int, std::u16string>>{{-1, kKrNews}}));
         EXPECT_EQ(kr.navigations.size(), counterpartHasIt ? 0u : 1u);
         Load(kr, kKrNews, NavigationCause::Program);
@@ -114,27 +114,41 @@ TEST_F(Mirroring, AStepThroughTheHistoryIsAStepInTheCounterpartWhereItCanBe)
     }
 }
 
-TEST_F(Mirroring, LaterViewsOfTheUsDocumentFollowIntoTheFirstDocument)
+TEST_F(Mirroring, TheFirstOpenedViewOfAnEditionStandsForItUntilItCloses)
 {
-    fakes::View third{RegionUs};
-    documents.documents[1].push_back(&third);
-    Load(third, kUsNews);
-    EXPECT_EQ(kr.navigations, std::vector{kKrNews});
-    EXPECT_TRUE(us.navigations.empty());
+    fakes::View later{RegionUs};
+    views.pair.Add(later);
+    Load(later, kUsNews);
+    EXPECT_EQ(kr.navigations, std::vector{kKrNews}) << "a later US view follows into the Korean view";
+    Load(kr, kKrNews, NavigationCause::Program);
+
+    Load(kr, u"https://kr.talvern.com/ko-kr/game/");
+    EXPECT_EQ(us.navigations, std::vector<std::u16string>{u"https://us.talvern.com/en-us/game/"});
+    EXPECT_TRUE(later.navigations.empty());
+    Load(us, u"https://us.talvern.com/en-us/game/", NavigationCause::Program);
+
+    views.pair.Remove(us);
+    Load(kr, u"https://kr.talvern.com/ko-kr/game/news/3");
+    EXPECT_EQ(later.navigations, std::vector<std::u16string>{u"https://us.talvern.com/en-us/game/news/3"})
+        << "the next US view takes the closed one's place";
 }
 
 TEST_F(Mirroring, AViewWithoutACounterpartOfTheOtherEditionFollowsNothing)
 {
-    documents.documents = {{&us}};
-    Load(us, kUsNews);
+    const fakes::Views usOnly{&us};
+    site::FollowNavigationEvent(state, table, usOnly, us, {.kind = ViewEvent::Kind::Starting, .url = kUsNews});
+    site::FollowNavigationEvent(state, table, usOnly, us,
+                                {.kind = ViewEvent::Kind::Committed, .url = kUsNews, .httpStatus = 200});
+    site::MirrorNavigation(state, table, usOnly, us, {});
     EXPECT_TRUE(us.navigations.empty()) << "the US view was its own counterpart";
 
     fakes::View creating{RegionUs, false};
-    documents.documents = {{&kr}, {&creating}};
-    Load(kr, kKrNews);
-    documents.documents = {{&kr}};
-    Load(kr, kKrNews);
-    EXPECT_TRUE(documents.notices.empty());
+    const fakes::Views withoutBrowser{&kr, &creating};
+    site::FollowNavigationEvent(state, table, withoutBrowser, kr, {.kind = ViewEvent::Kind::Starting, .url = kKrNews});
+    site::MirrorNavigation(state, table, withoutBrowser, kr, {});
+    EXPECT_TRUE(creating.navigations.empty());
+    EXPECT_TRUE(usOnly.notices.empty());
+    EXPECT_TRUE(withoutBrowser.notices.empty());
 }
 
 // The start-up schedule: timer 100 holds the US view and opens it, timer 101
@@ -150,28 +164,27 @@ TEST(StartupSequence, BothTimerOrders)
         SCOPED_TRACE(order.name);
         site::PairingState state;
         fakes::View kr{RegionKr}, us{RegionUs};
-        fakes::Documents documents;
-        documents.documents = {{&kr}};
+        fakes::Views views{&kr};
         auto load = [&](fakes::View& view, const std::u16string& url) {
             for (const auto kind : {ViewEvent::Kind::Starting, ViewEvent::Kind::Committed}) {
                 const ViewEvent event{.kind = kind, .url = url, .cause = NavigationCause::Program, .httpStatus = 200};
-                site::FollowNavigationEvent(state, table, documents, view, event);
+                site::FollowNavigationEvent(state, table, views, view, event);
             }
-            site::MirrorNavigation(state, table, documents, view, {});
+            site::MirrorNavigation(state, table, views, view, {});
         };
 
         load(kr, table.m_strKrHomeUrl);
         if (order.enableFirst)
             state.EnableMirroring();
         state.HoldUsForStartup();
-        documents.documents.push_back({&us});
+        views.pair.Add(us);
         if (!order.enableFirst)
             state.EnableMirroring();
         load(us, table.m_strUsHomeUrl);
 
         // The Korean view shows its home page already.
         EXPECT_TRUE(kr.navigations.empty());
-        EXPECT_TRUE(state.m_following.OwesNothing());
+        EXPECT_TRUE(state.m_engine.OwesNothing());
         EXPECT_TRUE(state.m_bMirrorEnabled);
     }
 }

@@ -241,7 +241,7 @@ bool WaitForPageId(const CTALVERNView& view, const std::string& id)
 
 bool NothingOwed()
 {
-    return wxGetApp().m_pairing.m_following.OwesNothing();
+    return wxGetApp().m_pairing.m_engine.OwesNothing();
 }
 
 ::testing::AssertionResult WaitForRest()
@@ -266,10 +266,9 @@ std::optional<ViewPair> WaitForStartup()
     ViewPair pair;
     const bool started = testing_support::RunUntil(
         [&] {
-            const auto documents = Documents();
-            if (documents.size() != 2 || !wxGetApp().m_pairing.m_bMirrorEnabled)
+            if (Documents().size() != 2 || !wxGetApp().m_pairing.m_bMirrorEnabled)
                 return false;
-            pair = {ViewOf(documents[0]), ViewOf(documents[1])};
+            pair = {wxGetApp().Views().Korean(), wxGetApp().Views().Us()};
             return pair.kr && pair.us && pair.kr->Browser() && pair.us->Browser() &&
                    SourceOf(*pair.kr) == KrUrl("/ko-kr/game/") && SourceOf(*pair.us) == UsUrl("/en-us/game/") &&
                    !WebViewOf(*pair.kr)->IsBusy() && !WebViewOf(*pair.us)->IsBusy();

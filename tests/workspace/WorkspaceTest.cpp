@@ -98,10 +98,9 @@ protected:
     {
         static const std::optional<ViewPair> started = WaitForStartup();
         ASSERT_TRUE(started) << "the start-up schedule did not finish";
-        const auto documents = Documents();
-        ASSERT_EQ(documents.size(), 2u);
-        m_kr = ViewOf(documents[0]);
-        m_us = ViewOf(documents[1]);
+        ASSERT_EQ(Documents().size(), 2u);
+        m_kr = wxGetApp().Views().Korean();
+        m_us = wxGetApp().Views().Us();
         ASSERT_TRUE(m_kr && m_us && m_kr->Region() == site::RegionKr && m_us->Region() == site::RegionUs);
     }
 
