@@ -131,7 +131,8 @@ public:
                 return false;
             }
             for (const char* host : {kr, us})
-                webkit_web_context_allow_tls_certificate_for_host(context, trusted.get(), HostWithoutPort(host).c_str());
+                webkit_web_context_allow_tls_certificate_for_host(context, trusted.get(),
+                                                                  HostWithoutPort(host).c_str());
         }
         webkit_web_context_set_sandbox_enabled(context, TRUE);
 

@@ -163,10 +163,10 @@ BENCHMARK(BM_ComparisonOnly)->Unit(benchmark::kMillisecond);
 void BM_ExtractionScriptInPage(benchmark::State& state)
 {
     platform::ScriptWorld world(g_pair->browsers[0].Get(), "talvern-bench");
-    const std::string script = "(() => { const start = performance.now(); const value = "
-                               + std::string(res::EmbeddedText("scripts/extract.js"))
-                               + "; const middle = performance.now(); const text = JSON.parse(value);"
-                                 " return [middle - start, performance.now() - middle, value.length]; })()";
+    const std::string script = "(() => { const start = performance.now(); const value = " +
+                               std::string(res::EmbeddedText("scripts/extract.js")) +
+                               "; const middle = performance.now(); const text = JSON.parse(value);"
+                               " return [middle - start, performance.now() - middle, value.length]; })()";
     std::string last;
     for (auto _ : state) {
         RunUntilDone(
@@ -201,7 +201,8 @@ int main(int argc, char** argv)
         Pair pair;
         pair.site = std::make_unique<testing_support::TestSite>();
         pair.table = std::make_unique<site::SiteTable>(pair.site->Hosts());
-        platform::TrustCertificateForHosts(pair.site->CertificatePath(), {pair.site->Hosts().kr, pair.site->Hosts().us});
+        platform::TrustCertificateForHosts(pair.site->CertificatePath(),
+                                           {pair.site->Hosts().kr, pair.site->Hosts().us});
         pair.frame = new wxFrame(nullptr, wxID_ANY, "bench_compare", wxDefaultPosition, wxSize(1200, 800));
         pair.frame->Show();
         for (int i = 0; i < 2; ++i) {

@@ -63,8 +63,8 @@ public:
     {
         source = url;
         Raise({.kind = platform::NavigationEvent::Kind::Starting, .uri = url, .initiator = initiator});
-        commit(platform::NavigationEvent{.kind = platform::NavigationEvent::Kind::Committed, .uri = url,
-                                         .initiator = initiator, .httpStatus = 200});
+        commit(platform::NavigationEvent{
+            .kind = platform::NavigationEvent::Kind::Committed, .uri = url, .initiator = initiator, .httpStatus = 200});
         RaiseCompleted(args);
     }
 
@@ -97,8 +97,8 @@ public:
         for (const auto& view : m_views) {
             view->browser->add_NavigationCompleted(
                 platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
-                    [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2*,
-                                                           platform::ICoreWebView2NavigationCompletedEventArgs* args) {
+                    [this, self = std::weak_ptr(view->self)](
+                        platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs* args) {
                         if (const auto alive = self.lock())
                             site::MirrorNavigation(m_pairing, m_table, *this, **alive, OutcomeOf(args));
                         return HResult::Ok;
@@ -107,7 +107,7 @@ public:
             view->browser->add_NavigationEvent(
                 platform::MakeCallback<platform::ICoreWebView2*, const platform::NavigationEvent*>(
                     [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2*,
-                                                           const platform::NavigationEvent* event) {
+                                                             const platform::NavigationEvent* event) {
                         if (const auto alive = self.lock())
                             site::FollowNavigationEvent(m_pairing, m_table, *this, **alive, ViewEventOf(*event));
                         return HResult::Ok;
@@ -179,17 +179,21 @@ void BM_MirrorCompletion(benchmark::State& state)
         const std::u16string expected = table.TranslateUrl(page, site::RegionUs);
         const long before = pair.Kr().navigations;
         Clock::time_point committed;
-        pair.Us().Load(page, NavigationEvent::Initiator::User, [&](const NavigationEvent& commit) {
-            committed = Clock::now();
-            pair.Us().Raise(commit);
-        }, args.Get());
+        pair.Us().Load(
+            page, NavigationEvent::Initiator::User,
+            [&](const NavigationEvent& commit) {
+                committed = Clock::now();
+                pair.Us().Raise(commit);
+            },
+            args.Get());
         if (pair.Kr().navigations != before + 1 || pair.Kr().source != expected) {
             state.SkipWithError("the commit was not followed into the Korean view");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(pair.Kr().navigatedAt - committed).count());
-        pair.Kr().Load(expected, NavigationEvent::Initiator::Layer,
-                       [&](const NavigationEvent& commit) { pair.Kr().Raise(commit); }, args.Get());
+        pair.Kr().Load(
+            expected, NavigationEvent::Initiator::Layer,
+            [&](const NavigationEvent& commit) { pair.Kr().Raise(commit); }, args.Get());
     }
 }
 // One completion per sample: what a single page load pays, caches as they are

@@ -37,7 +37,7 @@ struct ViewKey {
     int command;
 };
 constexpr ViewKey kViewKeys[] = {
-    {'H', res::ID_NAV_HOME},     {WXK_NUMPAD8, res::ID_NAV_HOME},    {WXK_NUMPAD2, res::ID_NAV_BACK},
+    {'H', res::ID_NAV_HOME},    {WXK_NUMPAD8, res::ID_NAV_HOME},    {WXK_NUMPAD2, res::ID_NAV_BACK},
     {'F', res::ID_NAV_FORWARD}, {WXK_NUMPAD6, res::ID_NAV_FORWARD},
 };
 
@@ -208,11 +208,11 @@ void CTALVERNView::AttachBrowser(HResult result, platform::ICoreWebView2Controll
         return;
     m_components.push_back(std::make_unique<ViewComponent>(*this, m_pCompositionDevice));
     m_pageStatus = std::make_unique<platform::PageStatus>(m_pWebView.Get(), [] { wxWakeUpIdle(); });
-    m_scroller = std::make_unique<platform::PageScroller>(
-        m_pWebView.Get(), [self = std::weak_ptr(m_self)](std::string place) {
-            if (const auto view = self.lock())
-                ViewHost::Get().PageScrolled(**view, place);
-        });
+    m_scroller = std::make_unique<platform::PageScroller>(m_pWebView.Get(),
+                                                          [self = std::weak_ptr(m_self)](std::string place) {
+                                                              if (const auto view = self.lock())
+                                                                  ViewHost::Get().PageScrolled(**view, place);
+                                                          });
     m_pWebView->Navigate(ViewHost::Get().FirstPageFor(m_nRegion));
     platform::EventRegistrationToken token;
     m_pWebView->add_NavigationCompleted(WhileAlive(&CTALVERNView::OnNavigationCompleted), &token);
@@ -403,9 +403,11 @@ void CTALVERNView::OnFilePrint(wxCommandEvent&)
     const std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
     wxPrinter printer;
     const bool failed = !platform::IsPrinterAvailable(kPrinterSearchLimit) ||
-                        (!printer.Print(GetFrame(), printout.get(), false) && wxPrinter::GetLastError() == wxPRINTER_ERROR);
+                        (!printer.Print(GetFrame(), printout.get(), false) &&
+                         wxPrinter::GetLastError() == wxPRINTER_ERROR);
     if (failed)
-        printer.ReportError(GetFrame(), printout.get(), _("There was a problem printing.\nPerhaps your current printer is not set correctly?"));
+        printer.ReportError(GetFrame(), printout.get(),
+                            _("There was a problem printing.\nPerhaps your current printer is not set correctly?"));
 }
 
 void CTALVERNView::OnCommand(wxCommandEvent& event)
@@ -446,12 +448,12 @@ void CTALVERNView::ResumeAfterNetworkLoss(const platform::ExtraCertificate* trus
 {
     if (!m_pageRequests || !m_pWebView)
         return;
-    m_pageRequests->ResumeAfterNetworkLoss(
-        trusted, platform::TakeLoadLostWithNetwork(*m_pWebView), [self = std::weak_ptr(m_self)](const std::string& uri) {
-            const auto view = self.lock();
-            if (view && (*view)->m_pWebView)
-                platform::LoadAgainUnreported(*(*view)->m_pWebView, uri);
-        });
+    m_pageRequests->ResumeAfterNetworkLoss(trusted, platform::TakeLoadLostWithNetwork(*m_pWebView),
+                                           [self = std::weak_ptr(m_self)](const std::string& uri) {
+                                               const auto view = self.lock();
+                                               if (view && (*view)->m_pWebView)
+                                                   platform::LoadAgainUnreported(*(*view)->m_pWebView, uri);
+                                           });
 }
 
 void CTALVERNView::DownloadProgress(const std::string& name, std::optional<int> percent)
@@ -499,8 +501,9 @@ void CTALVERNView::AskScriptDialog(const platform::ScriptDialogRequest& request,
 {
     using Verdict = ScriptDialogGuard::Verdict;
     const bool leaving = request.kind == platform::ScriptDialogKind::BeforeUnload;
-    const ScriptDialogGuard::Decision decision =
-        leaving ? ScriptDialogGuard::Decision{Verdict::Ask, 0} : m_dialogGuard.OnDialog(std::chrono::steady_clock::now(), request.document);
+    const ScriptDialogGuard::Decision decision = leaving ? ScriptDialogGuard::Decision{Verdict::Ask, 0}
+                                                         : m_dialogGuard.OnDialog(std::chrono::steady_clock::now(),
+                                                                                  request.document);
     // Answered from the message loop, as every answer is: the engine takes
     // no answer while it is still raising the dialog.
     if (decision.verdict == Verdict::AnswerAtOnce) {
@@ -516,33 +519,32 @@ void CTALVERNView::AskScriptDialog(const platform::ScriptDialogRequest& request,
             return;
         }
         (*view)->ShowInFront();
-        ViewHost::Get().Dialogs().AskScript(
-            (*view)->GetFrame(), (*view)->AskerFor(HostOf(request.pageUri)), request,
-            decision.verdict == Verdict::AskOfferingBlock,
-            [self, decision, answer, done](const ScriptDialogReply& reply) {
-                if (const auto asking = self.lock(); asking && reply.blockFurther)
-                    (*asking)->m_dialogGuard.Block(decision.document);
-                answer(reply.answer);
-                done();
-            });
+        ViewHost::Get().Dialogs().AskScript((*view)->GetFrame(), (*view)->AskerFor(HostOf(request.pageUri)), request,
+                                            decision.verdict == Verdict::AskOfferingBlock,
+                                            [self, decision, answer, done](const ScriptDialogReply& reply) {
+                                                if (const auto asking = self.lock(); asking && reply.blockFurther)
+                                                    (*asking)->m_dialogGuard.Block(decision.document);
+                                                answer(reply.answer);
+                                                done();
+                                            });
     });
 }
 
 void CTALVERNView::AskLogin(const platform::LoginRequest& request,
                             std::function<void(const std::optional<platform::Login>&)> answer)
 {
-    ViewHost::Get().AskInTurn([self = std::weak_ptr(m_self), request,
-                               answer = std::move(answer)](const ViewHost::QuestionDone& done) {
-        const auto view = self.lock();
-        if (!view) {
-            done();
-            return;
-        }
-        (*view)->ShowInFront();
-        ViewHost::Get().Dialogs().AskLogin((*view)->GetFrame(), (*view)->AskerFor(request.host), request,
-                                           [answer, done](const std::optional<platform::Login>& login) {
-                                               answer(login);
-                                               done();
-                                           });
-    });
+    ViewHost::Get().AskInTurn(
+        [self = std::weak_ptr(m_self), request, answer = std::move(answer)](const ViewHost::QuestionDone& done) {
+            const auto view = self.lock();
+            if (!view) {
+                done();
+                return;
+            }
+            (*view)->ShowInFront();
+            ViewHost::Get().Dialogs().AskLogin((*view)->GetFrame(), (*view)->AskerFor(request.host), request,
+                                               [answer, done](const std::optional<platform::Login>& login) {
+                                                   answer(login);
+                                                   done();
+                                               });
+        });
 }

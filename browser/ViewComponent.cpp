@@ -2,10 +2,9 @@
 
 #include "browser/TALVERNView.h"
 
-ViewComponent::ViewComponent(const CTALVERNView& view, platform::ComRef<platform::IDCompositionDevice> compositionDevice)
-    : m_controller(view.m_pController),
-      m_webView(view.m_pWebView),
-      m_compositionDevice(std::move(compositionDevice))
+ViewComponent::ViewComponent(const CTALVERNView& view,
+                             platform::ComRef<platform::IDCompositionDevice> compositionDevice)
+    : m_controller(view.m_pController), m_webView(view.m_pWebView), m_compositionDevice(std::move(compositionDevice))
 {
     ApplyBounds();
 }

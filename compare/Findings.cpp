@@ -42,11 +42,11 @@ std::unordered_set<std::string> AddUntranslated(const Context& c)
             continue;
         std::string text = NormaliseText(block.text);
         const auto match = usByText.find(text);
-        if (match == usByText.end() || reported.contains(text)
-            || !IsTranslatable(WithoutNames(text, c.options.sameInBoth)))
+        if (match == usByText.end() || reported.contains(text) ||
+            !IsTranslatable(WithoutNames(text, c.options.sameInBoth)))
             continue;
-        c.out.push_back({FindingKind::Untranslated, {}, "same-text", true, {text, block.path},
-                         {text, match->second->path}});
+        c.out.push_back(
+            {FindingKind::Untranslated, {}, "same-text", true, {text, block.path}, {text, match->second->path}});
         reported.insert(std::move(text));
     }
     return reported;
@@ -74,8 +74,12 @@ void AddWrongLanguage(const Context& c, const std::unordered_set<std::string>& u
 void AddStructure(const Context& c)
 {
     const auto row = [&](std::string name, int kr, int us) {
-        c.out.push_back({FindingKind::Structure, std::move(name), kr == us ? "count-same" : "count-differs", kr != us,
-                         {std::to_string(kr), {}}, {std::to_string(us), {}}});
+        c.out.push_back({FindingKind::Structure,
+                         std::move(name),
+                         kr == us ? "count-same" : "count-differs",
+                         kr != us,
+                         {std::to_string(kr), {}},
+                         {std::to_string(us), {}}});
     };
     for (std::size_t level = 0; level < c.kr.headings.size(); ++level)
         row("h" + std::to_string(level + 1), c.kr.headings[level], c.us.headings[level]);
@@ -111,8 +115,8 @@ void AddBroken(const Context& c, const PageExtract& page, bool korean)
 {
     const auto add = [&](std::string subject, std::string problem, const std::string& path) {
         Side side{subject, path};
-        c.out.push_back({FindingKind::Broken, std::move(subject), std::move(problem), true,
-                         korean ? side : Side{}, korean ? Side{} : side});
+        c.out.push_back({FindingKind::Broken, std::move(subject), std::move(problem), true, korean ? side : Side{},
+                         korean ? Side{} : side});
     };
     for (const Image& image : page.images) {
         if (image.failed)
@@ -122,8 +126,8 @@ void AddBroken(const Context& c, const PageExtract& page, bool korean)
     for (const Link& link : page.links) {
         const std::string target(site::WithoutFragment(link.href));
         const auto status = page.linkStatus.find(target);
-        if (status == page.linkStatus.end() || (status->second > 0 && status->second < 400)
-            || !reported.insert(target).second)
+        if (status == page.linkStatus.end() || (status->second > 0 && status->second < 400) ||
+            !reported.insert(target).second)
             continue;
         add(target, status->second == 0 ? "request-failed" : "http-" + std::to_string(status->second), link.path);
     }
@@ -131,7 +135,8 @@ void AddBroken(const Context& c, const PageExtract& page, bool korean)
 
 std::string AsciiLower(std::string text)
 {
-    std::ranges::transform(text, text.begin(), [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; });
+    std::ranges::transform(text, text.begin(),
+                           [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; });
     return text;
 }
 
@@ -155,8 +160,12 @@ void AddFact(const Context& c, std::string name, const std::optional<std::string
     std::string problem;
     for (const std::string& p : problems)
         problem += (problem.empty() ? "" : ",") + p;
-    c.out.push_back({FindingKind::PageFacts, std::move(name), problems.empty() ? "ok" : problem, !problems.empty(),
-                     {kr, {}}, {us, {}}});
+    c.out.push_back({FindingKind::PageFacts,
+                     std::move(name),
+                     problems.empty() ? "ok" : problem,
+                     !problems.empty(),
+                     {kr, {}},
+                     {us, {}}});
 }
 
 void AddPageFacts(const Context& c)
@@ -168,9 +177,9 @@ void AddPageFacts(const Context& c)
     };
     const auto usTextWrong = [&](const std::string& text) { return HasHangul(WithoutNames(text, names)); };
     AddFact(c, "title", c.kr.title, c.us.title, krTextWrong, usTextWrong);
-    AddFact(c, "lang", c.kr.lang, c.us.lang,
-            [](const std::string& lang) { return !AsciiLower(lang).starts_with("ko"); },
-            [](const std::string& lang) { return !AsciiLower(lang).starts_with("en"); });
+    AddFact(
+        c, "lang", c.kr.lang, c.us.lang, [](const std::string& lang) { return !AsciiLower(lang).starts_with("ko"); },
+        [](const std::string& lang) { return !AsciiLower(lang).starts_with("en"); });
     AddFact(c, "description", c.kr.description, c.us.description, krTextWrong, usTextWrong);
 }
 

@@ -68,15 +68,19 @@ Finding FindingOf(const nlohmann::json& entry)
     const std::optional<FindingKind> kind = KindNamed(Text(entry, "kind"));
     if (!kind)
         throw std::invalid_argument("unknown kind");
-    return {*kind, Text(entry, "subject"), Text(entry, "problem"), entry.at("flagged").get<bool>(),
-            SideOf(entry.at("kr")), SideOf(entry.at("us"))};
+    return {*kind,
+            Text(entry, "subject"),
+            Text(entry, "problem"),
+            entry.at("flagged").get<bool>(),
+            SideOf(entry.at("kr")),
+            SideOf(entry.at("us"))};
 }
 
 PageReport PageOf(const nlohmann::json& entry)
 {
     const nlohmann::json& error = entry.at("error");
-    PageReport page{Text(entry, "kr_url"), Text(entry, "us_url"),
-                    error.is_null() ? std::string() : error.get<std::string>(), {}};
+    PageReport page{
+        Text(entry, "kr_url"), Text(entry, "us_url"), error.is_null() ? std::string() : error.get<std::string>(), {}};
     for (const nlohmann::json& finding : Items(entry, "findings"))
         page.findings.push_back(FindingOf(finding));
     return page;
@@ -106,9 +110,9 @@ std::string ReportJson(const std::vector<PageReport>& pages, ReportStatus status
         entry["findings"] = std::move(findings);
         list.push_back(std::move(entry));
     }
-    return ordered_json{{"format", kFormat}, {"complete", status == ReportStatus::Complete}, {"pages", std::move(list)}}.dump(
-               2, ' ', false, ordered_json::error_handler_t::replace)
-           + "\n";
+    return ordered_json{{"format", kFormat}, {"complete", status == ReportStatus::Complete}, {"pages", std::move(list)}}
+               .dump(2, ' ', false, ordered_json::error_handler_t::replace) +
+           "\n";
 }
 
 std::variant<std::vector<PageReport>, ReportProblem> ParseReportJson(std::string_view json)

@@ -38,8 +38,8 @@ bool WriteNewFile(const fs::path& path, std::string_view content)
         File file(std::fopen(path.c_str(), "wbx"));
         if (!file)
             return false;
-        written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size()
-                  && std::fflush(file.get()) == 0;
+        written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size() &&
+                  std::fflush(file.get()) == 0;
         written = std::fclose(file.release()) == 0 && written;
     }
     if (!written) {

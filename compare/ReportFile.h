@@ -24,9 +24,9 @@ struct ReportFiles {
 ReportFiles ReportFilesFor(const std::string& path);
 
 enum class FolderProblem {
-    Missing,       // neither the folder nor its parent exists
-    NotAFolder,    // the folder's name is taken by a file
-    NotWritable,   // no file can be made in it, or in its parent to make it
+    Missing,     // neither the folder nor its parent exists
+    NotAFolder,  // the folder's name is taken by a file
+    NotWritable, // no file can be made in it, or in its parent to make it
     ReportIsAFolder,
 };
 

@@ -38,8 +38,9 @@ void ForEachCodePoint(std::string_view text, F&& visit)
 
 bool IsSpace(char32_t c)
 {
-    return c == U' ' || (c >= U'\t' && c <= U'\r') || c == U'\u00A0' || c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200A')
-           || c == U'\u2028' || c == U'\u2029' || c == U'\u202F' || c == U'\u205F' || c == U'\u3000';
+    return c == U' ' || (c >= U'\t' && c <= U'\r') || c == U'\u00A0' || c == U'\u1680' ||
+           (c >= U'\u2000' && c <= U'\u200A') || c == U'\u2028' || c == U'\u2029' || c == U'\u202F' || c == U'\u205F' ||
+           c == U'\u3000';
 }
 
 bool IsZeroWidth(char32_t c)
@@ -49,14 +50,15 @@ bool IsZeroWidth(char32_t c)
 
 bool IsHangul(char32_t c)
 {
-    return (c >= U'\uAC00' && c <= U'\uD7A3') || (c >= U'\u1100' && c <= U'\u11FF') || (c >= U'\u3130' && c <= U'\u318F')
-           || (c >= U'\uA960' && c <= U'\uA97F') || (c >= U'\uD7B0' && c <= U'\uD7FF');
+    return (c >= U'\uAC00' && c <= U'\uD7A3') || (c >= U'\u1100' && c <= U'\u11FF') ||
+           (c >= U'\u3130' && c <= U'\u318F') || (c >= U'\uA960' && c <= U'\uA97F') ||
+           (c >= U'\uD7B0' && c <= U'\uD7FF');
 }
 
 bool IsLatinLetter(char32_t c)
 {
-    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')
-           || (c >= U'\u00C0' && c <= U'\u024F' && c != U'\u00D7' && c != U'\u00F7');
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
+           (c >= U'\u00C0' && c <= U'\u024F' && c != U'\u00D7' && c != U'\u00F7');
 }
 
 // Letters of any script: ASCII letters and everything beyond Latin-1's
@@ -103,8 +105,8 @@ bool AnyCodePoint(std::string_view text, Pred&& pred)
 
 bool IsWordCharacter(std::string_view text, std::size_t pos)
 {
-    return AnyCodePoint(text.substr(pos, 1), [](char32_t c) { return IsLetter(c) || (c >= U'0' && c <= U'9'); })
-           || static_cast<unsigned char>(text[pos]) >= 0x80;
+    return AnyCodePoint(text.substr(pos, 1), [](char32_t c) { return IsLetter(c) || (c >= U'0' && c <= U'9'); }) ||
+           static_cast<unsigned char>(text[pos]) >= 0x80;
 }
 
 const std::regex& NeutralPattern()
@@ -172,8 +174,9 @@ bool HasHangul(std::string_view text)
 int CountWords(std::string_view text)
 {
     const auto words = Words(text);
-    return static_cast<int>(std::ranges::count_if(
-        words, [](std::string_view w) { return AnyCodePoint(w, [](char32_t c) { return IsLetter(c) || (c >= U'0' && c <= U'9'); }); }));
+    return static_cast<int>(std::ranges::count_if(words, [](std::string_view w) {
+        return AnyCodePoint(w, [](char32_t c) { return IsLetter(c) || (c >= U'0' && c <= U'9'); });
+    }));
 }
 
 int CountLatinWords(std::string_view text)

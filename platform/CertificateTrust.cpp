@@ -35,8 +35,8 @@ std::variant<ExtraCertificate, std::string> ExtraCertificate::Read(const std::st
                                                  &g_object_unref);
     if (!certificate) {
         const std::unique_ptr<GError, decltype(&g_error_free)> error(rawError, &g_error_free);
-        return res::Utf8Text(res::TextId::CertificateStart) + pemPath
-               + res::Utf8Text(res::TextId::CertificateUnreadable) + error->message;
+        return res::Utf8Text(res::TextId::CertificateStart) + pemPath +
+               res::Utf8Text(res::TextId::CertificateUnreadable) + error->message;
     }
     std::vector<std::string> names;
     for (const std::string& host : hosts)

@@ -36,7 +36,10 @@ public:
     ComRef(std::nullptr_t) noexcept {}
     explicit ComRef(T* object) noexcept : m_p(object) { Acquire(); }
     template <class U>
-    ComRef(const ComRef<U>& other) noexcept : m_p(other.Get()) { Acquire(); }
+    ComRef(const ComRef<U>& other) noexcept : m_p(other.Get())
+    {
+        Acquire();
+    }
     ComRef(const ComRef& other) noexcept : m_p(other.m_p) { Acquire(); }
     ComRef(ComRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     ~ComRef() { Reset(); }

@@ -12,7 +12,9 @@ ExternalLaunchCapture* g_capture = nullptr;
 
 } // namespace
 
-ExternalLaunchCapture::ExternalLaunchCapture() : m_previous(std::exchange(g_capture, this)) {}
+ExternalLaunchCapture::ExternalLaunchCapture() : m_previous(std::exchange(g_capture, this))
+{
+}
 
 ExternalLaunchCapture::~ExternalLaunchCapture()
 {

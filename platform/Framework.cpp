@@ -9,13 +9,28 @@
 
 namespace platform {
 
-void InitCommonControls() {}
-void InitComApartment() {}
-bool InitOle() { return true; }
-void EnableControlContainer() {}
-void ExitOle() {}
-void EnableTaskbarInteraction() {}
-void SetRestartFlags(unsigned) {}
+void InitCommonControls()
+{
+}
+void InitComApartment()
+{
+}
+bool InitOle()
+{
+    return true;
+}
+void EnableControlContainer()
+{
+}
+void ExitOle()
+{
+}
+void EnableTaskbarInteraction()
+{
+}
+void SetRestartFlags(unsigned)
+{
+}
 
 void SetApplicationId(const char* id)
 {
@@ -75,10 +90,9 @@ void MakeTopLevelCommand(wxMenuBar& menuBar, int position, int commandId, wxWind
     // Without a submenu, GTK activates the bar item itself instead of opening
     // an empty popup.
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(menu->m_owner), nullptr);
-    g_signal_connect_data(menu->m_owner, "activate", G_CALLBACK(OnTopLevelCommandActivated),
-                          new TopLevelCommand{commandId, &target},
-                          [](gpointer data, GClosure*) { delete static_cast<TopLevelCommand*>(data); },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        menu->m_owner, "activate", G_CALLBACK(OnTopLevelCommandActivated), new TopLevelCommand{commandId, &target},
+        [](gpointer data, GClosure*) { delete static_cast<TopLevelCommand*>(data); }, GConnectFlags{});
     g_signal_connect(menu->m_owner, "button-release-event", G_CALLBACK(OnTopLevelCommandReleased), nullptr);
 }
 
@@ -142,10 +156,11 @@ void WatchChildFocus(GtkWidget* widget, gpointer data)
     // A click into a page whose widget kept the focus since it was created
     // moves no focus, so clicks count as well, on the browser widget itself.
     for (const char* signal : {"focus-in-event", "button-press-event"}) {
-        g_signal_connect_data(widget, signal, G_CALLBACK(OnBrowserFocusIn),
-                              new std::function<void()>(*static_cast<std::function<void()>*>(data)),
-                              [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
-                              GConnectFlags{});
+        g_signal_connect_data(
+            widget, signal, G_CALLBACK(OnBrowserFocusIn),
+            new std::function<void()>(*static_cast<std::function<void()>*>(data)),
+            [](gpointer callback, GClosure*) { delete static_cast<std::function<void()>*>(callback); },
+            GConnectFlags{});
     }
     if (GTK_IS_CONTAINER(widget))
         gtk_container_forall(GTK_CONTAINER(widget), &WatchChildFocus, data);

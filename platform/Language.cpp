@@ -26,8 +26,8 @@ public:
     {
         if (!domain.StartsWith("wxstd") || language != kLanguage || m_catalogue.empty())
             return nullptr;
-        wxScopedCharBuffer data = wxScopedCharBuffer::CreateNonOwned(
-            reinterpret_cast<const char*>(m_catalogue.data()), m_catalogue.size());
+        wxScopedCharBuffer data = wxScopedCharBuffer::CreateNonOwned(reinterpret_cast<const char*>(m_catalogue.data()),
+                                                                     m_catalogue.size());
         return wxMsgCatalog::CreateFromData(data, domain);
     }
 

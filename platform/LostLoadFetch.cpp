@@ -116,8 +116,8 @@ void OnNetworkEvent(SoupMessage* /*message*/, GSocketClientEvent event, GIOStrea
     if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CLIENT_CONNECTION(connection))
         return;
     g_signal_connect_data(connection, "accept-certificate", G_CALLBACK(&OnAcceptCertificate),
-                          std::make_unique<WeakState>(*static_cast<WeakState*>(held)).release(),
-                          &Release, GConnectFlags{});
+                          std::make_unique<WeakState>(*static_cast<WeakState*>(held)).release(), &Release,
+                          GConnectFlags{});
 }
 
 void OnSaved(GObject* target, GAsyncResult* result, gpointer held)
@@ -147,10 +147,10 @@ void Save(const std::shared_ptr<State>& state, GInputStream* body)
         return state->Finish(LostLoadResult::Kind::Failed);
     state->partial = partial;
     const auto target = Adopt(G_OUTPUT_STREAM(g_unix_output_stream_new(file, TRUE)));
-    g_output_stream_splice_async(
-        target.get(), body,
-        static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-        G_PRIORITY_DEFAULT, state->cancellable.get(), &OnSaved, Hold(state));
+    g_output_stream_splice_async(target.get(), body,
+                                 static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                                       G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                                 G_PRIORITY_DEFAULT, state->cancellable.get(), &OnSaved, Hold(state));
 }
 
 void OnAnswered(GObject* session, GAsyncResult* result, gpointer held)
@@ -184,8 +184,8 @@ void Send(const std::shared_ptr<State>& state, const std::string& cookies)
         return state->Finish(LostLoadResult::Kind::Unanswered);
     if (!cookies.empty())
         soup_message_headers_append(state->message->request_headers, "Cookie", cookies.c_str());
-    g_signal_connect_data(state->message.get(), "network-event", G_CALLBACK(&OnNetworkEvent), Hold(state),
-                          &Release, GConnectFlags{});
+    g_signal_connect_data(state->message.get(), "network-event", G_CALLBACK(&OnNetworkEvent), Hold(state), &Release,
+                          GConnectFlags{});
     soup_session_send_async(state->session.get(), state->message.get(), state->cancellable.get(), &OnAnswered,
                             Hold(state));
 }

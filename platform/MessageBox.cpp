@@ -12,7 +12,9 @@ MessageBoxRedirect* g_redirect = nullptr;
 
 } // namespace
 
-MessageBoxRedirect::MessageBoxRedirect() : m_previous(std::exchange(g_redirect, this)) {}
+MessageBoxRedirect::MessageBoxRedirect() : m_previous(std::exchange(g_redirect, this))
+{
+}
 
 MessageBoxRedirect::~MessageBoxRedirect()
 {

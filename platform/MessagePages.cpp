@@ -22,9 +22,11 @@ struct ErrorReason {
 // network library's transport codes, or the GIO error underneath.
 const ErrorReason kErrorReasons[] = {
     {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, TextId::CannotResolve, WebErrorStatus::HostNameNotResolved},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE_PROXY, TextId::CannotResolveProxy, WebErrorStatus::HostNameNotResolved},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE_PROXY, TextId::CannotResolveProxy,
+     WebErrorStatus::HostNameNotResolved},
     {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, TextId::CannotConnect, WebErrorStatus::ConnectionRefused},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT_PROXY, TextId::CannotConnectProxy, WebErrorStatus::ConnectionRefused},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT_PROXY, TextId::CannotConnectProxy,
+     WebErrorStatus::ConnectionRefused},
     {&soup_http_error_quark, SOUP_STATUS_SSL_FAILED, TextId::NotSecure, WebErrorStatus::CertificateIsInvalid},
     {&soup_http_error_quark, SOUP_STATUS_TLS_FAILED, TextId::NotSecure, WebErrorStatus::CertificateIsInvalid},
     {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, TextId::ConnectionLost, WebErrorStatus::Disconnected},
@@ -32,7 +34,8 @@ const ErrorReason kErrorReasons[] = {
     {&soup_http_error_quark, SOUP_STATUS_TOO_MANY_REDIRECTS, TextId::TooManyRedirects, WebErrorStatus::Unknown},
     {&g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED, TextId::CannotConnect, WebErrorStatus::ConnectionRefused},
     {&g_resolver_error_quark, G_RESOLVER_ERROR_NOT_FOUND, TextId::CannotResolve, WebErrorStatus::HostNameNotResolved},
-    {&g_resolver_error_quark, G_RESOLVER_ERROR_TEMPORARY_FAILURE, TextId::CannotResolveNow, WebErrorStatus::HostNameNotResolved},
+    {&g_resolver_error_quark, G_RESOLVER_ERROR_TEMPORARY_FAILURE, TextId::CannotResolveNow,
+     WebErrorStatus::HostNameNotResolved},
     {&g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND, TextId::CannotResolve, WebErrorStatus::HostNameNotResolved},
     {&g_io_error_quark, G_IO_ERROR_TIMED_OUT, TextId::ServerTimedOut, WebErrorStatus::TimedOut},
     {&g_io_error_quark, G_IO_ERROR_NETWORK_UNREACHABLE, TextId::NetworkUnreachable, WebErrorStatus::ServerUnreachable},
@@ -42,10 +45,14 @@ const ErrorReason kErrorReasons[] = {
     {&g_tls_error_quark, G_TLS_ERROR_BAD_CERTIFICATE, TextId::BadCertificate, WebErrorStatus::CertificateIsInvalid},
     {&g_tls_error_quark, G_TLS_ERROR_HANDSHAKE, TextId::NotSecure, WebErrorStatus::CertificateIsInvalid},
     {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_TRANSPORT, TextId::TransportError, WebErrorStatus::Unknown},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, TextId::UnknownProtocol, WebErrorStatus::Unknown},
-    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, TextId::FileDoesNotExist, WebErrorStatus::Unknown},
-    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, TextId::CannotShowType, WebErrorStatus::Unknown},
-    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, TextId::CannotShowAddress, WebErrorStatus::Unknown},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, TextId::UnknownProtocol,
+     WebErrorStatus::Unknown},
+    {&webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, TextId::FileDoesNotExist,
+     WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, TextId::CannotShowType,
+     WebErrorStatus::Unknown},
+    {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, TextId::CannotShowAddress,
+     WebErrorStatus::Unknown},
     {&webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, TextId::RestrictedPort,
      WebErrorStatus::BlockedPort},
 };
@@ -56,17 +63,10 @@ struct StatusReason {
 };
 
 const StatusReason kStatusReasons[] = {
-    {400, TextId::HttpBadRequest},
-    {401, TextId::HttpUnauthorized},
-    {403, TextId::HttpForbidden},
-    {404, TextId::HttpNotFound},
-    {408, TextId::HttpRequestTimeout},
-    {410, TextId::HttpGone},
-    {429, TextId::HttpTooManyRequests},
-    {500, TextId::HttpInternalError},
-    {502, TextId::HttpBadGateway},
-    {503, TextId::HttpUnavailable},
-    {504, TextId::HttpGatewayTimeout},
+    {400, TextId::HttpBadRequest},      {401, TextId::HttpUnauthorized},   {403, TextId::HttpForbidden},
+    {404, TextId::HttpNotFound},        {408, TextId::HttpRequestTimeout}, {410, TextId::HttpGone},
+    {429, TextId::HttpTooManyRequests}, {500, TextId::HttpInternalError},  {502, TextId::HttpBadGateway},
+    {503, TextId::HttpUnavailable},     {504, TextId::HttpGatewayTimeout},
 };
 
 std::string Escaped(std::string_view text)
@@ -153,10 +153,9 @@ std::string HttpErrorPage(const char* uri, int status)
 
 std::string StoppedPage(const char* uri, WebKitWebProcessTerminationReason reason)
 {
-    return MessagePage("talvern-page-stopped", TextId::StoppedHeading, uri,
-                       reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? TextId::ProcessOutOfMemory
-                                                                          : TextId::ProcessEnded,
-                       {});
+    return MessagePage(
+        "talvern-page-stopped", TextId::StoppedHeading, uri,
+        reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? TextId::ProcessOutOfMemory : TextId::ProcessEnded, {});
 }
 
 } // namespace platform

@@ -75,18 +75,17 @@ pid_t FindNetworkProcess()
     return -1;
 }
 
-
 // The engine starts a network process on its first load and, after one has
 // ended, on the first request for it once the engine has seen the end; a
 // request sent before then is lost, and so is a page load.
 void RequestNetworkProcess()
 {
-    webkit_cookie_manager_get_accept_policy(webkit_web_context_get_cookie_manager(webkit_web_context_get_default()),
-                                            nullptr, [](GObject* manager, GAsyncResult* result, gpointer) {
-                                                webkit_cookie_manager_get_accept_policy_finish(
-                                                    WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
-                                            },
-                                            nullptr);
+    webkit_cookie_manager_get_accept_policy(
+        webkit_web_context_get_cookie_manager(webkit_web_context_get_default()), nullptr,
+        [](GObject* manager, GAsyncResult* result, gpointer) {
+            webkit_cookie_manager_get_accept_policy_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr);
+        },
+        nullptr);
 }
 
 } // namespace

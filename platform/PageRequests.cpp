@@ -215,11 +215,8 @@ private:
 };
 
 WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& client)
-    : m_view(Ref(view)),
-      m_client(client),
-      m_openLink(MakeMenuAction("open-link")),
-      m_openOutside(MakeMenuAction("open-link-outside")),
-      m_goBack(MakeMenuAction("go-back")),
+    : m_view(Ref(view)), m_client(client), m_openLink(MakeMenuAction("open-link")),
+      m_openOutside(MakeMenuAction("open-link-outside")), m_goBack(MakeMenuAction("go-back")),
       m_goForward(MakeMenuAction("go-forward"))
 {
     // A popup without a click must reach "create" to be refused there and
@@ -299,8 +296,8 @@ void WebKitPageRequests::OpenLink(const std::string& uri)
         OpenInDefaultBrowser(wxString::FromUTF8(uri));
 }
 
-gboolean WebKitPageRequests::OnDecidePolicyEmission(GSignalInvocationHint* /*hint*/, guint count,
-                                                     const GValue* values, gpointer self)
+gboolean WebKitPageRequests::OnDecidePolicyEmission(GSignalInvocationHint* /*hint*/, guint count, const GValue* values,
+                                                    gpointer self)
 {
     if (count < 3 || g_value_get_object(&values[0]) != static_cast<WebKitPageRequests*>(self)->m_view.get())
         return TRUE;
@@ -467,8 +464,7 @@ void WebKitPageRequests::OnDownloadStarted(WebKitWebContext* /*context*/, WebKit
     state.download = Ref(download);
     requests.m_downloads.emplace(download, std::move(state));
     g_signal_connect(download, "decide-destination", G_CALLBACK(&WebKitPageRequests::OnDecideDestination), self);
-    g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(&WebKitPageRequests::OnDownloadProgress),
-                     self);
+    g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(&WebKitPageRequests::OnDownloadProgress), self);
     g_signal_connect(download, "failed", G_CALLBACK(&WebKitPageRequests::OnDownloadFailed), self);
     g_signal_connect(download, "finished", G_CALLBACK(&WebKitPageRequests::OnDownloadFinished), self);
 }
@@ -489,8 +485,7 @@ gboolean WebKitPageRequests::OnDecideDestination(WebKitDownload* download, gchar
     }
     close(file);
     state.partial = partial;
-    const std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(partial.c_str(), nullptr, nullptr),
-                                                         &g_free);
+    const std::unique_ptr<gchar, decltype(&g_free)> uri(g_filename_to_uri(partial.c_str(), nullptr, nullptr), &g_free);
     // The empty file just made is the download's own.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, uri.get());
@@ -583,7 +578,8 @@ void WebKitPageRequests::FetchLost(const std::string& uri, const ExtraCertificat
         const auto finished = m_lostLoads.extract(id);
         done(result);
     };
-    m_lostLoads.emplace(id, std::make_unique<LostLoadFetch>(uri, userAgent, trusted, DownloadFolder(), std::move(finish)));
+    m_lostLoads.emplace(id,
+                        std::make_unique<LostLoadFetch>(uri, userAgent, trusted, DownloadFolder(), std::move(finish)));
 }
 
 void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted, std::optional<std::string> lostLoad,
@@ -619,8 +615,8 @@ void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
     }
     // The page's answer never came: it may be a file whose name ends the
     // network process.
-    WebKitBackForwardListItem* const shown =
-        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+    WebKitBackForwardListItem* const shown = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(view));
     const std::string shownUri = shown ? Text(webkit_back_forward_list_item_get_uri(shown)) : std::string();
     FetchLost(uri, trusted, [this, uri, shownUri, loadAgain = std::move(loadAgain)](const LostLoadResult& result) {
         switch (result.kind) {

@@ -75,14 +75,12 @@ std::string StringProperty(JSCValue* object, const char* name)
 } // namespace
 
 PageSignals::PageSignals(WebKitWebView* view, Sink sink)
-    : m_view(view),
-      m_sink(std::move(sink)),
+    : m_view(view), m_sink(std::move(sink)),
       m_historyCalls(webkit_user_script_new(kHistoryCallScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
                      &webkit_user_script_unref),
       m_script(webkit_user_script_new_for_world(kDocumentScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr,
-                                                nullptr),
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr),
                &webkit_user_script_unref)
 {
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&PageSignals::OnDecidePolicy), this);
@@ -155,8 +153,8 @@ void PageSignals::NoteHistory()
 
 std::optional<int> PageSignals::StepsToCurrentEntry() const
 {
-    WebKitBackForwardListItem* const current =
-        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_view));
+    WebKitBackForwardListItem* const current = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(m_view));
     for (std::size_t index = 0; index < m_history.size(); ++index) {
         if (m_history[index].get() == current)
             return static_cast<int>(index) - static_cast<int>(m_currentIndex);
@@ -183,10 +181,9 @@ int PageSignals::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int typ
     auto& signals = *static_cast<PageSignals*>(self);
     if (signals.m_decision.initiator == NavigationEvent::Initiator::User && signals.m_decision.uri != (uri ? uri : ""))
         signals.m_replacedUserDecision = signals.m_decision;
-    signals.m_decision = {
-        .initiator = byUser ? NavigationEvent::Initiator::User : NavigationEvent::Initiator::Page,
-        .uri = uri ? uri : "",
-        .at = std::chrono::steady_clock::now()};
+    signals.m_decision = {.initiator = byUser ? NavigationEvent::Initiator::User : NavigationEvent::Initiator::Page,
+                          .uri = uri ? uri : "",
+                          .at = std::chrono::steady_clock::now()};
     // The decision itself stays with the handlers after this one.
     return FALSE;
 }

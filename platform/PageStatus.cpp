@@ -39,8 +39,9 @@ struct PageStatus::Watch {
         const char* const uri = webkit_web_view_get_uri(view);
         activity.address = uri ? uri : "";
         activity.loading = webkit_web_view_is_loading(view);
-        activity.progressPercent =
-            activity.loading ? static_cast<int>(std::lround(webkit_web_view_get_estimated_load_progress(view) * 100)) : 0;
+        activity.progressPercent = activity.loading ? static_cast<int>(std::lround(
+                                                          webkit_web_view_get_estimated_load_progress(view) * 100))
+                                                    : 0;
     }
 
     void Update(const PageActivity& before)
@@ -63,7 +64,7 @@ struct PageStatus::Watch {
         auto& watch = *static_cast<Watch*>(self);
         const PageActivity before = watch.activity;
         const char* const link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit)
-                                                                              : nullptr;
+                                                                             : nullptr;
         watch.activity.linkUnderPointer = link ? link : "";
         watch.Update(before);
     }

@@ -15,7 +15,7 @@ struct PageActivity {
     std::string address;          // UTF-8, same-document moves included
     std::string linkUnderPointer; // empty while the pointer is over no link
     bool loading = false;
-    int progressPercent = 0;      // of the load running, 0-100
+    int progressPercent = 0; // of the load running, 0-100
     friend bool operator==(const PageActivity&, const PageActivity&) = default;
 };
 

@@ -32,9 +32,21 @@ SandboxTrial::SandboxTrial()
         m_problem = res::Utf8Text(res::TextId::DbusProxyMissing);
         return;
     }
-    const gchar* argv[] = {bwrap.get(), "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                           "--unshare-pid", "--unshare-ipc", "--unshare-uts", "--unshare-user-try",
-                           "--die-with-parent", "true", nullptr};
+    const gchar* argv[] = {bwrap.get(),
+                           "--ro-bind",
+                           "/",
+                           "/",
+                           "--dev",
+                           "/dev",
+                           "--proc",
+                           "/proc",
+                           "--unshare-pid",
+                           "--unshare-ipc",
+                           "--unshare-uts",
+                           "--unshare-user-try",
+                           "--die-with-parent",
+                           "true",
+                           nullptr};
     GPid pid = 0;
     GError* error = nullptr;
     const auto flags = GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);

@@ -166,8 +166,8 @@ void ScriptWorld::Evaluate(const std::string& code, ResultHandler onResult)
 {
     if (!IsAttached())
         return;
-    auto call = std::make_unique<State::PendingCall>(
-        State::PendingCall{m_state, GObjectRef<GCancellable>(g_cancellable_new(), &g_object_unref), std::move(onResult)});
+    auto call = std::make_unique<State::PendingCall>(State::PendingCall{
+        m_state, GObjectRef<GCancellable>(g_cancellable_new(), &g_object_unref), std::move(onResult)});
     m_state->pending.push_back(call->cancellable.get());
     GCancellable* const cancellable = call->cancellable.get();
     webkit_web_view_evaluate_javascript(m_state->view.get(), code.data(), static_cast<gssize>(code.size()),

@@ -104,7 +104,8 @@ std::vector<wxWindow*> TabGroups::GroupFronts() const
     for (wxAuiTabCtrl* group : Groups()) {
         const int active = group->GetActivePage();
         if (active >= 0)
-            fronts.emplace_back(group->GetScreenPosition().x, group->GetWindowFromIdx(static_cast<std::size_t>(active)));
+            fronts.emplace_back(group->GetScreenPosition().x,
+                                group->GetWindowFromIdx(static_cast<std::size_t>(active)));
     }
     std::ranges::sort(fronts, {}, &std::pair<int, wxWindow*>::first);
     std::vector<wxWindow*> pages;

@@ -133,8 +133,7 @@ public:
     HResult get_IsShowingErrorPage(bool* showing) const override;
     HResult get_HistoryEntrySource(int offset, std::u16string* uri) const override;
     HResult GoThroughHistory(int offset) override;
-    HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler,
-                                    EventRegistrationToken* token) override;
+    HResult add_NavigationCompleted(ComRef<NavigationCompletedHandler> handler, EventRegistrationToken* token) override;
     HResult add_NavigationEvent(ComRef<NavigationEventHandler> handler, EventRegistrationToken* token) override;
 
     bool IsOpen() const { return m_window != nullptr; }
@@ -146,11 +145,9 @@ public:
 
 private:
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
-                                 gpointer self);
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
     static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
-    static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                       gpointer self);
+    static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
     void OnWindowDestroyed(wxWindowDestroyEvent& event);
 
     void Detach();
@@ -203,8 +200,7 @@ private:
 };
 
 WebKitBrowser::WebKitBrowser(wxWebView& window)
-    : m_window(&window),
-      m_native(WEBKIT_WEB_VIEW(g_object_ref(window.GetNativeBackend())), &g_object_unref),
+    : m_window(&window), m_native(WEBKIT_WEB_VIEW(g_object_ref(window.GetNativeBackend())), &g_object_unref),
       m_tracker([this](bool isSuccess) {
           if (!m_requestStillToStart)
               m_requested.reset();
@@ -282,8 +278,8 @@ HResult WebKitBrowser::get_HistoryEntrySource(int offset, std::u16string* uri) c
         return HResult::Pointer;
     if (!IsOpen())
         return HResult::InvalidState;
-    WebKitBackForwardListItem* const item =
-        webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(m_native.get()), offset);
+    WebKitBackForwardListItem* const item = webkit_back_forward_list_get_nth_item(
+        webkit_web_view_get_back_forward_list(m_native.get()), offset);
     if (!item)
         return HResult::InvalidArg;
     *uri = ToUtf16(webkit_back_forward_list_item_get_uri(item));
@@ -294,15 +290,15 @@ HResult WebKitBrowser::GoThroughHistory(int offset)
 {
     if (!IsOpen())
         return HResult::InvalidState;
-    WebKitBackForwardListItem* const item =
-        offset == 0 ? nullptr
-                    : webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(m_native.get()),
-                                                            offset);
+    WebKitBackForwardListItem* const item = offset == 0
+                                                ? nullptr
+                                                : webkit_back_forward_list_get_nth_item(
+                                                      webkit_web_view_get_back_forward_list(m_native.get()), offset);
     if (!item)
         return HResult::InvalidArg;
     // Held until the step is made: it may wait for a page of the layer's own.
-    const std::shared_ptr<WebKitBackForwardListItem> entry(
-        WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)), &g_object_unref);
+    const std::shared_ptr<WebKitBackForwardListItem> entry(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)),
+                                                           &g_object_unref);
     m_ending = {};
     m_steppedTo = webkit_back_forward_list_item_get_uri(item);
     m_tracker.Requested([this, entry] {
@@ -394,8 +390,8 @@ void WebKitBrowser::LoadAgainUnreported(const std::string& uri)
         return;
     m_requested.reset();
     m_tracker.OwnLoadRequested();
-    WebKitBackForwardListItem* const shown =
-        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_native.get()));
+    WebKitBackForwardListItem* const shown = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(m_native.get()));
     if (shown && uri == webkit_back_forward_list_item_get_uri(shown))
         webkit_web_view_reload(m_native.get());
     else
@@ -439,7 +435,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         if (start != NavigationTracker::Start::OwnLoad) {
             // The view may still show the address before when its load
             // starts: the load goes where it was decided to go.
-            browser.m_startedUri = !decision.uri.empty()              ? decision.uri
+            browser.m_startedUri = !decision.uri.empty()          ? decision.uri
                                    : asked && browser.m_requested ? *browser.m_requested
                                                                   : ToUtf8(uri()).value_or(std::string());
             browser.m_blankInstead = false;
@@ -603,8 +599,8 @@ void WebKitBrowser::ShowOwnPage(const char* uri, const std::string& page)
 void WebKitBrowser::RecoverStoppedPage(WebKitWebProcessTerminationReason reason)
 {
     // The page last shown, not one that was still loading.
-    WebKitBackForwardListItem* const shown =
-        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_native.get()));
+    WebKitBackForwardListItem* const shown = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(m_native.get()));
     if (!shown)
         return;
     if (m_recovery.ShouldReload(CrashRecovery::Clock::now())) {

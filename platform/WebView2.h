@@ -34,7 +34,10 @@ constexpr bool Succeeded(HResult result) noexcept
 {
     return (static_cast<std::uint32_t>(result) & 0x80000000u) == 0;
 }
-constexpr bool Failed(HResult result) noexcept { return !Succeeded(result); }
+constexpr bool Failed(HResult result) noexcept
+{
+    return !Succeeded(result);
+}
 
 struct Rect {
     std::int32_t left = 0;
@@ -195,8 +198,7 @@ public:
                                             EventRegistrationToken* token) = 0;
     // The handler is called for every NavigationEvent, through the message
     // loop, in order with the completions. Browsers that report none say so.
-    virtual HResult add_NavigationEvent(ComRef<NavigationEventHandler> /*handler*/,
-                                        EventRegistrationToken* /*token*/)
+    virtual HResult add_NavigationEvent(ComRef<NavigationEventHandler> /*handler*/, EventRegistrationToken* /*token*/)
     {
         return HResult::NoInterface;
     }

@@ -7,9 +7,8 @@ namespace res {
 
 std::optional<int> AcceleratorCommand(int flags, int keyCode)
 {
-    const auto row = std::ranges::find_if(kAccelerators, [&](const Accelerator& a) {
-        return a.flags == flags && a.keyCode == keyCode;
-    });
+    const auto row = std::ranges::find_if(
+        kAccelerators, [&](const Accelerator& a) { return a.flags == flags && a.keyCode == keyCode; });
     if (row == kAccelerators.end())
         return std::nullopt;
     return row->command;

@@ -13,7 +13,7 @@
 namespace res {
 
 struct Accelerator {
-    int flags; // wxACCEL_* modifiers
+    int flags;   // wxACCEL_* modifiers
     int keyCode; // wx key code
     int command;
 };

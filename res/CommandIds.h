@@ -82,7 +82,7 @@ enum StringId : int {
     IDS_EDITION_US = 241,
     IDS_FOLLOWING_ON = 242,
     IDS_FOLLOWING_OFF = 243,
-    IDS_LOAD_PROGRESS = 244, // and %s how far: "35%" or "…"
+    IDS_LOAD_PROGRESS = 244,        // and %s how far: "35%" or "…"
     IDS_NOT_FOLLOWED_MISSING = 245, // and %d the HTTP status
     IDS_NOT_FOLLOWED_HTTP_ERROR = 246,
     IDS_NOT_FOLLOWED_NETWORK_ERROR = 247,

@@ -73,9 +73,9 @@ wxBitmap WorkspaceImage(int index)
 
 wxIconBundle AppIcons()
 {
-    constexpr std::array<std::string_view, 5> names{
-        "images/talvern-256.png", "images/talvern-128.png", "images/talvern-48.png",
-        "images/talvern-32.png", "images/talvern-16.png"};
+    constexpr std::array<std::string_view, 5> names{"images/talvern-256.png", "images/talvern-128.png",
+                                                    "images/talvern-48.png", "images/talvern-32.png",
+                                                    "images/talvern-16.png"};
     return Icons(names);
 }
 

@@ -56,9 +56,9 @@ std::span<const TopLevelCommand> TopLevelCommands(int menuResourceId)
 
 wxMenuBar* LoadMenuBar(int menuResourceId)
 {
-    const wxString name = menuResourceId == IDR_MAINFRAME ? wxString("IDR_MAINFRAME")
-        : menuResourceId == IDR_TALVERNTYPE                ? wxString("IDR_TALVERNTYPE")
-                                                           : wxString();
+    const wxString name = menuResourceId == IDR_MAINFRAME     ? wxString("IDR_MAINFRAME")
+                          : menuResourceId == IDR_TALVERNTYPE ? wxString("IDR_TALVERNTYPE")
+                                                              : wxString();
     if (name.empty())
         return nullptr;
     wxMenuBar* const bar = wxXmlResource::Get()->LoadMenuBar(nullptr, name);

@@ -58,8 +58,8 @@ constexpr std::array<CommandName, 29> kCommandNames{{
 }};
 
 // The toolbar's images as toolbar.xrc names them, in strip order.
-constexpr std::array<std::string_view, kToolbarImageCount> kToolbarImageFiles{
-    "toolbar/home.png", "toolbar/back.png", "toolbar/forward.png"};
+constexpr std::array<std::string_view, kToolbarImageCount> kToolbarImageFiles{"toolbar/home.png", "toolbar/back.png",
+                                                                              "toolbar/forward.png"};
 constexpr std::array<std::string_view, kWorkspaceImageCount> kWorkspaceImageFiles{
     "toolbar/side-by-side.png", "toolbar/scroll-together.png", "toolbar/follow.png"};
 
@@ -67,8 +67,8 @@ constexpr std::array<std::string_view, 3> kXrcFiles{"xrc/menus.xrc", "xrc/toolba
 
 wxString MemoryName(std::string_view file)
 {
-    return wxString::FromUTF8(kMemoryFolder.data(), kMemoryFolder.size())
-        + wxString::FromUTF8(file.data(), file.size());
+    return wxString::FromUTF8(kMemoryFolder.data(), kMemoryFolder.size()) +
+           wxString::FromUTF8(file.data(), file.size());
 }
 
 bool AlreadyLoaded()

@@ -43,8 +43,8 @@ constexpr EnvironmentRow kEnvironment[] = {
 
 std::string HelpText(const wxCmdLineParser& parser)
 {
-    wxString text = res::Text(res::TextId::HelpIntroduction) + parser.GetUsageString()
-                    + res::Text(res::TextId::HelpEnvironmentHeading);
+    wxString text = res::Text(res::TextId::HelpIntroduction) + parser.GetUsageString() +
+                    res::Text(res::TextId::HelpEnvironmentHeading);
     for (const EnvironmentRow& row : kEnvironment)
         text += wxString::Format("  %-27s ", row.name) + res::Text(row.description) + "\n";
     return text.utf8_string();

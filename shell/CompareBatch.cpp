@@ -62,8 +62,7 @@ bool RefuseBatchWithoutDisplay(int argc, char** argv)
     });
     if (!batch || set("DISPLAY") || set("WAYLAND_DISPLAY"))
         return false;
-    std::cerr << Utf8Text(TextId::BatchNeedsDisplay)
-              << '\n';
+    std::cerr << Utf8Text(TextId::BatchNeedsDisplay) << '\n';
     return true;
 }
 
@@ -77,8 +76,8 @@ std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, 
         return report;
     auto existing = compare::ReadExistingReport(report.files);
     if (const auto* problem = std::get_if<compare::ExistingReportProblem>(&existing)) {
-        return Utf8Text(TextId::ResumeReportStart) + Utf8(report.files.json) + Utf8Text(TextId::ResumeReportIs)
-               + ExistingReportText(*problem) + Utf8Text(TextId::ResumeReportKept);
+        return Utf8Text(TextId::ResumeReportStart) + Utf8(report.files.json) + Utf8Text(TextId::ResumeReportIs) +
+               ExistingReportText(*problem) + Utf8Text(TextId::ResumeReportKept);
     }
     report.kept = std::move(std::get<std::vector<compare::PageReport>>(existing));
     return report;
@@ -102,8 +101,7 @@ CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers,
 void CCompareBatch::Start()
 {
     for (const compare::BadLine& bad : m_list.badLines) {
-        std::cerr << m_listName << ":" << bad.line << ": " << Utf8Text(TextId::NotKrUrl) << bad.text
-                  << '\n';
+        std::cerr << m_listName << ":" << bad.line << ": " << Utf8Text(TextId::NotKrUrl) << bad.text << '\n';
         m_reports.push_back({bad.text, "", Utf8Text(TextId::NotKrUrlLine) + std::to_string(bad.line), {}});
         m_anyFailed = true;
     }
@@ -233,8 +231,7 @@ void CCompareBatch::Stop(int signal)
     m_stage = Stage::Done;
     m_timer.Stop();
     WriteReport(compare::ReportStatus::Partial);
-    std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal
-              << Utf8Text(TextId::SignalStopped)
+    std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
     m_onDone(128 + signal);
 }

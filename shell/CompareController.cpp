@@ -55,7 +55,8 @@ void CompareController::Compare(const ViewPage& kr, const ViewPage& us, bool any
     m_error.clear();
     const PageShown shown[] = {ShownBy(kr), ShownBy(us)};
     if (const auto reason = NotComparedReason(shown[0], shown[1], m_table, anyPair)) {
-        PublishNotCompared(site::Utf8FromUtf16(shown[0].source), site::Utf8FromUtf16(shown[1].source), reason->utf8_string());
+        PublishNotCompared(site::Utf8FromUtf16(shown[0].source), site::Utf8FromUtf16(shown[1].source),
+                           reason->utf8_string());
         return;
     }
     for (const bool korean : {true, false}) {
@@ -84,7 +85,8 @@ void CompareController::OnExtracted(int run, bool korean, std::variant<compare::
     const std::string usUrl(site::WithoutFragment(m_us.extract->url));
     if (m_error.empty() && !anyPair) {
         // A page may have moved on between the start of the comparison and its reading.
-        if (const auto reason = NotCounterpartsReason(site::Utf16FromUtf8(krUrl), site::Utf16FromUtf8(usUrl), m_table)) {
+        if (const auto reason = NotCounterpartsReason(site::Utf16FromUtf8(krUrl), site::Utf16FromUtf8(usUrl),
+                                                      m_table)) {
             PublishNotCompared(m_kr.extract->url, m_us.extract->url, reason->utf8_string());
             return;
         }
@@ -118,9 +120,8 @@ void CompareController::StartLinkChecks(int run)
     }
     for (const bool korean : {true, false}) {
         Slot& slot = korean ? m_kr : m_us;
-        slot.extractor->CheckLinks(targets[korean ? 0 : 1], [this, run, korean](auto statuses) {
-            OnChecked(run, korean, std::move(statuses));
-        });
+        slot.extractor->CheckLinks(targets[korean ? 0 : 1],
+                                   [this, run, korean](auto statuses) { OnChecked(run, korean, std::move(statuses)); });
     }
 }
 

@@ -47,9 +47,16 @@ CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, const site::
     m_pane = new CComparePane(&frame, *m_controller);
 
     wxAuiPaneInfo info;
-    info.Name(kPaneName).Caption(res::Text(res::TextId::ComparePaneCaption)).Bottom().BestSize(-1, 260)
-        .MinSize(-1, 120).FloatingSize(700, 400)
-        .TopDockable(false).LeftDockable(false).CloseButton(true).Hide();
+    info.Name(kPaneName)
+        .Caption(res::Text(res::TextId::ComparePaneCaption))
+        .Bottom()
+        .BestSize(-1, 260)
+        .MinSize(-1, 120)
+        .FloatingSize(700, 400)
+        .TopDockable(false)
+        .LeftDockable(false)
+        .CloseButton(true)
+        .Hide();
     const std::string layout = settings::ReadComparePaneLayout(*wxConfigBase::Get());
     if (!layout.empty())
         m_manager.LoadPaneInfo(wxString::FromUTF8(layout), info);
@@ -163,8 +170,8 @@ bool CCompareDock::SaveReport(const wxString& jsonPath) const
     const std::vector<compare::PageReport> pages = {{pair.krUrl, pair.usUrl, pair.error, pair.findings}};
     wxFileName csvPath(jsonPath);
     csvPath.SetExt("csv");
-    return WriteWhole(jsonPath, compare::ReportJson(pages, compare::ReportStatus::Complete))
-           && WriteWhole(csvPath.GetFullPath(), compare::ReportCsv(pages));
+    return WriteWhole(jsonPath, compare::ReportJson(pages, compare::ReportStatus::Complete)) &&
+           WriteWhole(csvPath.GetFullPath(), compare::ReportCsv(pages));
 }
 
 void CCompareDock::OnSave(wxCommandEvent&)

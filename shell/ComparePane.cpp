@@ -64,8 +64,8 @@ wxString BrokenText(const Finding& f)
         return edition + res::Text(res::TextId::ImageFailed) + U8(f.subject);
     if (f.problem == "request-failed")
         return edition + res::Text(res::TextId::LinkRequestFailed) + U8(f.subject);
-    return edition + res::Text(res::TextId::LinkHttpStatus) + U8(f.problem.substr(5))
-           + res::Text(res::TextId::LinkHttpStatusEnd) + U8(f.subject);
+    return edition + res::Text(res::TextId::LinkHttpStatus) + U8(f.problem.substr(5)) +
+           res::Text(res::TextId::LinkHttpStatusEnd) + U8(f.subject);
 }
 
 } // namespace
@@ -120,18 +120,17 @@ wxString CComparePane::FindingText(const Finding& f)
         return f.problem == "latin-on-kr" ? res::Text(TextId::LatinOnKr) + Quoted(f.kr.text)
                                           : res::Text(TextId::HangulOnUs) + Quoted(f.us.text);
     case FindingKind::Structure:
-        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue) + U8(f.kr.text)
-               + res::Text(TextId::FactUsValue) + U8(f.us.text);
+        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue) +
+               U8(f.kr.text) + res::Text(TextId::FactUsValue) + U8(f.us.text);
     case FindingKind::MissingCounterpart:
-        return f.kr.path.empty()
-                   ? res::Text(TextId::UsLinkStart) + U8(f.us.text) + res::Text(TextId::UsLinkWithoutKr)
-                   : res::Text(TextId::KrLinkStart) + U8(f.kr.text) + res::Text(TextId::KrLinkWithoutUs);
+        return f.kr.path.empty() ? res::Text(TextId::UsLinkStart) + U8(f.us.text) + res::Text(TextId::UsLinkWithoutKr)
+                                 : res::Text(TextId::KrLinkStart) + U8(f.kr.text) + res::Text(TextId::KrLinkWithoutUs);
     case FindingKind::Broken:
         return BrokenText(f);
     case FindingKind::PageFacts:
-        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue)
-               + Quoted(f.kr.text) + res::Text(TextId::FactUsValue) + Quoted(f.us.text) + L" \u2014 "
-               + ProblemText(f.problem);
+        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue) +
+               Quoted(f.kr.text) + res::Text(TextId::FactUsValue) + Quoted(f.us.text) + L" \u2014 " +
+               ProblemText(f.problem);
     }
     return {};
 }
@@ -148,11 +147,12 @@ void CComparePane::ShowPair(const ComparedPair& pair)
         for (const compare::FindingKind kind : compare::kAllKinds)
             total += compare::FlaggedCount(m_findings, kind);
         const wxString checking = pair.linksChecked ? wxString() : res::Text(res::TextId::LinksBeingChecked);
-        m_summary->SetLabel(wxString::Format(res::Text(res::TextId::ComparedSummary), U8(pair.krUrl), U8(pair.usUrl),
-                                             total, checking));
+        m_summary->SetLabel(
+            wxString::Format(res::Text(res::TextId::ComparedSummary), U8(pair.krUrl), U8(pair.usUrl), total, checking));
         for (const compare::FindingKind kind : compare::kAllKinds) {
             const wxTreeItemId group = m_list->AppendItem(
-                m_list->GetRootItem(), wxString::Format(L"%s (%d)", KindText(kind), compare::FlaggedCount(m_findings, kind)));
+                m_list->GetRootItem(),
+                wxString::Format(L"%s (%d)", KindText(kind), compare::FlaggedCount(m_findings, kind)));
             for (std::size_t i = 0; i < m_findings.size(); ++i) {
                 if (m_findings[i].kind == kind)
                     m_list->AppendItem(group, FindingText(m_findings[i]), -1, -1, new FindingData(i));

@@ -100,8 +100,8 @@ wxAuiMDIClientWindow* CMainFrame::OnCreateClient()
 
 bool CMainFrame::LoadFrame(wxDocManager* manager)
 {
-    if (!Create(manager, nullptr, wxID_ANY, Text(res::IDS_MAINFRAME_TITLE), wxDefaultPosition,
-                wxSize(1280, 860), kFrameStyle)) {
+    if (!Create(manager, nullptr, wxID_ANY, Text(res::IDS_MAINFRAME_TITLE), wxDefaultPosition, wxSize(1280, 860),
+                kFrameStyle)) {
         return false;
     }
     if (!OnCreate()) {
@@ -120,9 +120,10 @@ bool CMainFrame::OnCreate()
     // button on the active tab, the window list at the edge of the strip, each
     // tab in its own colour.
     wxAuiNotebook* notebook = GetNotebook();
-    notebook->SetWindowStyleFlag((notebook->GetWindowStyleFlag() & ~(wxAUI_NB_CLOSE_BUTTON | wxAUI_NB_CLOSE_ON_ALL_TABS))
-                                 | wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT | wxAUI_NB_CLOSE_ON_ACTIVE_TAB
-                                 | wxAUI_NB_WINDOWLIST_BUTTON | wxAUI_NB_SCROLL_BUTTONS);
+    notebook->SetWindowStyleFlag(
+        (notebook->GetWindowStyleFlag() & ~(wxAUI_NB_CLOSE_BUTTON | wxAUI_NB_CLOSE_ON_ALL_TABS)) | wxAUI_NB_TOP |
+        wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT | wxAUI_NB_CLOSE_ON_ACTIVE_TAB | wxAUI_NB_WINDOWLIST_BUTTON |
+        wxAUI_NB_SCROLL_BUTTONS);
     shell::ApplyVisualStyle(*this, shell::VisualStyleFor(0, 0));
     m_workspace = std::make_unique<shell::Workspace>(*m_tabGroups, *wxConfigBase::Get(), wxGetApp().Views());
     // Ahead of the document manager's own handler, bound when the frame was
@@ -353,8 +354,8 @@ std::vector<shell::EditionLoad> CMainFrame::LoadingEditions() const
             const platform::PageActivity activity = view->Activity();
             if (!activity.loading)
                 continue;
-            loads.push_back({edition, activity.progressPercent > 0 ? std::optional(activity.progressPercent)
-                                                                   : std::nullopt});
+            loads.push_back(
+                {edition, activity.progressPercent > 0 ? std::optional(activity.progressPercent) : std::nullopt});
             break;
         }
     }

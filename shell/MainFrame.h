@@ -20,7 +20,7 @@ class CCompareDock;
 namespace platform {
 class ICoreWebView2;
 class TabGroups;
-}
+} // namespace platform
 namespace shell {
 class Workspace;
 }

@@ -54,7 +54,8 @@ std::optional<wxString> NotComparedReason(const PageShown& kr, const PageShown& 
 std::optional<wxString> NotCounterpartsReason(const std::u16string& krUrl, const std::u16string& usUrl,
                                               const site::SiteTable& table)
 {
-    if (site::UrlsDiffer(table.TranslateUrl(site::WithoutFragment(krUrl), site::RegionKr), site::WithoutFragment(usUrl)))
+    if (site::UrlsDiffer(table.TranslateUrl(site::WithoutFragment(krUrl), site::RegionKr),
+                         site::WithoutFragment(usUrl)))
         return res::Text(res::TextId::PagesNotCounterparts);
     return std::nullopt;
 }

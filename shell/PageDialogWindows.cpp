@@ -57,7 +57,7 @@ CPageDialog::CPageDialog(wxWindow* parent, const PageAsker& asker, const platfor
     // The page's own text for leaving is not shown, as browsers do: it is
     // the page's, not a question of the program's.
     const wxString message = request.kind == Kind::BeforeUnload ? res::Text(res::TextId::LeaveWarning)
-                                                                 : request.message;
+                                                                : request.message;
     const wxString ok = res::Text(request.kind == Kind::BeforeUnload ? res::TextId::Leave : res::TextId::Ok);
     const wxString cancel = request.kind == Kind::Alert          ? wxString()
                             : request.kind == Kind::BeforeUnload ? res::Text(res::TextId::Stay)
@@ -175,13 +175,13 @@ void CPageDialog::Reply(bool accepted)
     }
     if (auto replied = std::exchange(m_loginReplied, nullptr)) {
         Hide();
-        replied(accepted ? std::optional<platform::Login>({m_user->GetValue(), m_password->GetValue()})
-                         : std::nullopt);
+        replied(accepted ? std::optional<platform::Login>({m_user->GetValue(), m_password->GetValue()}) : std::nullopt);
     }
 }
 
-void CPageDialogWindows::AskScript(wxWindow* parent, const PageAsker& asker, const platform::ScriptDialogRequest& request,
-                                   bool offerToBlock, ScriptReplied replied)
+void CPageDialogWindows::AskScript(wxWindow* parent, const PageAsker& asker,
+                                   const platform::ScriptDialogRequest& request, bool offerToBlock,
+                                   ScriptReplied replied)
 {
     Open(new CPageDialog(parent, asker, request, offerToBlock, std::move(replied)));
 }
@@ -206,4 +206,3 @@ void CPageDialogWindows::GiveUpAll()
         if (open)
             open->GiveUp();
 }
-

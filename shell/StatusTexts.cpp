@@ -50,9 +50,9 @@ wxString NotFollowedText(const site::FollowingNotice& notice)
         if (notice.httpStatus == 0)
             return wxString::Format(Text(res::IDS_NOT_FOLLOWED_NETWORK_ERROR), edition,
                                     FailureReasonText(0, notice.cause));
-        return wxString::Format(Text(IsMissingPage(notice.httpStatus) ? res::IDS_NOT_FOLLOWED_MISSING
-                                                                      : res::IDS_NOT_FOLLOWED_HTTP_ERROR),
-                                edition, notice.httpStatus);
+        return wxString::Format(
+            Text(IsMissingPage(notice.httpStatus) ? res::IDS_NOT_FOLLOWED_MISSING : res::IDS_NOT_FOLLOWED_HTTP_ERROR),
+            edition, notice.httpStatus);
     case site::NotFollowedReason::OutsideSite:
         return wxString::Format(Text(res::IDS_NOT_FOLLOWED_OUTSIDE), edition);
     case site::NotFollowedReason::FollowingOff:

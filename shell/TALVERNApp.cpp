@@ -36,7 +36,6 @@
 #include <iostream>
 #include <system_error>
 
-
 namespace {
 
 // The framework's standard commands under the program's IDs, handed to the
@@ -166,8 +165,7 @@ bool CTALVERNApp::ReadBatchList()
     wxString text;
     wxFFile file;
     if (!wxFileName::FileExists(m_compareList) || !file.Open(m_compareList, "rb") || !file.ReadAll(&text, wxConvUTF8)) {
-        std::cerr << res::Utf8Text(res::TextId::BatchListUnreadable)
-                  << m_compareList.utf8_string() << '\n';
+        std::cerr << res::Utf8Text(res::TextId::BatchListUnreadable) << m_compareList.utf8_string() << '\n';
         return false;
     }
     m_batchList = compare::ParseBatchList(text.utf8_string(), *m_site);
@@ -286,7 +284,6 @@ void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICore
         m_mainFrame->OnPageCompleted(sender, outcome);
 }
 
-
 CTALVERNView* CTALVERNApp::ActiveView() const
 {
     return dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView());
@@ -317,7 +314,7 @@ void CTALVERNApp::ReopenMissingEditions()
         const CTALVERNView* const other = m_views.CounterpartOf(region);
         const std::u16string shown = other ? other->CurrentUrl() : std::u16string();
         m_firstPages[region] = Following() && m_site->IsInSite(shown) ? m_site->TranslateUrl(shown, otherRegion)
-                                                                       : m_site->HomeUrlFor(region);
+                                                                      : m_site->HomeUrlFor(region);
         // The first view of a run is the Korean one; the reopened view's own
         // first page is followed by nobody.
         if (region == site::RegionKr)
@@ -351,8 +348,7 @@ void CTALVERNApp::PageScrolled(const CTALVERNView& view, const std::string& plac
     if (!m_mainFrame || !m_mainFrame->GetWorkspace().ScrollTogether())
         return;
     CTALVERNView* const counterpart = m_views.CounterpartOf(view.Region());
-    if (counterpart &&
-        site::PagesCorrespond(*m_site, view.CurrentUrl(), view.Region(), counterpart->CurrentUrl()))
+    if (counterpart && site::PagesCorrespond(*m_site, view.CurrentUrl(), view.Region(), counterpart->CurrentUrl()))
         counterpart->ScrollTo(place);
 }
 

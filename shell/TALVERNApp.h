@@ -30,7 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 class CTALVERNApp final : public wxApp, public ViewHost, private site::ViewDirectory {
 public:
     bool OnInit() override;

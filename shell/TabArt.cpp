@@ -15,13 +15,12 @@ namespace {
 constexpr std::array<std::uint32_t, 7> kPalette{
     0x8DB4E2, 0xF4B183, 0xA9D18E, 0xD9A0C8, 0xFFD966, 0x9DD3D6, 0xC9B3E6,
 };
-constexpr int kSlant = 10;            // how far the left edge of a tab leans, in DIPs
+constexpr int kSlant = 10;              // how far the left edge of a tab leans, in DIPs
 constexpr double kInactiveShare = 0.55; // how much of its own colour an inactive tab keeps
 
 wxColour Mix(const wxColour& a, const wxColour& b, double shareOfA)
 {
-    return {wxColour::AlphaBlend(a.Red(), b.Red(), shareOfA),
-            wxColour::AlphaBlend(a.Green(), b.Green(), shareOfA),
+    return {wxColour::AlphaBlend(a.Red(), b.Red(), shareOfA), wxColour::AlphaBlend(a.Green(), b.Green(), shareOfA),
             wxColour::AlphaBlend(a.Blue(), b.Blue(), shareOfA)};
 }
 
@@ -41,8 +40,7 @@ int PageIndex(wxWindow* tabCtrl, wxWindow* page)
 // A tab from its slanted left edge to its square right one, standing on the
 // bottom row of `tab`; the active one is outlined in the look's accent and
 // opens onto the band below.
-void DrawTabShape(wxDC& dc, const VisualStyle& style, const wxRect& tab, int slant,
-                  const wxColour& fill, bool active)
+void DrawTabShape(wxDC& dc, const VisualStyle& style, const wxRect& tab, int slant, const wxColour& fill, bool active)
 {
     const int left = tab.GetLeft();
     const int right = tab.GetRight();
@@ -70,8 +68,7 @@ void DrawTabShape(wxDC& dc, const VisualStyle& style, const wxRect& tab, int sla
     }
 }
 
-void DrawCloseButton(wxDC& dc, const wxRect& rect, int state, const wxColour& fill,
-                     const wxColour& ink)
+void DrawCloseButton(wxDC& dc, const wxRect& rect, int state, const wxColour& fill, const wxColour& ink)
 {
     if (state & (wxAUI_BUTTON_STATE_HOVER | wxAUI_BUTTON_STATE_PRESSED)) {
         dc.SetPen(ink);
@@ -86,8 +83,7 @@ void DrawCloseButton(wxDC& dc, const wxRect& rect, int state, const wxColour& fi
 
 } // namespace
 
-OneNoteTabArt::OneNoteTabArt(const VisualStyle& style)
-    : m_style(style)
+OneNoteTabArt::OneNoteTabArt(const VisualStyle& style) : m_style(style)
 {
 }
 
@@ -138,12 +134,10 @@ void OneNoteTabArt::DrawBackground(wxDC& dc, wxWindow* wnd, const wxRect& rect)
     dc.DrawRectangle(rect.x - 1, rect.GetBottom() - 3, rect.width + 2, 4);
 }
 
-void OneNoteTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page,
-                            const wxRect& inRect, int closeButtonState, wxRect* outTabRect,
-                            wxRect* outButtonRect, int* xExtent)
+void OneNoteTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& inRect,
+                            int closeButtonState, wxRect* outTabRect, wxRect* outButtonRect, int* xExtent)
 {
-    const wxSize size = GetTabSize(dc, wnd, page.caption, page.bitmap, page.active,
-                                   closeButtonState, xExtent);
+    const wxSize size = GetTabSize(dc, wnd, page.caption, page.bitmap, page.active, closeButtonState, xExtent);
     const int left = inRect.x;
     const int right = inRect.x + size.x - 1;
     const int top = inRect.y + 3;
@@ -172,13 +166,11 @@ void OneNoteTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& pa
     *outTabRect = wxRect(left, top, size.x, inRect.GetBottom() - top + 1);
 }
 
-wxSize OneNoteTabArt::GetTabSize(wxDC& dc, wxWindow* wnd, const wxString& caption,
-                                 const wxBitmapBundle&, bool active, int closeButtonState,
-                                 int* xExtent)
+wxSize OneNoteTabArt::GetTabSize(wxDC& dc, wxWindow* wnd, const wxString& caption, const wxBitmapBundle&, bool active,
+                                 int closeButtonState, int* xExtent)
 {
     // The tabs carry no icons; the slanted edge needs room of its own.
-    wxSize size = wxAuiGenericTabArt::GetTabSize(dc, wnd, caption, wxBitmapBundle(), active,
-                                                 closeButtonState, xExtent);
+    wxSize size = wxAuiGenericTabArt::GetTabSize(dc, wnd, caption, wxBitmapBundle(), active, closeButtonState, xExtent);
     size.x += wxWindow::FromDIP(kSlant, wnd);
     *xExtent = size.x;
     return size;

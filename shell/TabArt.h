@@ -25,12 +25,10 @@ public:
     void SetActiveColour(const wxColour& colour) override;
 
     void DrawBackground(wxDC& dc, wxWindow* wnd, const wxRect& rect) override;
-    void DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& inRect,
-                 int closeButtonState, wxRect* outTabRect, wxRect* outButtonRect,
-                 int* xExtent) override;
-    wxSize GetTabSize(wxDC& dc, wxWindow* wnd, const wxString& caption,
-                      const wxBitmapBundle& bitmap, bool active, int closeButtonState,
-                      int* xExtent) override;
+    void DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& inRect, int closeButtonState,
+                 wxRect* outTabRect, wxRect* outButtonRect, int* xExtent) override;
+    wxSize GetTabSize(wxDC& dc, wxWindow* wnd, const wxString& caption, const wxBitmapBundle& bitmap, bool active,
+                      int closeButtonState, int* xExtent) override;
 
 private:
     wxColour FillOf(wxWindow* tabCtrl, const wxAuiNotebookPage& page) const;

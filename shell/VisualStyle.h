@@ -20,15 +20,15 @@ inline wxColour Rgb(std::uint32_t rrggbb)
 
 struct VisualStyle {
     const char* name;
-    wxColour frameBackground;     // the client area around and behind the tabs
-    wxColour tabStrip;            // the strip the tabs stand on
-    wxColour tabBorder;           // tab outlines and the line under the strip
-    wxColour activeTab;           // outline and top edge of the active tab
-    wxColour inactiveTab;         // tint that mutes the inactive tabs' own colours
+    wxColour frameBackground; // the client area around and behind the tabs
+    wxColour tabStrip;        // the strip the tabs stand on
+    wxColour tabBorder;       // tab outlines and the line under the strip
+    wxColour activeTab;       // outline and top edge of the active tab
+    wxColour inactiveTab;     // tint that mutes the inactive tabs' own colours
     wxColour toolBarBackground;
     wxColour statusBarBackground;
     wxColour statusBarText;
-    bool themedTabs;              // 3-D tabs: a light gloss over the top half
+    bool themedTabs; // 3-D tabs: a light gloss over the top half
 };
 
 // The look that command `commandId` selects. The Office 2007 commands without

@@ -24,10 +24,7 @@ CChildFrame* FrameOf(CTALVERNView& view)
 } // namespace
 
 Workspace::Workspace(platform::TabGroups& groups, wxConfigBase& store, const site::ViewPair<CTALVERNView>& views)
-    : m_groups(groups),
-      m_store(store),
-      m_views(views),
-      m_sideBySide(store.ReadBool(kSideBySideKey, true)),
+    : m_groups(groups), m_store(store), m_views(views), m_sideBySide(store.ReadBool(kSideBySideKey, true)),
       m_scrollTogether(store.ReadBool(kScrollTogetherKey, true))
 {
 }
@@ -122,7 +119,8 @@ bool Workspace::FocusNextGroup(bool backwards)
     if (fronts.size() < 2 || selection == wxNOT_FOUND)
         return false;
     wxWindow* const current = m_groups.GetPage(static_cast<std::size_t>(selection));
-    const auto here = std::ranges::find_if(fronts, [&](wxWindow* front) { return m_groups.InSameGroup(front, current); });
+    const auto here = std::ranges::find_if(fronts,
+                                           [&](wxWindow* front) { return m_groups.InSameGroup(front, current); });
     const std::size_t index = here == fronts.end() ? 0 : static_cast<std::size_t>(here - fronts.begin());
     const std::size_t next = (index + (backwards ? fronts.size() - 1 : 1)) % fronts.size();
     CTALVERNView* const view = PlacedViewOf(fronts[next]);

@@ -232,7 +232,9 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
     view.userActedAt = view.startedAt;
     view.userInput = false;
     Follow(context, view,
-           {.url = url, .cause = NavigationCause::User, .sameDocumentAddsEntry = addsEntry,
+           {.url = url,
+            .cause = NavigationCause::User,
+            .sameDocumentAddsEntry = addsEntry,
             .historyOffset = historyOffset},
            out);
     return out;
@@ -326,8 +328,8 @@ bool FollowingEngine::OwesNothing() const
 
 FollowingEngine::Duty FollowingEngine::DutyOf(ViewId view) const
 {
-    const auto found =
-        std::find_if(m_records.begin(), m_records.end(), [&](const Record& record) { return record.id == view; });
+    const auto found = std::find_if(m_records.begin(), m_records.end(),
+                                    [&](const Record& record) { return record.id == view; });
     return found == m_records.end() ? Duty::Free : found->duty;
 }
 
@@ -337,8 +339,7 @@ bool FollowingEngine::KeepsTypedPage(ViewId view) const
                        [&](const Record& record) { return record.id == view && record.typedWork; });
 }
 
-bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion,
-                                      FollowCommands& out)
+bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out)
 {
     if (m_chainStopped)
         return false;
@@ -354,8 +355,7 @@ bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion c
     return true;
 }
 
-void FollowingEngine::Follow(const FollowContext& context, Record& from, const Followed& followed,
-                             FollowCommands& out)
+void FollowingEngine::Follow(const FollowContext& context, Record& from, const Followed& followed, FollowCommands& out)
 {
     const std::u16string_view url = followed.url;
     const NavigationCause cause = followed.cause;
@@ -400,8 +400,9 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
                                to.duty == Duty::ShowsOwedPage;
     const auto correspondingDocument = [&] {
         return to.duty == Duty::OwesMove ||
-               (documentShown && (WithoutFragment(to.url) == WithoutFragment(target) ||
-                                  !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(from.documentUrl, fromRegion))));
+               (documentShown &&
+                (WithoutFragment(to.url) == WithoutFragment(target) ||
+                 !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(from.documentUrl, fromRegion))));
     };
     const bool moves = followed.sameDocumentAddsEntry && correspondingDocument();
     // Typed text is lost to a new document or a route, not to a fragment.

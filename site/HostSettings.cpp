@@ -14,9 +14,18 @@ namespace {
 using res::TextId;
 using res::Utf8Text;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool IsAlnum(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 std::vector<std::string_view> Split(std::string_view text, char separator)
 {
@@ -81,8 +90,8 @@ bool IsDnsName(std::string_view text)
         return false;
     const auto labels = Split(text, '.');
     const bool valid = std::all_of(labels.begin(), labels.end(), [](std::string_view label) {
-        return !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-'
-            && std::all_of(label.begin(), label.end(), [](char c) { return IsAlnum(c) || c == '-'; });
+        return !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
+               std::all_of(label.begin(), label.end(), [](char c) { return IsAlnum(c) || c == '-'; });
     });
     // An all-numeric name is an IPv4 literal or nothing.
     const bool numeric = std::all_of(labels.back().begin(), labels.back().end(), IsDigit);
@@ -127,7 +136,8 @@ std::string HostValueProblem(std::string_view value)
     std::string_view host = value;
     const std::size_t colon = value.rfind(':');
     const std::size_t bracket = value.rfind(']');
-    if (colon != std::string_view::npos && (value.front() != '[' || (bracket != std::string_view::npos && colon > bracket))) {
+    if (colon != std::string_view::npos &&
+        (value.front() != '[' || (bracket != std::string_view::npos && colon > bracket))) {
         host = value.substr(0, colon);
         const auto port = ParseDecimal(value.substr(colon + 1), 65535);
         if (!port || *port == 0)
@@ -162,12 +172,12 @@ std::variant<SiteHosts, std::string> ResolveHosts(const SiteHosts& defaults, con
 
     for (const Choice* choice : {&kr, &us}) {
         if (const std::string problem = HostValueProblem(choice->value); !problem.empty())
-            return "TALVERN: " + choice->setting + Utf8Text(TextId::SettingValueStart) + choice->value + "\""
-                + Utf8Text(TextId::CannotBeUsed) + problem + ".";
+            return "TALVERN: " + choice->setting + Utf8Text(TextId::SettingValueStart) + choice->value + "\"" +
+                   Utf8Text(TextId::CannotBeUsed) + problem + ".";
     }
     if (Lowercase(kr.value) == Lowercase(us.value))
-        return "TALVERN: " + kr.setting + Utf8Text(TextId::SettingsAnd) + us.setting
-            + Utf8Text(TextId::SettingsSameValue) + kr.value + Utf8Text(TextId::HostsMustDiffer);
+        return "TALVERN: " + kr.setting + Utf8Text(TextId::SettingsAnd) + us.setting +
+               Utf8Text(TextId::SettingsSameValue) + kr.value + Utf8Text(TextId::HostsMustDiffer);
     return SiteHosts{kr.value, us.value};
 }
 

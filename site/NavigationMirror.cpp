@@ -16,9 +16,11 @@ ViewId IdOf(const MirrorView& view)
 class Pair {
 public:
     Pair(const PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view)
-        : m_view(view), m_counterpart(FindCounterpartView(views, view.Region())), m_context{
-              .table = table, .view = {IdOf(view), view.Region()}, .mirrorEnabled = state.m_bMirrorEnabled,
-              .now = FollowClock::now()}
+        : m_view(view),
+          m_counterpart(FindCounterpartView(views, view.Region())), m_context{.table = table,
+                                                                              .view = {IdOf(view), view.Region()},
+                                                                              .mirrorEnabled = state.m_bMirrorEnabled,
+                                                                              .now = FollowClock::now()}
     {
         if (m_counterpart && m_counterpart->HasBrowser())
             m_context.counterpart = PairView{IdOf(*m_counterpart), m_counterpart->Region()};

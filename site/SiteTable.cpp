@@ -62,10 +62,8 @@ SiteTable::SiteTable(const SiteHosts& hosts)
     : m_strKrHomeUrl(Concat(u"https://", hosts.kr, u"/ko-kr/game/")),
       m_strUsHomeUrl(Concat(u"https://", hosts.us, u"/en-us/game/")),
       m_strKrRootUrl(Concat(u"https://", hosts.kr, u"/ko-kr/")),
-      m_strUsRootUrl(Concat(u"https://", hosts.us, u"/en-us/")),
-      m_strKrSitePath(Concat(u"", hosts.kr, u"/ko-kr/")),
-      m_strUsSitePath(Concat(u"", hosts.us, u"/en-us/")),
-      m_krAuthority(NormalAuthority(hosts.kr)),
+      m_strUsRootUrl(Concat(u"https://", hosts.us, u"/en-us/")), m_strKrSitePath(Concat(u"", hosts.kr, u"/ko-kr/")),
+      m_strUsSitePath(Concat(u"", hosts.us, u"/en-us/")), m_krAuthority(NormalAuthority(hosts.kr)),
       m_usAuthority(NormalAuthority(hosts.us))
 {
 }

@@ -25,7 +25,8 @@ public:
     // nullptr while no view of `edition` is open.
     View* Of(SiteRegion edition) const
     {
-        const auto found = std::ranges::find_if(m_opened, [edition](const View* view) { return view->Region() == edition; });
+        const auto found = std::ranges::find_if(m_opened,
+                                                [edition](const View* view) { return view->Region() == edition; });
         return found == m_opened.end() ? nullptr : *found;
     }
     View* Korean() const { return Of(RegionKr); }

@@ -17,7 +17,6 @@
 #include <wx/webview.h>
 #include <wx/weakref.h>
 
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -264,9 +263,8 @@ TEST_F(ViewWebKit, LinkClickCompletesOnceAndIsMirroredOnce)
         s_site->ClearRequests();
 
         Click(*c.clicked, c.linkId);
-        EXPECT_TRUE(RunUntil(
-            [&] { return !CompletionsOf(*c.other).empty() && Host().pairing.m_engine.OwesNothing(); },
-            kLoadTimeout));
+        EXPECT_TRUE(RunUntil([&] { return !CompletionsOf(*c.other).empty() && Host().pairing.m_engine.OwesNothing(); },
+                             kLoadTimeout));
         RunFor(kSettle);
 
         EXPECT_THAT(CompletionsOf(*c.clicked),
@@ -345,9 +343,7 @@ TEST_F(ViewWebKit, ViewClosedBeforeItsPageHasLoadedHearsNothingMore)
              ASSERT_FALSE(view.m_pController);
          }},
         {"first page requested",
-         [](CTALVERNView& view) {
-             ASSERT_TRUE(RunQueuedCallsUntil(view, [&] { return view.Browser() != nullptr; }));
-         }},
+         [](CTALVERNView& view) { ASSERT_TRUE(RunQueuedCallsUntil(view, [&] { return view.Browser() != nullptr; })); }},
         {"slow page loading",
          [](CTALVERNView& view) {
              WaitForCompletions(view, 1);

@@ -194,8 +194,7 @@ TEST_F(CompareTest, APairWithAFailedOrOutsidePageIsNotComparedAndSaysWhy)
         ASSERT_GT(Dock().Pane().List()->GetChildrenCount(Dock().Pane().List()->GetRootItem()), 0u);
         const std::string url = c.region == RegionKr ? app_test::KrUrl(c.path) : app_test::UsUrl(c.path);
         app_test::ClickTo(View(c.region), url);
-        EXPECT_TRUE(RunUntil([&] { return Dock().Pane().Summary()->GetLabel() == wxString(c.summary); },
-                             kLoadTimeout))
+        EXPECT_TRUE(RunUntil([&] { return Dock().Pane().Summary()->GetLabel() == wxString(c.summary); }, kLoadTimeout))
             << Dock().Pane().Summary()->GetLabel().utf8_string();
         EXPECT_EQ(Dock().Pane().List()->GetChildrenCount(Dock().Pane().List()->GetRootItem()), 0u);
         EXPECT_TRUE(Dock().Controller().Current().findings.empty());
@@ -247,8 +246,8 @@ TEST_F(CompareTest, SelectingAFindingScrollsBothPagesToItAndOutlinesIt)
     // on its own, so a busy machine that shows one later still passes.
     std::map<site::SiteRegion, bool> seen;
     const auto scrolledAndOutlined = [&](site::SiteRegion region) {
-        seen[region] = seen[region] || (RunScript(View(region), "window.scrollY") != "0"
-                                        && RunScript(View(region), "document.getElementById('far').style.outline") != "");
+        seen[region] = seen[region] || (RunScript(View(region), "window.scrollY") != "0" &&
+                                        RunScript(View(region), "document.getElementById('far').style.outline") != "");
         return seen[region];
     };
     EXPECT_TRUE(RunUntil(
@@ -258,8 +257,9 @@ TEST_F(CompareTest, SelectingAFindingScrollsBothPagesToItAndOutlinesIt)
         },
         kEventTimeout))
         << "Korean " << seen[RegionKr] << ", US " << seen[RegionUs];
-    EXPECT_TRUE(RunUntil(
-        [&] { return RunScript(View(RegionUs), "document.getElementById('far').style.outline").empty(); }, kEventTimeout));
+    EXPECT_TRUE(
+        RunUntil([&] { return RunScript(View(RegionUs), "document.getElementById('far').style.outline").empty(); },
+                 kEventTimeout));
 }
 
 TEST_F(CompareTest, SavedReportReadsBackAsJsonAndCsv)
@@ -278,7 +278,8 @@ TEST_F(CompareTest, SavedReportReadsBackAsJsonAndCsv)
     std::stringstream csv;
     csv << csvFile.rdbuf();
     EXPECT_TRUE(csv.str().starts_with("\xEF\xBB\xBF\"kr_url\""));
-    EXPECT_NE(csv.str().find("\"wrong-language\",\"\",\"hangul-on-us\",\"true\",\"\",\"\",\"Welcome, all 용사님\",\"#hangul\""),
+    EXPECT_NE(csv.str().find(
+                  "\"wrong-language\",\"\",\"hangul-on-us\",\"true\",\"\",\"\",\"Welcome, all 용사님\",\"#hangul\""),
               std::string::npos);
     std::filesystem::remove(json);
     std::filesystem::remove(std::filesystem::path(json).replace_extension(".csv"));
@@ -301,9 +302,9 @@ TEST_F(CompareTest, ScreenshotShowsThePaneBesideBothEditions)
     const wxRect area = frame.GetScreenRect();
     const std::string file = "talvern-compare-pane.png";
     std::filesystem::remove(file);
-    const std::string command = "import -window root -crop " + std::to_string(area.width) + "x"
-                                + std::to_string(area.height) + "+" + std::to_string(area.x) + "+"
-                                + std::to_string(area.y) + " +repage " + file;
+    const std::string command = "import -window root -crop " + std::to_string(area.width) + "x" +
+                                std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
+                                std::to_string(area.y) + " +repage " + file;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_TRUE(std::filesystem::file_size(file) > 0);
 }

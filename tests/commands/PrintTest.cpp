@@ -92,8 +92,8 @@ TEST_F(Printing, WithoutAPrinterShowsTheFrameworksMessageAndGoesOn)
         DialogCloser dialogs(m_input);
         const Watchdog watchdog("Ctrl+P never returned");
         PressKey('p', wxMOD_CONTROL);
-        EXPECT_TRUE(testing_support::RunUntil(
-            [&] { return !dialogs.Messages().empty() && !dialogs.IsShowing(); }, kLoadTimeout));
+        EXPECT_TRUE(testing_support::RunUntil([&] { return !dialogs.Messages().empty() && !dialogs.IsShowing(); },
+                                              kLoadTimeout));
         EXPECT_EQ(dialogs.Messages(),
                   std::vector{wxGetTranslation("There was a problem printing.\nPerhaps your current printer is not "
                                                "set correctly?")});

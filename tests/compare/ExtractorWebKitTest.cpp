@@ -93,8 +93,8 @@ protected:
         std::set<std::string> lines;
         for (const Finding& f : findings) {
             if (f.flagged)
-                lines.insert(std::string(compare::KindName(f.kind)) + " " + f.subject + " " + f.problem + " "
-                             + f.kr.path + " " + f.us.path);
+                lines.insert(std::string(compare::KindName(f.kind)) + " " + f.subject + " " + f.problem + " " +
+                             f.kr.path + " " + f.us.path);
         }
         return lines;
     }
@@ -114,7 +114,6 @@ protected:
             "page-facts description missing-us  ",
         };
     }
-
 };
 
 // Whether `holds` comes true within `timeout`, asked every 50 ms; for
@@ -172,7 +171,8 @@ TEST_F(ExtractorTest, OutlinesGoAfterTwoSecondsAndTheElementIsScrolledTo)
                     " return r.top >= 0 && r.bottom <= innerHeight; })()"),
               "true");
     EXPECT_NE(value("document.querySelector('#far').style.outline"), "\"\"");
-    EXPECT_TRUE(Eventually([&] { return value("document.querySelector('#far').style.outline") == "\"\""; }, testing_support::kEventTimeout));
+    EXPECT_TRUE(Eventually([&] { return value("document.querySelector('#far').style.outline") == "\"\""; },
+                           testing_support::kEventTimeout));
 }
 
 TEST_F(ExtractorTest, RecordsTheExtractionOfThePlantedKoreanPage)

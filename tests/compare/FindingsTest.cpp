@@ -27,8 +27,8 @@ PageExtract Page(std::string url, const std::vector<Block>& blocks = {})
     page.url = std::move(url);
     page.title = "title of " + page.url;
     for (std::size_t i = 0; i < blocks.size(); ++i)
-        page.blocks.push_back({blocks[i].text, "p:nth-of-type(" + std::to_string(i + 1) + ")", blocks[i].visible,
-                               blocks[i].code});
+        page.blocks.push_back(
+            {blocks[i].text, "p:nth-of-type(" + std::to_string(i + 1) + ")", blocks[i].visible, blocks[i].code});
     return page;
 }
 
@@ -78,8 +78,8 @@ TEST(Findings, UntranslatedCandidatesAreVisibleSentencesEqualInBoth)
         {"case differs", {"Join The Battle"}, {"Join the battle"}, {}, false},
     };
     for (const auto& c : cases) {
-        const auto found =
-            Of(FindingKind::Untranslated, Compare(Page("https://kr.test/ko-kr/a", {c.kr}), Page("https://us.test/en-us/a", {c.us}), c.names));
+        const auto found = Of(FindingKind::Untranslated, Compare(Page("https://kr.test/ko-kr/a", {c.kr}),
+                                                                 Page("https://us.test/en-us/a", {c.us}), c.names));
         ASSERT_EQ(found.size(), c.reported ? 1u : 0u) << c.name;
         if (c.reported) {
             EXPECT_EQ(found[0].kr.text, compare::NormaliseText(c.us.text)) << c.name;
@@ -173,10 +173,14 @@ TEST(Findings, InSiteLinksWithoutATranslatedCounterpartAreListed)
         {"missing on the Korean page", {}, {"https://us.test/en-us/shop"}, {"https://us.test/en-us/shop"}},
         {"fragments differ", {"https://kr.test/ko-kr/news/1#top"}, {"https://us.test/en-us/news/1#comments"}, {}},
         {"host case differs", {"https://kr.test/ko-kr/news/1"}, {"https://US.test/en-us/news/1"}, {}},
-        {"query differs", {"https://kr.test/ko-kr/news?page=2"}, {"https://us.test/en-us/news?page=3"},
+        {"query differs",
+         {"https://kr.test/ko-kr/news?page=2"},
+         {"https://us.test/en-us/news?page=3"},
          {"https://kr.test/ko-kr/news?page=2", "https://us.test/en-us/news?page=3"}},
         {"links out of the site", {"https://elsewhere.test/a"}, {"mailto:help@talvern.test"}, {}},
-        {"repeated target named once", {"https://kr.test/ko-kr/a", "https://kr.test/ko-kr/a#x"}, {},
+        {"repeated target named once",
+         {"https://kr.test/ko-kr/a", "https://kr.test/ko-kr/a#x"},
+         {},
          {"https://kr.test/ko-kr/a"}},
     };
     for (const auto& c : cases) {
@@ -211,8 +215,10 @@ TEST(Findings, BrokenPartsAreFailedImagesAndLinksAnsweringErrors)
     us.images = {{"https://us.test/c.png", "img", true}};
     for (const char* target : {"/ok", "/moved", "/gone", "/down", "/refused", "/unchecked"})
         kr.links.push_back({std::string("https://kr.test/ko-kr") + target + "#frag", "a"});
-    kr.linkStatus = {{"https://kr.test/ko-kr/ok", 200}, {"https://kr.test/ko-kr/moved", 301},
-                     {"https://kr.test/ko-kr/gone", 404}, {"https://kr.test/ko-kr/down", 503},
+    kr.linkStatus = {{"https://kr.test/ko-kr/ok", 200},
+                     {"https://kr.test/ko-kr/moved", 301},
+                     {"https://kr.test/ko-kr/gone", 404},
+                     {"https://kr.test/ko-kr/down", 503},
                      {"https://kr.test/ko-kr/refused", 0}};
     std::vector<std::string> found;
     for (const Finding& f : Of(FindingKind::Broken, Compare(kr, us)))

@@ -111,8 +111,8 @@ TEST(ReportJson, WhatIsNotOneOfOurReportsIsRefused)
         EXPECT_EQ(std::get<ReportProblem>(read), c.problem);
     }
     // Written before a report said whether it was complete: still ours.
-    const auto older = compare::ParseReportJson(R"({"format": "talvern-compare-1", "pages": [{)" + page
-                                                + R"(, "findings": []}]})");
+    const auto older = compare::ParseReportJson(R"({"format": "talvern-compare-1", "pages": [{)" + page +
+                                                R"(, "findings": []}]})");
     ASSERT_TRUE(std::holds_alternative<std::vector<PageReport>>(older));
     EXPECT_EQ(std::get<std::vector<PageReport>>(older).size(), 1u);
 }
@@ -130,7 +130,8 @@ TEST_F(ReportFolder, IsUsedOrMadeWhereItCanBeAndRefusedWithItsReasonElsewhere)
     } cases[] = {
         {"existing folder", m_root / "r.json", std::nullopt, {}},
         {"missing folder in a writable one", m_root / "new" / "r.json", std::nullopt, {}},
-        {"missing folder and parent", m_root / "no" / "such" / "r.json", FolderProblem::Missing, m_root / "no" / "such"},
+        {"missing folder and parent", m_root / "no" / "such" / "r.json", FolderProblem::Missing,
+         m_root / "no" / "such"},
         {"a file in the folder's place", m_root / "file" / "r.json", FolderProblem::NotAFolder, m_root / "file"},
         {"unwritable folder", kUnwritableFolder / "r.json", FolderProblem::NotWritable, kUnwritableFolder},
         {"missing folder in an unwritable one", kUnwritableFolder / "new" / "r.json", FolderProblem::NotWritable,
@@ -187,7 +188,11 @@ TEST_F(ReportFolder, AnExistingReportIsReadBackOrRefusedAndNoneIsEmpty)
         {"empty", [&] { std::ofstream(files.json, std::ios::trunc); }, ExistingReportProblem::NotJson},
         {"another program's JSON", [&] { std::ofstream(files.json) << R"({"format": "other"})"; },
          ExistingReportProblem::OtherFormat},
-        {"a folder", [&] { fs::remove(files.json); fs::create_directory(files.json); },
+        {"a folder",
+         [&] {
+             fs::remove(files.json);
+             fs::create_directory(files.json);
+         },
          ExistingReportProblem::Unreadable},
     };
     for (const auto& c : cases) {

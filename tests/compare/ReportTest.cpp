@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace {
 
 using compare::Finding;
@@ -63,7 +62,11 @@ const std::vector<PageReport> kPages = {
      "https://us.test/en-us/news/1",
      "",
      {
-         {FindingKind::Untranslated, "", "same-text", true, {"Say \"hi\", then go", "main > p:nth-of-type(2)"},
+         {FindingKind::Untranslated,
+          "",
+          "same-text",
+          true,
+          {"Say \"hi\", then go", "main > p:nth-of-type(2)"},
           {"Say \"hi\", then go", "main > p:nth-of-type(2)"}},
          {FindingKind::WrongLanguage, "", "hangul-on-us", true, {}, {"두 줄\n텍스트", "#intro"}},
          {FindingKind::Structure, "h2", "count-same", false, {"2", ""}, {"2", ""}},
@@ -98,10 +101,10 @@ TEST(Report, CsvStartsWithAByteOrderMarkAndReadsBackFieldForField)
     const auto rows = ReadCsv(std::string_view(csv).substr(3));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], std::vector<std::string>(std::begin(compare::kCsvColumns), std::end(compare::kCsvColumns)));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"https://kr.test/ko-kr/news/1", "https://us.test/en-us/news/1",
-                                                 "untranslated", "", "same-text", "true", "Say \"hi\", then go",
-                                                 "main > p:nth-of-type(2)", "Say \"hi\", then go",
-                                                 "main > p:nth-of-type(2)"}));
+    EXPECT_EQ(rows[1],
+              (std::vector<std::string>{"https://kr.test/ko-kr/news/1", "https://us.test/en-us/news/1", "untranslated",
+                                        "", "same-text", "true", "Say \"hi\", then go", "main > p:nth-of-type(2)",
+                                        "Say \"hi\", then go", "main > p:nth-of-type(2)"}));
     EXPECT_EQ(rows[2][8], "두 줄\n텍스트");
     EXPECT_EQ(rows[3][5], "false");
     EXPECT_EQ(rows[4][2], "page-failed");

@@ -43,8 +43,8 @@ TEST(TextRules, TranslatableTextIsTwoWordsOrEightLettersAndNotNeutral)
 {
     const TranslatableCase cases[] = {
         {"Play now", true},
-        {"Download", true},        // eight letters
-        {"Shop", false},           // one short word
+        {"Download", true}, // eight letters
+        {"Shop", false},    // one short word
         {"소식", false},
         {"업데이트 소식", true},
         {"캐릭터커스터마이징", true}, // nine Hangul letters

@@ -140,9 +140,8 @@ TEST_F(BadInput, CommandLineFileThatCannotBeOpenedEndsTheStartAfterTheErrorBox)
         const auto program = Start({file.file.string()});
 
         // The framework's error box, the only window shown.
-        const std::string window =
-            Output("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program->Pid()) +
-                   " --name . | head -n 1");
+        const std::string window = Output("timeout 30 xdotool search --sync --onlyvisible --pid " +
+                                          std::to_string(program->Pid()) + " --name . | head -n 1");
         ASSERT_FALSE(window.empty()) << "no error box";
         EXPECT_EQ(Output("xdotool getwindowname " + window), "TALVERN 오류\n");
         Output("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key Return");

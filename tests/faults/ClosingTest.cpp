@@ -103,7 +103,8 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
     ASSERT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
 
     ASSERT_TRUE(RunScript(us, "const link = document.getElementById('to-slow');"
-                              "link.search = '?ms=" + std::to_string(kSlowMs) + "'; link.click(); 0"));
+                              "link.search = '?ms=" +
+                                  std::to_string(kSlowMs) + "'; link.click(); 0"));
     const std::string usSlow = UsUrl("/en-us/game/slow/?ms=" + std::to_string(kSlowMs));
     ASSERT_TRUE(WaitForPage(us, usSlow));
     // The mirrored navigation is under way in the Korean view.

@@ -28,7 +28,8 @@ TEST(CrashRecovery, ReloadsAtMostOncePerWindow)
         {"stopping again at once", {{0s, true}, {1ms, false}}},
         {"stopping again just inside the window", {{0s, true}, {10s - 1ms, false}}},
         {"stopping again once the window is over", {{0s, true}, {10s, true}}},
-        {"a page that stops every second", {{0s, true}, {1s, false}, {2s, false}, {9s, false}, {10s, true}, {11s, false}}},
+        {"a page that stops every second",
+         {{0s, true}, {1s, false}, {2s, false}, {9s, false}, {10s, true}, {11s, false}}},
         // A stop that is not reloaded does not move the window on.
         {"refused stops in between", {{0s, true}, {6s, false}, {12s, true}, {15s, false}, {22s, true}}},
         {"stops far apart", {{0s, true}, {1min, true}, {2min, true}}},

@@ -107,7 +107,8 @@ pid_t WebProcessOf(const CTALVERNView& view)
     std::map<pid_t, long> before;
     for (const pid_t pid : EngineProcesses())
         before[pid] = CpuMs(pid);
-    if (!app_test::RunScript(view, "const end = Date.now() + " + std::to_string(kBusyMs) + "; while (Date.now() < end); 0"))
+    if (!app_test::RunScript(view,
+                             "const end = Date.now() + " + std::to_string(kBusyMs) + "; while (Date.now() < end); 0"))
         return -1;
     pid_t busiest = -1;
     long most = 0;

@@ -69,10 +69,8 @@ TEST_F(NetworkProcessKilled, BothTabsComeBackOnTheirPagesAndTheStatusBarSaysSo)
         bool whileLoading;
         const char* krPage;
     } kills[] = {
-        {"while both pages show", false, false, "home"},
-        {"again, once they are back", false, false, "home"},
-        {"twice in a row", true, false, "home"},
-        {"while the Korean tab loads a page", false, true, "slow"},
+        {"while both pages show", false, false, "home"},   {"again, once they are back", false, false, "home"},
+        {"twice in a row", true, false, "home"},           {"while the Korean tab loads a page", false, true, "slow"},
         {"again while it loads one", false, true, "slow"},
     };
     const std::string usShown = SourceOf(*m_us);
@@ -91,9 +89,12 @@ TEST_F(NetworkProcessKilled, BothTabsComeBackOnTheirPagesAndTheStatusBarSaysSo)
         if (kill.whileLoading) {
             ASSERT_TRUE(RunScript(*m_kr, "const link = document.getElementById('to-slow');"
                                          "link.search = '?ms=2000'; link.click(); 0"));
-            ASSERT_TRUE(RunUntil([&] { return CountRequests(Site().Hosts().kr, "/ko-kr/game/slow/?ms=2000") == 0 &&
-                                              WebViewOf(*m_kr)->IsBusy(); },
-                                 kLoadTimeout));
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    return CountRequests(Site().Hosts().kr, "/ko-kr/game/slow/?ms=2000") == 0 &&
+                           WebViewOf(*m_kr)->IsBusy();
+                },
+                kLoadTimeout));
             krExpected = KrUrl("/ko-kr/game/slow/?ms=2000");
         }
         wxGetApp().ShowStatus("");

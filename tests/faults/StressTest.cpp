@@ -112,8 +112,11 @@ struct Action {
 std::function<bool(CTALVERNView&)> Link(const std::string& linkId, const std::string& target)
 {
     return [=](CTALVERNView& view) {
-        const std::string script = "const link = document.getElementById('" + linkId + "');"
-                                   "const target = '/' + location.pathname.split('/')[1] + '/" + target + "';"
+        const std::string script = "const link = document.getElementById('" + linkId +
+                                   "');"
+                                   "const target = '/' + location.pathname.split('/')[1] + '/" +
+                                   target +
+                                   "';"
                                    "if (link) { link.href = target; link.click(); } else { location.assign(target); }"
                                    "0";
         EXPECT_TRUE(RunScript(view, script)) << linkId << " on " << SourceOf(view);
@@ -161,19 +164,18 @@ protected:
         for (CTALVERNView* view : {m_kr, m_us}) {
             m_browsers.push_back(view->m_pWebView);
             view->m_pWebView = platform::MakeRef<RecordingBrowser>(view->m_pWebView, *view, m_log);
-            auto handler =
-                platform::MakeCallback<ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
-                    [this, view, alive = std::weak_ptr(m_alive)](
-                        ICoreWebView2* sender, platform::ICoreWebView2NavigationCompletedEventArgs* args) {
-                        if (alive.expired())
-                            return HResult::Ok;
-                        bool isSuccess = false;
-                        args->get_IsSuccess(&isSuccess);
-                        std::u16string source;
-                        sender->get_Source(&source);
-                        m_log.push_back({Event::What::Completed, view, isSuccess, {source.begin(), source.end()}});
+            auto handler = platform::MakeCallback<ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
+                [this, view, alive = std::weak_ptr(m_alive)](
+                    ICoreWebView2* sender, platform::ICoreWebView2NavigationCompletedEventArgs* args) {
+                    if (alive.expired())
                         return HResult::Ok;
-                    });
+                    bool isSuccess = false;
+                    args->get_IsSuccess(&isSuccess);
+                    std::u16string source;
+                    sender->get_Source(&source);
+                    m_log.push_back({Event::What::Completed, view, isSuccess, {source.begin(), source.end()}});
+                    return HResult::Ok;
+                });
             platform::EventRegistrationToken token;
             view->Browser()->add_NavigationCompleted(std::move(handler), &token);
             auto onEvent = platform::MakeCallback<ICoreWebView2*, const platform::NavigationEvent*>(
@@ -182,7 +184,9 @@ protected:
                     if (alive.expired() || (event->kind != Kind::Committed && event->kind != Kind::Starting))
                         return HResult::Ok;
                     m_log.push_back({event->kind == Kind::Committed ? Event::What::Committed : Event::What::Started,
-                                     view, event->httpStatus < 400, {event->uri.begin(), event->uri.end()},
+                                     view,
+                                     event->httpStatus < 400,
+                                     {event->uri.begin(), event->uri.end()},
                                      event->initiator});
                     return HResult::Ok;
                 });
@@ -200,8 +204,9 @@ protected:
 
     std::size_t CompletionsOf(const CTALVERNView& view) const
     {
-        return std::count_if(m_log.begin(), m_log.end(),
-                             [&](const Event& event) { return event.what == Event::What::Completed && event.view == &view; });
+        return std::count_if(m_log.begin(), m_log.end(), [&](const Event& event) {
+            return event.what == Event::What::Completed && event.view == &view;
+        });
     }
 
     // Runs one round of navigations, alternating views and going through
@@ -216,13 +221,13 @@ protected:
                 continue;
             ++navigations;
             if (action.waits) {
-                EXPECT_TRUE(RunUntil([&] { return CompletionsOf(view) > before && !WebViewOf(view)->IsBusy(); },
-                                     kLoadTimeout))
+                EXPECT_TRUE(
+                    RunUntil([&] { return CompletionsOf(view) > before && !WebViewOf(view)->IsBusy(); }, kLoadTimeout))
                     << action.name << " in " << SourceOf(view) << " never completed";
             } else {
                 // Left loading into the next step, once its load has begun.
-                EXPECT_TRUE(RunUntil([&] { return WebViewOf(view)->IsBusy() || CompletionsOf(view) > before; },
-                                     kEventTimeout))
+                EXPECT_TRUE(
+                    RunUntil([&] { return WebViewOf(view)->IsBusy() || CompletionsOf(view) > before; }, kEventTimeout))
                     << action.name << " in " << SourceOf(view) << " never began";
             }
         }
@@ -310,8 +315,10 @@ TEST_F(Stress, FiveHundredQuickNavigationsAlternatingBetweenTheViews)
         Settle();
         after = ResidentKiBInAll();
     }
-    const auto sent = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.what == Event::What::Sent; });
-    const auto commits = std::count_if(m_log.begin(), m_log.end(), [](const Event& event) { return event.what == Event::What::Committed; });
+    const auto sent = std::count_if(m_log.begin(), m_log.end(),
+                                    [](const Event& event) { return event.what == Event::What::Sent; });
+    const auto commits = std::count_if(m_log.begin(), m_log.end(),
+                                       [](const Event& event) { return event.what == Event::What::Committed; });
     std::cout << "resident memory after each round: " << resident[0] << " KiB, " << resident[1] << " KiB; " << sent
               << " followed navigations, " << m_log.size() - sent - commits << " completions\n";
 

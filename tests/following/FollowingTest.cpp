@@ -216,7 +216,8 @@ TEST_F(Following, AFragmentMoveIsFollowedAsAMove)
     ExpectPair("fragment/");
     ASSERT_TRUE(Click(*m_us, "to-part"));
     ASSERT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("fragment/#part"); }, kLoadTimeout));
-    EXPECT_TRUE(RunUntil([&] { return RunScript(*m_kr, "location.hash + (scrollY > 1000)") == "#parttrue"; }, kLoadTimeout))
+    EXPECT_TRUE(
+        RunUntil([&] { return RunScript(*m_kr, "location.hash + (scrollY > 1000)") == "#parttrue"; }, kLoadTimeout))
         << "the Korean page is not at the part";
     WaitUntilQuiet();
     EXPECT_EQ(RequestsTo(Site().Hosts().kr, KrPath("fragment/")).size(), 1u);
@@ -265,15 +266,15 @@ TEST_F(Following, AWebProcessThatDiesWhileAFollowedPageLoadsComesBackOnThatPage)
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/news/2?tab=a")));
     // The US page commits at once; its Korean counterpart answers late.
     ClickTo(*m_us, Us("slow/1?krms=3000"));
-    ASSERT_TRUE(RunUntil([&] { return CountRequests(Site().Hosts().kr, KrPath("slow/1?krms=3000")) == 1; },
-                         kLoadTimeout));
+    ASSERT_TRUE(
+        RunUntil([&] { return CountRequests(Site().Hosts().kr, KrPath("slow/1?krms=3000")) == 1; }, kLoadTimeout));
     ASSERT_EQ(::kill(koreanProcess, SIGKILL), 0);
     // Asked for again, in a new web process.
-    EXPECT_TRUE(RunUntil([&] { return CountRequests(Site().Hosts().kr, KrPath("slow/1?krms=3000")) == 2; },
-                         kLoadTimeout));
+    EXPECT_TRUE(
+        RunUntil([&] { return CountRequests(Site().Hosts().kr, KrPath("slow/1?krms=3000")) == 2; }, kLoadTimeout));
     EXPECT_TRUE(WaitForPage(*m_kr, Kr("slow/1?krms=3000")));
-    EXPECT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.body.dataset.page") == "following-slow-1"; },
-                         kLoadTimeout));
+    EXPECT_TRUE(
+        RunUntil([&] { return RunScript(*m_kr, "document.body.dataset.page") == "following-slow-1"; }, kLoadTimeout));
     EXPECT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
     EXPECT_EQ(SourceOf(*m_us), Us("slow/1?krms=3000"));
 }
@@ -285,8 +286,9 @@ TEST_F(Following, ALoneUsViewIsNotItsOwnCounterpart)
     ASSERT_TRUE(RunUntil([] { return Documents().empty(); }, kLoadTimeout));
     wxCommandEvent newDocument(wxEVT_MENU, res::ID_FILE_NEW);
     MainFrame().ProcessWindowEvent(newDocument);
-    ASSERT_TRUE(RunUntil([] { return Documents().size() == 1 && ViewOf(Documents()[0]) && ViewOf(Documents()[0])->Browser(); },
-                         kLoadTimeout));
+    ASSERT_TRUE(
+        RunUntil([] { return Documents().size() == 1 && ViewOf(Documents()[0]) && ViewOf(Documents()[0])->Browser(); },
+                 kLoadTimeout));
     CTALVERNView& us = *ViewOf(Documents()[0]);
     ASSERT_EQ(us.m_nRegion, site::RegionUs);
     ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/")));

@@ -91,7 +91,7 @@ TEST_F(FollowingTheUser, BackAndForwardInEitherTabKeepBothHistoriesAlike)
         bool inUs;
         bool back;
         const char* lands;
-    } steps[] = {{true, true, "page/2"}, {false, true, "page/1"}, {true, false, "page/2"},
+    } steps[] = {{true, true, "page/2"},   {false, true, "page/1"}, {true, false, "page/2"},
                  {false, false, "page/3"}, {false, true, "page/2"}, {true, true, "page/1"}};
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.inUs ? "US " : "Korean ") + (step.back ? "Back" : "Forward"));
@@ -148,15 +148,15 @@ TEST_F(FollowingTheUser, TextTypedIntoTheFollowingTabIsKeptUntilTheUserGoesOn)
     const wxPoint inPage(std::stoi(*centre), std::stoi(centre->substr(centre->find(',') + 1)));
     wxUIActionSimulator input;
     input.MouseMove(WebViewOf(*m_kr)->ClientToScreen(inPage));
-    ASSERT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.getElementById('name').matches(':hover')") == "true"; },
-                         kLoadTimeout));
+    ASSERT_TRUE(RunUntil(
+        [&] { return RunScript(*m_kr, "document.getElementById('name').matches(':hover')") == "true"; }, kLoadTimeout));
     input.MouseClick();
     ASSERT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.hasFocus() && document.activeElement.id") == "name"; },
                          kLoadTimeout))
         << RunScript(*m_kr, "document.hasFocus() + ' ' + document.activeElement.id").value_or("?");
     input.Text("kim");
-    ASSERT_TRUE(RunUntil([&] { return RunScript(*m_kr, "document.getElementById('name').value") == "kim"; },
-                         kLoadTimeout));
+    ASSERT_TRUE(
+        RunUntil([&] { return RunScript(*m_kr, "document.getElementById('name').value") == "kim"; }, kLoadTimeout));
     ASSERT_TRUE(RunUntil([&] { return Engine().KeepsTypedPage(IdOf(*m_kr)); }, kLoadTimeout))
         << "typing was not reported";
 
@@ -180,8 +180,7 @@ TEST_F(FollowingTheUser, APageRewritingItsOwnAddressIsFollowedAndIsNoLoop)
     ASSERT_TRUE(WaitForPage(*m_us, Us("carousel/")));
     ASSERT_TRUE(RunUntil([&] { return RunScript(*m_us, "document.getElementById('slide').textContent") == "30"; },
                          kLoadTimeout));
-    EXPECT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("carousel/#slide-30"); }, kLoadTimeout))
-        << SourceOf(*m_kr);
+    EXPECT_TRUE(RunUntil([&] { return SourceOf(*m_kr) == Kr("carousel/#slide-30"); }, kLoadTimeout)) << SourceOf(*m_kr);
     EXPECT_FALSE(Engine().IsChainStopped());
     EXPECT_EQ(CountRequests(Site().Hosts().kr, "/ko-kr/game/history/carousel/"), 1u);
     EXPECT_FALSE(StatusMessage().Contains(L"되부르는"));

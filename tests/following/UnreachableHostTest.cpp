@@ -84,7 +84,8 @@ TEST(UnreachableKoreanHost, TheTabTheStatusBarAndThePaneNameTheFailure)
 
     CCompareDock& dock = MainFrame().CompareDock();
     dock.Show(true);
-    const wxString notCompared = wxString(L"비교하지 않았습니다: 한국판 페이지를 불러오지 못했습니다 (") + Host().reason + ")";
+    const wxString notCompared = wxString(L"비교하지 않았습니다: 한국판 페이지를 불러오지 못했습니다 (") +
+                                 Host().reason + ")";
     const auto paneSaysSo = [&] { return dock.Pane().Summary()->GetLabel() == notCompared; };
     EXPECT_TRUE(RunUntil(paneSaysSo, kLoadTimeout)) << dock.Pane().Summary()->GetLabel().utf8_string();
     EXPECT_EQ(dock.Pane().List()->GetChildrenCount(dock.Pane().List()->GetRootItem()), 0u);

@@ -295,8 +295,8 @@ TEST_F(ScriptDialogs, TheProgramsDialogOffersTheWayOutOfAnAlertLoop)
     });
     watcher.Start(50);
     m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, "game/requests/dialog-loop/?kind=alert&in=ko-kr")));
-    ASSERT_TRUE(RunUntil([&] { return offered.size() == 3 && AnswersOf(*m_kr) > 3 + kSilentAnswers; },
-                         app_test::kLoadTimeout))
+    ASSERT_TRUE(
+        RunUntil([&] { return offered.size() == 3 && AnswersOf(*m_kr) > 3 + kSilentAnswers; }, app_test::kLoadTimeout))
         << offered.size() << " dialogs shown, " << AnswersOf(*m_kr) << " answers";
     watcher.Stop();
     EXPECT_EQ(offered, (std::vector<bool>{false, false, true}));

@@ -95,7 +95,8 @@ bool PageRequestsTest::WaitForBoth(const std::string& path) const
 void PageRequestsTest::ShowInBoth(const std::string& path)
 {
     ShowInFront(*m_kr);
-    if (app_test::SourceOf(*m_kr) != Url(site::RegionKr, path) || app_test::SourceOf(*m_us) != Url(site::RegionUs, path))
+    if (app_test::SourceOf(*m_kr) != Url(site::RegionKr, path) ||
+        app_test::SourceOf(*m_us) != Url(site::RegionUs, path))
         m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(site::RegionKr, path)));
     ASSERT_TRUE(WaitForBoth(path)) << "the editions show " << app_test::SourceOf(*m_kr) << " and "
                                    << app_test::SourceOf(*m_us);
@@ -117,10 +118,10 @@ void PageRequestsTest::Click(CTALVERNView& view, const std::string& id, int butt
     RunUntil(
         [&] {
             centre = app_test::RunScript(view, "(function () { const e = document.getElementById('" + id +
-                                                 "'); if (!e) return ''; e.scrollIntoView({block: 'center'});"
-                                                 " const r = e.getBoundingClientRect();"
-                                                 " return Math.round(r.left + r.width / 2) + ','"
-                                                 " + Math.round(r.top + r.height / 2); })()")
+                                                   "'); if (!e) return ''; e.scrollIntoView({block: 'center'});"
+                                                   " const r = e.getBoundingClientRect();"
+                                                   " return Math.round(r.left + r.width / 2) + ','"
+                                                   " + Math.round(r.top + r.height / 2); })()")
                          .value_or("");
             return !centre.empty();
         },
@@ -138,7 +139,7 @@ void PageRequestsTest::Click(CTALVERNView& view, const std::string& id, int butt
 std::string PageRequestsTest::PageText(const CTALVERNView& view, const std::string& id)
 {
     return app_test::RunScript(view, "(function () { const e = document.getElementById('" + id +
-                                       "'); return e ? e.textContent : '(none)'; })()")
+                                         "'); return e ? e.textContent : '(none)'; })()")
         .value_or("(no page)");
 }
 

@@ -30,7 +30,8 @@ TEST_F(Quitting, ExitWorksWhileAPagesDialogIsUp)
 {
     wxGetApp().m_pageDialogs = std::make_unique<CPageDialogWindows>();
     m_dialogs = nullptr;
-    m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(site::RegionKr, "game/requests/dialog-loop/?kind=alert&in=ko-kr")));
+    m_kr->Browser()->Navigate(
+        site::Utf16FromAscii(Url(site::RegionKr, "game/requests/dialog-loop/?kind=alert&in=ko-kr")));
     ASSERT_TRUE(RunUntil(PageDialogShown, app_test::kLoadTimeout)) << "no dialog was shown";
 
     const wxWeakRef<wxWindow> frame(&app_test::MainFrame());

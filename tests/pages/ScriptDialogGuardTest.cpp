@@ -23,13 +23,16 @@ struct BurstCase {
 TEST(ScriptDialogGuard, TheThirdWithinTenSecondsOffersTheWayOut)
 {
     const BurstCase cases[] = {
-        {"one after another", {0ms, 1ms, 2ms, 3ms},
+        {"one after another",
+         {0ms, 1ms, 2ms, 3ms},
          {Verdict::Ask, Verdict::Ask, Verdict::AskOfferingBlock, Verdict::AskOfferingBlock}},
         {"the third just inside", {0ms, 5s, 10s}, {Verdict::Ask, Verdict::Ask, Verdict::AskOfferingBlock}},
         {"the third just outside", {0ms, 5s, 10001ms}, {Verdict::Ask, Verdict::Ask, Verdict::Ask}},
-        {"slow, then a burst", {0ms, 20s, 40s, 41s, 42s},
+        {"slow, then a burst",
+         {0ms, 20s, 40s, 41s, 42s},
          {Verdict::Ask, Verdict::Ask, Verdict::Ask, Verdict::Ask, Verdict::AskOfferingBlock}},
-        {"a pause ends the burst", {0ms, 1s, 2s, 30s, 31s},
+        {"a pause ends the burst",
+         {0ms, 1s, 2s, 30s, 31s},
          {Verdict::Ask, Verdict::Ask, Verdict::AskOfferingBlock, Verdict::Ask, Verdict::Ask}},
     };
     for (const BurstCase& c : cases) {

@@ -59,9 +59,9 @@ TEST_F(SlashedDownloads, AreSavedInsideTheDownloadFolderAndBothEditionsGoOn)
         const std::set<fs::path> before = FilesBelow(folder);
         wxGetApp().ShowStatus("");
         Click(*m_kr, c.link);
-        ASSERT_TRUE(RunUntil([] { return StatusText().StartsWith(L"다운로드 완료: ") ||
-                                         StatusText().StartsWith(L"다운로드 실패: "); },
-                             app_test::kLoadTimeout))
+        ASSERT_TRUE(RunUntil(
+            [] { return StatusText().StartsWith(L"다운로드 완료: ") || StatusText().StartsWith(L"다운로드 실패: "); },
+            app_test::kLoadTimeout))
             << StatusText().utf8_string();
 
         std::set<fs::path> added;

@@ -187,7 +187,8 @@ TEST_F(ContextMenu, OpenFollowsTheRulesOfNewWindows)
             continue;
         }
         ASSERT_TRUE(RunUntil([&] { return m_launches.Launches().size() > launched; }, app_test::kLoadTimeout));
-        EXPECT_EQ(m_launches.Launches().back().target.utf8_string(), "https://" + app_test::Site().Hosts().kr + c.outside);
+        EXPECT_EQ(m_launches.Launches().back().target.utf8_string(),
+                  "https://" + app_test::Site().Hosts().kr + c.outside);
         EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/requests/windows/"));
     }
 }

@@ -28,7 +28,9 @@ TEST(SafeFileName, KeepsOneHarmlessComponent)
         {"../../etc/passwd", "passwd"},
         {"..\\..\\windows\\evil.exe", "evil.exe"},
         {"folder/", "download"},
-        {"\x01" "ev\x1fil\x7f.txt", "evil.txt"},
+        {"\x01"
+         "ev\x1fil\x7f.txt",
+         "evil.txt"},
         {"line\nbreak\r.txt", "linebreak.txt"},
         {".bashrc", "bashrc"},
         {"...hidden", "hidden"},
@@ -81,12 +83,9 @@ TEST(NumberedFileName, PutsTheNumberBeforeTheExtension)
         int n;
         const char* numbered;
     } cases[] = {
-        {"report.txt", 0, "report.txt"},
-        {"report.txt", 1, "report (1).txt"},
-        {"report.txt", 12, "report (12).txt"},
-        {"archive.tar.gz", 2, "archive (2).tar.gz"},
-        {"README", 1, "README (1)"},
-        {"a.b.c", 1, "a.b (1).c"},
+        {"report.txt", 0, "report.txt"},       {"report.txt", 1, "report (1).txt"},
+        {"report.txt", 12, "report (12).txt"}, {"archive.tar.gz", 2, "archive (2).tar.gz"},
+        {"README", 1, "README (1)"},           {"a.b.c", 1, "a.b (1).c"},
         {"bashrc.", 1, "bashrc (1)."},
     };
     for (const auto& c : cases) {

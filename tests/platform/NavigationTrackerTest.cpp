@@ -39,18 +39,34 @@ public:
             m_tracker.FirstPageRequested();
         for (const char event : events) {
             switch (event) {
-            case 'n': m_tracker.Requested([this] { ++started; }); break;
-            case 's': m_tracker.Started(); break;
-            case 'c': m_tracker.Committed(); break;
+            case 'n':
+                m_tracker.Requested([this] { ++started; });
+                break;
+            case 's':
+                m_tracker.Started();
+                break;
+            case 'c':
+                m_tracker.Committed();
+                break;
             case 'f':
                 if (m_tracker.Failed(false))
                     m_tracker.OwnLoadRequested();
                 break;
-            case 'q': m_tracker.Failed(true); break;
-            case 'F': m_tracker.Finished(200); break;
-            case '4': m_tracker.Finished(404); break;
-            case 'i': m_tracker.Idle(); break;
-            case 't': m_tracker.ProcessTerminated(); break;
+            case 'q':
+                m_tracker.Failed(true);
+                break;
+            case 'F':
+                m_tracker.Finished(200);
+                break;
+            case '4':
+                m_tracker.Finished(404);
+                break;
+            case 'i':
+                m_tracker.Idle();
+                break;
+            case 't':
+                m_tracker.ProcessTerminated();
+                break;
             }
         }
     }
@@ -94,13 +110,12 @@ TEST_P(NavigationTrackerTest, GivesOneCompletionPerNavigation)
     EXPECT_EQ(recorder.started, GetParam().navigationsStarted);
 }
 
-INSTANTIATE_TEST_SUITE_P(WebKitEventOrders, NavigationTrackerTest, ::testing::ValuesIn(kScripts),
-                         [](const auto& test) {
-                             std::string name;
-                             for (const char c : std::string_view(test.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(WebKitEventOrders, NavigationTrackerTest, ::testing::ValuesIn(kScripts), [](const auto& test) {
+    std::string name;
+    for (const char c : std::string_view(test.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 TEST(NavigationTrackerHold, TheBlankFirstPageHoldsNoRequest)
 {
@@ -131,12 +146,9 @@ TEST(IsMoveWithinPage, OnlyAnotherFragmentOfTheSamePage)
         const char* target;
         bool within;
     } cases[] = {
-        {"https://h/a/", "https://h/a/#x", true},
-        {"https://h/a/#x", "https://h/a/#y", true},
-        {"https://h/a/#x", "https://h/a/#x", true},
-        {"https://h/a/#x", "https://h/a/", false},
-        {"https://h/a/", "https://h/a/", false},
-        {"https://h/a/", "https://h/b/#x", false},
+        {"https://h/a/", "https://h/a/#x", true},          {"https://h/a/#x", "https://h/a/#y", true},
+        {"https://h/a/#x", "https://h/a/#x", true},        {"https://h/a/#x", "https://h/a/", false},
+        {"https://h/a/", "https://h/a/", false},           {"https://h/a/", "https://h/b/#x", false},
         {"https://h/a/?q=1", "https://h/a/?q=2#x", false},
     };
     for (const auto& [current, target, within] : cases)

@@ -97,14 +97,13 @@ protected:
         m_controller = browser.controller;
         m_browser = browser.view;
         platform::EventRegistrationToken token;
-        m_browser->add_NavigationEvent(
-            platform::MakeCallback<ICoreWebView2*, const NavigationEvent*>(
-                [this](ICoreWebView2*, const NavigationEvent* event) {
-                    m_events.push_back({event->kind, Narrow(event->uri), event->initiator, event->addsHistoryEntry,
-                                        event->historyOffset});
-                    return HResult::Ok;
-                }),
-            &token);
+        m_browser->add_NavigationEvent(platform::MakeCallback<ICoreWebView2*, const NavigationEvent*>(
+                                           [this](ICoreWebView2*, const NavigationEvent* event) {
+                                               m_events.push_back({event->kind, Narrow(event->uri), event->initiator,
+                                                                   event->addsHistoryEntry, event->historyOffset});
+                                               return HResult::Ok;
+                                           }),
+                                       &token);
     }
 
     void TearDown() override
@@ -116,7 +115,10 @@ protected:
 
     int Completions() const { return m_browsers.front().completions; }
 
-    static std::string Page(int number) { return "https://" + Site().Hosts().kr + "/ko-kr/game/signals/page?n=" + std::to_string(number); }
+    static std::string Page(int number)
+    {
+        return "https://" + Site().Hosts().kr + "/ko-kr/game/signals/page?n=" + std::to_string(number);
+    }
 
     void Load(const std::string& url)
     {
@@ -382,8 +384,8 @@ TEST_F(HistoryStepsTest, LoadsReportHowFarTheyWentThroughTheHistory)
         {"two back through the layer", LayerSteps(-2), Kind::Committed, Page(1), -2},
         {"the page's history.go(2)", InPageStep("history.go(2)"), Kind::Committed, Page(3), 2},
         {"the page's history.back()", InPageStep("history.back()"), Kind::Committed, Page(2), -1},
-        {"a new page", [](HistoryStepsTest& test) { test.Browser().Navigate(U16(Page(4))); }, Kind::Committed,
-         Page(4), 0},
+        {"a new page", [](HistoryStepsTest& test) { test.Browser().Navigate(U16(Page(4))); }, Kind::Committed, Page(4),
+         0},
     });
 }
 
@@ -407,7 +409,9 @@ TEST_F(HistoryStepsTest, RoutesReportHowFarTheyWentThroughTheHistory)
 {
     ASSERT_NO_FATAL_FAILURE(Load(Page(1)));
     const auto route = [](const std::string& name) { return Page(1) + "&route=" + name; };
-    const auto routeTo = [](const std::string& name) { return "location.search.split('&')[0] + '&route=" + name + "'"; };
+    const auto routeTo = [](const std::string& name) {
+        return "location.search.split('&')[0] + '&route=" + name + "'";
+    };
     for (const char* name : {"a", "b"}) {
         const std::size_t from = m_events.size();
         Run("history.pushState({}, '', " + routeTo(name) + ")");
@@ -444,7 +448,8 @@ TEST_P(InputTypedTest, TypingIsReportedOnceAndScriptsSettingValuesAreNot)
     const std::size_t from = m_events.size();
     // A script's value and a made-up input event are no typing; the route
     // after them shows that all they reported has arrived.
-    InPage("const f = document.getElementById('" + field + "');"
+    InPage("const f = document.getElementById('" + field +
+           "');"
            "if (f.isContentEditable) f.textContent = 'set'; else f.value = 'set';"
            "f.dispatchEvent(new InputEvent('input', {bubbles: true})); history.pushState(null, '', '?n=1&mark=1');");
     ASSERT_TRUE(WaitForEvent(from, Kind::SameDocument, Page(1) + "&mark=1"));
@@ -458,7 +463,8 @@ TEST_P(InputTypedTest, TypingIsReportedOnceAndScriptsSettingValuesAreNot)
                                            "Math.round(r.top + r.height / 2)");
     const auto comma = centre.find(',');
     ASSERT_NE(comma, std::string::npos) << centre;
-    input.MouseMove(WebView()->ClientToScreen({std::stoi(centre.substr(0, comma)), std::stoi(centre.substr(comma + 1))}));
+    input.MouseMove(
+        WebView()->ClientToScreen({std::stoi(centre.substr(0, comma)), std::stoi(centre.substr(comma + 1))}));
     testing_support::PaceInput();
     const std::size_t beforeClick = m_events.size();
     input.MouseClick();

@@ -85,11 +85,8 @@ TEST_F(ScriptWorldTest, ValuesComeBackAsJsonAfterTheCallReturns)
         std::optional<std::string> json;
     };
     const Case cases[] = {
-        {"1 + 1", "2"},
-        {"document.body.dataset.edition", "\"ko-kr\""},
-        {"({a: [1, 'b']})", "{\"a\":[1,\"b\"]}"},
-        {"undefined", "null"},
-        {"throw new Error('no')", std::nullopt},
+        {"1 + 1", "2"},        {"document.body.dataset.edition", "\"ko-kr\""}, {"({a: [1, 'b']})", "{\"a\":[1,\"b\"]}"},
+        {"undefined", "null"}, {"throw new Error('no')", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValueOf(world, c.code), c.json) << c.code;
@@ -125,7 +122,6 @@ TEST_F(ScriptWorldTest, UserScriptsPostMessagesFromEveryLaterDocument)
     ASSERT_TRUE(RunUntil([&] { return messages.size() >= 2; }, kLoadTimeout));
     RunFor(300ms);
     EXPECT_EQ(messages, (std::vector<std::string>{R"({"page":"home"})", R"({"page":"news"})"}));
-
 }
 
 TEST_F(ScriptWorldTest, DroppedWorldTakesBackItsScriptsAndHandlers)
@@ -159,9 +155,8 @@ TEST_F(ScriptWorldTest, PendingCallsEndQuietlyWhenTheirViewOrWorldGoes)
         world->AddMessageHandler("probe", [&](std::string) { ++results; });
         for (int i = 0; i < 3; ++i)
             world->Evaluate(kBusyScript, [&](std::optional<std::string>) { ++results; });
-        world->Evaluate("window.webkit.messageHandlers.probe.postMessage(1)", [&](std::optional<std::string>) {
-            ++results;
-        });
+        world->Evaluate("window.webkit.messageHandlers.probe.postMessage(1)",
+                        [&](std::optional<std::string>) { ++results; });
         switch (leave) {
         case Leave::CloseBrowser:
             m_controller->Close();

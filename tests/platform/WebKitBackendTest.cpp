@@ -13,7 +13,6 @@
 
 #include <webkit2/webkit2.h>
 
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -186,7 +185,6 @@ protected:
     std::vector<Completion> m_completions;
 };
 
-
 TEST_F(WebKitBackendTest, CreatesABrowserInTheSharedContextThatReportsNothingBeforeItsFirstNavigation)
 {
     const platform::DCompositionCreateDevice2Fn factory = platform::FindDCompositionCreateDevice2();
@@ -264,15 +262,15 @@ const OutcomeCase kOutcomes[] = {
      "페이지를 찾을 수 없습니다.", "HTTP 404", platform::WebErrorStatus::HttpError},
     {"ServerError", nullptr, "https://{kr}/ko-kr/game/500/", false, nullptr, "talvern-load-error",
      "서버에 내부 오류가 생겼습니다.", "HTTP 500", platform::WebErrorStatus::HttpError},
-    {"ConnectionRefused", nullptr, "https://127.0.0.2:{closed}/ko-kr/game/", false, nullptr,
-     "talvern-load-error", "서버에 연결할 수 없습니다.", "", platform::WebErrorStatus::ConnectionRefused},
+    {"ConnectionRefused", nullptr, "https://127.0.0.2:{closed}/ko-kr/game/", false, nullptr, "talvern-load-error",
+     "서버에 연결할 수 없습니다.", "", platform::WebErrorStatus::ConnectionRefused},
     // The engine puts a blank page in place of this one, without a failure of its own.
     {"BlockedPort", nullptr, "https://127.0.0.2:1/ko-kr/game/", false, nullptr, "talvern-load-error",
      "포트는 보안을 위해 막혀 있어", "", platform::WebErrorStatus::BlockedPort},
     {"UnknownHost", nullptr, "https://kr.talvern.invalid/ko-kr/game/", false, nullptr, "talvern-load-error",
      "서버의 주소를 찾을 수 없습니다.", "", platform::WebErrorStatus::HostNameNotResolved},
-    {"CertificateNotTrustedForThatName", nullptr, "https://[::ffff:7f00:2]:{port}/ko-kr/game/", false,
-     nullptr, "talvern-load-error", "서버의 인증서를 신뢰할 수 없어", "", platform::WebErrorStatus::CertificateIsInvalid},
+    {"CertificateNotTrustedForThatName", nullptr, "https://[::ffff:7f00:2]:{port}/ko-kr/game/", false, nullptr,
+     "talvern-load-error", "서버의 인증서를 신뢰할 수 없어", "", platform::WebErrorStatus::CertificateIsInvalid},
 };
 
 void PrintTo(const OutcomeCase& outcome, std::ostream* out)
@@ -321,8 +319,7 @@ TEST_P(WebKitOutcomeTest, GivesExactlyOneCompletion)
     bool showsErrorPage = false;
     EXPECT_EQ(m_webView->get_IsShowingErrorPage(&showsErrorPage), HResult::Ok);
     EXPECT_EQ(showsErrorPage, outcome.reason != nullptr);
-    EXPECT_EQ(WaitForScriptResult("document.body.dataset.page || document.body.id", outcome.shown),
-              outcome.shown);
+    EXPECT_EQ(WaitForScriptResult("document.body.dataset.page || document.body.id", outcome.shown), outcome.shown);
     std::u16string source;
     EXPECT_EQ(m_webView->get_Source(&source), HResult::Ok);
     EXPECT_EQ(Narrow(source), expectedSource);
@@ -438,9 +435,8 @@ TEST_P(WebKitSupersedeTest, ANavigationDuringASlowLoadCancelsIt)
     EXPECT_EQ(m_completions[1].source, KrUrl("/ko-kr/game/news/"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SlowLoad, WebKitSupersedeTest, ::testing::Bool(), [](const auto& test) {
-    return test.param ? "AfterItReachedTheServer" : "BeforeItStarted";
-});
+INSTANTIATE_TEST_SUITE_P(SlowLoad, WebKitSupersedeTest, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "AfterItReachedTheServer" : "BeforeItStarted"; });
 
 TEST_F(WebKitBackendTest, AKilledWebProcessEndsThePendingNavigationUnsuccessfully)
 {
@@ -468,10 +464,10 @@ void ExpectEveryCallRefused(ICoreWebView2Controller& controller, ICoreWebView2& 
     std::u16string source;
     EXPECT_EQ(webView.get_Source(&source), HResult::InvalidState);
     platform::EventRegistrationToken token;
-    EXPECT_EQ(webView.add_NavigationCompleted(platform::MakeCallback<ICoreWebView2*,
-                                                                     ICoreWebView2NavigationCompletedEventArgs*>(
-                                                  [](auto*, auto*) { return HResult::Ok; }),
-                                              &token),
+    EXPECT_EQ(webView.add_NavigationCompleted(
+                  platform::MakeCallback<ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>(
+                      [](auto*, auto*) { return HResult::Ok; }),
+                  &token),
               HResult::InvalidState);
 }
 
@@ -510,22 +506,23 @@ TEST_P(WebKitTeardownTest, NothingArrivesAfterTheBrowserIsGone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WebKitTeardownTest,
-                         ::testing::Values(Teardown::Close, Teardown::ParentDestroyed,
-                                           Teardown::LastReferenceReleased),
+                         ::testing::Values(Teardown::Close, Teardown::ParentDestroyed, Teardown::LastReferenceReleased),
                          [](const auto& test) {
                              switch (test.param) {
-                             case Teardown::Close: return "Close";
-                             case Teardown::ParentDestroyed: return "ParentDestroyed";
-                             case Teardown::LastReferenceReleased: return "LastReferenceReleased";
+                             case Teardown::Close:
+                                 return "Close";
+                             case Teardown::ParentDestroyed:
+                                 return "ParentDestroyed";
+                             case Teardown::LastReferenceReleased:
+                                 return "LastReferenceReleased";
                              }
                              return "";
                          });
 
 TEST_F(WebKitBackendTest, ABrowserClosedByItsCreationHandlerLeavesNothingBehind)
 {
-    ASSERT_NO_FATAL_FAILURE(CreateBrowser([](ICoreWebView2Controller& controller) {
-        EXPECT_EQ(controller.Close(), HResult::Ok);
-    }));
+    ASSERT_NO_FATAL_FAILURE(
+        CreateBrowser([](ICoreWebView2Controller& controller) { EXPECT_EQ(controller.Close(), HResult::Ok); }));
     RunFor(kSettle);
     EXPECT_EQ(WebViewWindow(), nullptr);
     ASSERT_TRUE(m_controller);

@@ -12,7 +12,7 @@ namespace {
 struct Placement {
     const char* control;
     wxPoint position; // dialog units
-    wxSize size; // dialog units
+    wxSize size;      // dialog units
 };
 
 TEST(AboutDialog, ControlsSitWhereTheDialogUnitsSay)

@@ -77,9 +77,10 @@ TEST(Toolbar, HasHomeBackForwardWithoutToolTipsThenTheCompareAndWorkspaceToggles
     EXPECT_EQ(frame.GetToolBar(), toolbar);
     EXPECT_EQ(toolbar->GetToolBitmapSize(), wxSize(16, 15));
     constexpr int kSeparator = 0;
-    const int commands[] = {res::ID_NAV_HOME,         res::ID_NAV_BACK,   res::ID_NAV_FORWARD,
-                            kSeparator,               res::ID_VIEW_COMPARE, kSeparator,
-                            res::ID_VIEW_SIDE_BY_SIDE, res::ID_VIEW_SCROLL_TOGETHER, res::ID_VIEW_FOLLOW};
+    const int commands[] = {
+        res::ID_NAV_HOME,     res::ID_NAV_BACK, res::ID_NAV_FORWARD,       kSeparator,
+        res::ID_VIEW_COMPARE, kSeparator,       res::ID_VIEW_SIDE_BY_SIDE, res::ID_VIEW_SCROLL_TOGETHER,
+        res::ID_VIEW_FOLLOW};
     ASSERT_EQ(toolbar->GetToolsCount(), std::size(commands));
     for (std::size_t i = 0; i < std::size(commands); ++i) {
         const wxToolBarToolBase* const tool = toolbar->GetToolByPos(static_cast<int>(i));

@@ -59,8 +59,8 @@ bool HasHangulSyllable(const std::string& utf8)
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if ((lead & 0xF0) != 0xE0)
             continue;
-        const char32_t c = ((lead & 0x0F) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6)
-                           | (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+        const char32_t c = ((lead & 0x0F) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6) |
+                           (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
         if (c >= 0xAC00 && c <= 0xD7A3)
             return true;
     }

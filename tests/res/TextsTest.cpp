@@ -70,7 +70,8 @@ constexpr TextCase kTexts[] = {
     {Where::Popup, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"도움말(&H)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_APP_ABOUT, nullptr, L"TALVERN 정보(&A)..."},
 
-    {Where::String, 0, IDP_OLE_INIT_FAILED, nullptr, L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
+    {Where::String, 0, IDP_OLE_INIT_FAILED, nullptr,
+     L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
     {Where::String, 0, IDS_MAINFRAME_TITLE, nullptr, L"TALVERN"},
     {Where::String, 0, IDS_DOCUMENT_STRING, nullptr, L"\nTALVERN\nTALVERN\n\n\nTALVERN.Document\nTALVERN.Document"},
     {Where::String, 0, AFX_IDS_APP_TITLE, nullptr, L"TALVERN"},
@@ -89,8 +90,10 @@ constexpr TextCase kTexts[] = {
     {Where::String, 0, ID_INDICATOR_SCRL, nullptr, L"SCRL"},
     {Where::String, 0, ID_VIEW_TOOLBAR, nullptr, L"도구 모음을 표시하거나 숨깁니다.\n도구 모음 설정/해제"},
     {Where::String, 0, ID_VIEW_STATUS_BAR, nullptr, L"상태 표시줄을 표시하거나 숨깁니다.\n상태 표시줄 설정/해제"},
-    {Where::String, 0, ID_VIEW_SIDE_BY_SIDE, nullptr, L"두 판을 왼쪽과 오른쪽에 나란히 놓거나 한 탭 묶음으로 모읍니다.\n나란히 보기"},
-    {Where::String, 0, ID_VIEW_SCROLL_TOGETHER, nullptr, L"한 판을 스크롤하면 다른 판도 같은 곳으로 스크롤합니다.\n스크롤 맞추기"},
+    {Where::String, 0, ID_VIEW_SIDE_BY_SIDE, nullptr,
+     L"두 판을 왼쪽과 오른쪽에 나란히 놓거나 한 탭 묶음으로 모읍니다.\n나란히 보기"},
+    {Where::String, 0, ID_VIEW_SCROLL_TOGETHER, nullptr,
+     L"한 판을 스크롤하면 다른 판도 같은 곳으로 스크롤합니다.\n스크롤 맞추기"},
     {Where::String, 0, ID_VIEW_FOLLOW, nullptr, L"한 판에서 연 페이지를 다른 판에서도 엽니다.\n따라가기"},
     {Where::String, 0, ID_WINDOW_REOPEN_PAIR, nullptr, L"닫힌 판의 탭을 제자리에 다시 엽니다.\n두 판 다시 열기"},
     {Where::String, 0, IDS_EDITION_KR, nullptr, L"한국판"},
@@ -227,10 +230,10 @@ TEST(Menus, BarsHaveTheirItemsInOrder)
     const std::unique_ptr<wxMenuBar> document(LoadMenuBar(IDR_TALVERNTYPE));
     ASSERT_TRUE(main && document);
     EXPECT_EQ(Outline(*main), (std::vector<std::string>{
-        "57600 57601 57602 - 57606 - 57665",
-        "59392c 59393c [205c 206c 207c 208c 209c 210c [215c 216c 217c 218c]]",
-        "57664",
-    }));
+                                  "57600 57601 57602 - 57606 - 57665",
+                                  "59392c 59393c [205c 206c 207c 208c 209c 210c [215c 216c 217c 218c]]",
+                                  "57664",
+                              }));
     EXPECT_EQ(Outline(*document),
               (std::vector<std::string>{"261 - 57665", "", "", "", "57648 260c - 230c 231c 232c 233 270", "57664"}));
     EXPECT_EQ(LoadMenuBar(0), nullptr);
@@ -242,14 +245,13 @@ TEST(Menus, ShortcutsWithoutAcceleratorShowButDoNotAct)
 {
     const std::unique_ptr<wxMenuBar> bar(LoadMenuBar(IDR_MAINFRAME));
     ASSERT_TRUE(bar);
-    for (const auto& [id, label, shortcut] :
-         {std::tuple{ID_FILE_NEW, L"새로 만들기(&N)", L"Ctrl+N"}, std::tuple{ID_FILE_OPEN, L"열기(&O)...", L"Ctrl+O"}}) {
+    for (const auto& [id, label, shortcut] : {std::tuple{ID_FILE_NEW, L"새로 만들기(&N)", L"Ctrl+N"},
+                                              std::tuple{ID_FILE_OPEN, L"열기(&O)...", L"Ctrl+O"}}) {
         const wxMenuItem* const item = bar->FindItem(id);
         ASSERT_TRUE(item) << id;
         EXPECT_EQ(std::unique_ptr<wxAcceleratorEntry>(item->GetAccel()), nullptr) << id;
         const wxString text = item->GetItemLabel();
-        EXPECT_TRUE(text.StartsWith(label) && text.EndsWith(shortcut) && !text.Contains('\t'))
-            << text.utf8_string();
+        EXPECT_TRUE(text.StartsWith(label) && text.EndsWith(shortcut) && !text.Contains('\t')) << text.utf8_string();
     }
 }
 

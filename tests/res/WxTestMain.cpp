@@ -23,8 +23,8 @@ protected:
 void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                   const wxString& message)
 {
-    ADD_FAILURE_AT(file.utf8_str(), line) << function.utf8_string() << ": " << condition.utf8_string()
-                                          << " " << message.utf8_string();
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << function.utf8_string() << ": " << condition.utf8_string() << " " << message.utf8_string();
 }
 
 } // namespace

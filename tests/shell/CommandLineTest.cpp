@@ -79,8 +79,8 @@ struct InformationOption {
 
 const InformationOption kInformationOptions[] = {
     {"--help",
-     {"사용법: talvern [-h] [--version]", "[파일]", "--compare", "--report", "--resume", "--help", "--version", "TALVERN_KR_HOST", "TALVERN_US_HOST",
-      "TALVERN_EXTRA_CERTIFICATE", "환경 변수"}},
+     {"사용법: talvern [-h] [--version]", "[파일]", "--compare", "--report", "--resume", "--help", "--version",
+      "TALVERN_KR_HOST", "TALVERN_US_HOST", "TALVERN_EXTRA_CERTIFICATE", "환경 변수"}},
     {"-h", {"사용법: talvern"}},
     {"--version", {"TALVERN " TALVERN_VERSION "\n"}},
 };
@@ -101,10 +101,10 @@ TEST_F(CommandLineTest, InformationOptionsAnswerOnStdoutWithoutADisplay)
 
 struct FailedStart {
     const char* name;
-    bool missingFile;         // a file name that does not exist on the command line
-    const char* krHost;       // instead of the test site's Korean host
-    const char* errorWindow;  // the framework's error box, found by its caption
-    const char* stderrNames;  // what the message on stderr must name
+    bool missingFile;        // a file name that does not exist on the command line
+    const char* krHost;      // instead of the test site's Korean host
+    const char* errorWindow; // the framework's error box, found by its caption
+    const char* stderrNames; // what the message on stderr must name
 };
 
 constexpr FailedStart kFailedStarts[] = {
@@ -156,7 +156,8 @@ TEST_F(CommandLineTest, ExistingFileOpensAsTheKoreanDocument)
     const std::string suffix = " - TALVERN";
     std::vector<std::string> captions;
     const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
-    while ((captions.empty() || captions.back() != "Talvern - TALVERN") && std::chrono::steady_clock::now() < deadline) {
+    while ((captions.empty() || captions.back() != "Talvern - TALVERN") &&
+           std::chrono::steady_clock::now() < deadline) {
         ASSERT_EQ(program->WaitForEnd(0ms), "") << ReadFile(StderrFile());
         for (const std::string& window : Lines(Output("xdotool search --pid " + std::to_string(program->Pid())))) {
             const std::vector<std::string> name = Lines(Output("xdotool getwindowname " + window + " 2>/dev/null"));

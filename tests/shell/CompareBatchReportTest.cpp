@@ -121,7 +121,7 @@ TEST_F(CompareBatchReportTest, AReportThatCannotBeWrittenOrIsNotOursEndsTheRunBe
         fs::path report;
         const char* existing; // content of a file already at the report's place
         bool resume;
-        const char* reason;   // what the message on stderr says besides the path
+        const char* reason; // what the message on stderr says besides the path
     } cases[] = {
         {"missing folder and parent", m_home / "no" / "such" / "r.json", nullptr, false, "상위 폴더도 없습니다"},
         {"unwritable folder", kUnwritableFolder / "r.json", nullptr, false, "파일을 만들 수 없습니다"},
@@ -162,14 +162,15 @@ TEST_F(CompareBatchReportTest, APagesQuestionsAreAnsweredWithoutAWindowAndTheRun
     EXPECT_EQ(report["complete"], true);
     EXPECT_EQ(report["pages"].size(), 5u);
     const std::string said = ReadFile(StderrFile());
-    for (const char* told : {"메시지 창을 띄우지 않고 닫았습니다: alert from ko-kr", "확인 요청을 묻지 않고 취소했습니다: confirm from en-us",
-                             "입력 요청을 묻지 않고 취소했습니다: prompt from ko-kr", "로그인 요청을 묻지 않고 취소했습니다: TALVERN test",
-                             "[5/5] /ko-kr/game/news/2"})
+    for (const char* told : {"메시지 창을 띄우지 않고 닫았습니다: alert from ko-kr",
+                             "확인 요청을 묻지 않고 취소했습니다: confirm from en-us",
+                             "입력 요청을 묻지 않고 취소했습니다: prompt from ko-kr",
+                             "로그인 요청을 묻지 않고 취소했습니다: TALVERN test", "[5/5] /ko-kr/game/news/2"})
         EXPECT_NE(said.find(told), std::string::npos) << told << " not in: " << said;
     // Each page saw the answer a user who wants the page to go on gives.
-    for (const char* answered : {"/ko-kr/game/requests/answered?kind=alert&value=ok",
-                                 "/ko-kr/game/requests/answered?kind=confirm&value=false",
-                                 "/ko-kr/game/requests/answered?kind=prompt&value=null"})
+    for (const char* answered :
+         {"/ko-kr/game/requests/answered?kind=alert&value=ok", "/ko-kr/game/requests/answered?kind=confirm&value=false",
+          "/ko-kr/game/requests/answered?kind=prompt&value=null"})
         EXPECT_EQ(RequestsForPair(answered), 2u) << answered;
 }
 

@@ -70,7 +70,9 @@ std::unique_ptr<testing_support::TestSite> CompareBatchTest::s_site;
 TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
 {
     WriteList("# planted differences, a page that is not there, a line of another site\n"
-              "/ko-kr/game/compare/planted\n" + KrUrl("/ko-kr/game/compare/gone") + "\n"
+              "/ko-kr/game/compare/planted\n" +
+              KrUrl("/ko-kr/game/compare/gone") +
+              "\n"
               "https://elsewhere.test/ko-kr/game/\n");
     const auto program = Start(BatchArguments());
     EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 1");
@@ -90,8 +92,12 @@ TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
     EXPECT_EQ(planted["us_url"], "https://" + s_site->Hosts().us + "/en-us/game/compare/planted");
     EXPECT_TRUE(planted["error"].is_null());
     const std::map<std::string, int> counts = planted["counts"];
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"untranslated", 2}, {"wrong-language", 2}, {"structure", 1},
-                                                  {"no-counterpart", 2}, {"broken", 3}, {"page-facts", 1}}));
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"untranslated", 2},
+                                                  {"wrong-language", 2},
+                                                  {"structure", 1},
+                                                  {"no-counterpart", 2},
+                                                  {"broken", 3},
+                                                  {"page-facts", 1}}));
     EXPECT_FALSE(report["pages"][2]["error"].is_null());
 
     const std::string csv = ReadFile(fs::path(Report()).replace_extension(".csv"));

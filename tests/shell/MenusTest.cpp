@@ -49,7 +49,8 @@ void CloseAllDocuments()
 {
     WaitForStartup();
     ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocuments());
-    ASSERT_TRUE(RunUntil([] { return Documents().empty() && MainFrame().GetNotebook()->GetPageCount() == 0; }, kLoadTimeout));
+    ASSERT_TRUE(
+        RunUntil([] { return Documents().empty() && MainFrame().GetNotebook()->GetPageCount() == 0; }, kLoadTimeout));
 }
 
 // Whatever the session's language: the framework's texts from the program's
@@ -76,7 +77,8 @@ TEST(DocumentMenu, ShownWhileADocumentIsOpen)
     ASSERT_EQ(Documents().size(), 2u);
     wxMenuBar* const bar = MainFrame().GetMenuBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(TopLevelLabels(*bar), (std::vector<std::string>{"파일(&F)", "홈", "이전", "다음", "창(&W)", "도움말(&H)"}));
+    EXPECT_EQ(TopLevelLabels(*bar),
+              (std::vector<std::string>{"파일(&F)", "홈", "이전", "다음", "창(&W)", "도움말(&H)"}));
 
     // Home, Back and Forward are items of the bar itself: choosing one sends
     // its command to the active view, no popup opens.
@@ -145,7 +147,8 @@ TEST(WindowNew, OnTheKoreanDocumentAddsAUsView)
     ASSERT_EQ(korean->GetViewsVector().size(), 1u);
     ASSERT_EQ(ViewOf(korean)->m_nRegion, site::RegionKr);
     dynamic_cast<wxAuiMDIChildFrame*>(ViewOf(korean)->GetFrame())->Activate();
-    ASSERT_TRUE(RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentDocument() == korean; }, kEventTimeout));
+    ASSERT_TRUE(
+        RunUntil([&] { return wxDocManager::GetDocumentManager()->GetCurrentDocument() == korean; }, kEventTimeout));
 
     SendCommand(res::ID_WINDOW_NEW);
     ASSERT_TRUE(RunUntil([&] { return ViewOf(korean, 1) && korean->GetTitle() == "Talvern"; }, kLoadTimeout))
@@ -195,7 +198,8 @@ TEST(FileNew, AfterTheLastDocumentClosedMakesAUsView)
     CloseAllDocuments();
     Site().ClearRequests();
     SendCommand(res::ID_FILE_NEW);
-    ASSERT_TRUE(RunUntil([] { return Documents().size() == 1 && Documents()[0]->GetTitle() == "Talvern"; }, kLoadTimeout));
+    ASSERT_TRUE(
+        RunUntil([] { return Documents().size() == 1 && Documents()[0]->GetTitle() == "Talvern"; }, kLoadTimeout));
     const CTALVERNView* const view = ViewOf(Documents()[0]);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_nRegion, site::RegionUs);

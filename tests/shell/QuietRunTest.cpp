@@ -83,14 +83,16 @@ TEST(QuietRun, StartFollowAndExitPrintNoWarning)
         window = Output("xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) +
                         " --name TALVERN | head -n 1");
         return !window.empty();
-    })) << "no main window; stderr: " << ReadFile(stderrFile);
+    })) << "no main window; stderr: "
+        << ReadFile(stderrFile);
     window.erase(window.find('\n'));
     ASSERT_TRUE(WaitFor([&] { return Requested(site, site.Hosts().us, "/en-us/game/"); }));
     std::this_thread::sleep_for(std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   started + kMirroringOn - std::chrono::steady_clock::now())));
 
     // Keyboard focus into the US page, then its first article's link.
-    Output("xdotool mousemove --window " + window + " 800 140 click 1 sleep 0.3 key --delay 60 Tab Tab sleep 0.3 key Return");
+    Output("xdotool mousemove --window " + window +
+           " 800 140 click 1 sleep 0.3 key --delay 60 Tab Tab sleep 0.3 key Return");
     EXPECT_TRUE(WaitFor([&] {
         return Requested(site, site.Hosts().us, "/en-us/game/news/1?tab=a") &&
                Requested(site, site.Hosts().kr, "/ko-kr/game/news/1?tab=a");

@@ -131,8 +131,7 @@ TEST(Mirroring, LinkFollowedInOneEditionBringsTheOtherOnce)
     if (dark > 200 && light > inside.GetWidth() * inside.GetHeight() / 2)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "area " << area.x << "," << area.y << " " << area.width << "x"
-                                         << area.height << " has " << dark << " dark and " << light
-                                         << " light pixels";
+                                         << area.height << " has " << dark << " dark and " << light << " light pixels";
 }
 
 TEST(SideBySide, ScreenshotShowsBothEditions)
@@ -154,9 +153,9 @@ TEST(SideBySide, ScreenshotShowsBothEditions)
 
     const std::string file = "talvern-side-by-side.png";
     std::filesystem::remove(file);
-    const std::string command = "import -window root -crop " + std::to_string(frameArea.width) + "x"
-        + std::to_string(frameArea.height) + "+" + std::to_string(frameArea.x) + "+"
-        + std::to_string(frameArea.y) + " +repage " + file;
+    const std::string command = "import -window root -crop " + std::to_string(frameArea.width) + "x" +
+                                std::to_string(frameArea.height) + "+" + std::to_string(frameArea.x) + "+" +
+                                std::to_string(frameArea.y) + " +repage " + file;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const wxImage shot(file, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(shot.IsOk());

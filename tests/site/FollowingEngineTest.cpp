@@ -323,10 +323,11 @@ private:
             if (view.load != load)
                 return;
             view.load = 0;
-            const site::NavigationOutcome outcome{
-                .kind = answer.status < 400 ? site::CompletionKind::Succeeded : site::CompletionKind::Failed,
-                .httpStatus = answer.status};
-            Post(view, [this, outcome](const site::FollowContext& c) { return m_engine.NavigationCompleted(c, outcome); });
+            const site::NavigationOutcome outcome{.kind = answer.status < 400 ? site::CompletionKind::Succeeded
+                                                                              : site::CompletionKind::Failed,
+                                                  .httpStatus = answer.status};
+            Post(view,
+                 [this, outcome](const site::FollowContext& c) { return m_engine.NavigationCompleted(c, outcome); });
             if (answer.sendsOnTo) {
                 view.documentScript = *answer.sendsOnTo;
                 At(200ms, [this, &view, url = answer.finalUrl, to = *answer.sendsOnTo] {
@@ -704,9 +705,9 @@ TEST(Following, TwoClicksInTheTwoViewsAMomentApartEndOnTheLaterOne)
         for (const int delay : {0, 5, 30, 100, 250}) {
             for (const bool usFirst : {false, true}) {
                 for (const bool secondLate : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << apart << " ms apart, the " << (secondLate ? "second" : "first")
-                                                    << " view's events " << delay << " ms late, "
-                                                    << (usFirst ? "US" : "Korean") << " first");
+                    SCOPED_TRACE(testing::Message()
+                                 << apart << " ms apart, the " << (secondLate ? "second" : "first") << " view's events "
+                                 << delay << " ms late, " << (usFirst ? "US" : "Korean") << " first");
                     Pair pair;
                     pair.latency = [](const Pair::View& view) { return view.region == RegionKr ? 90ms : 60ms; };
                     Pair::View& first = usFirst ? pair.Us() : pair.Kr();
@@ -740,8 +741,8 @@ TEST(Following, TwoClicksInTheTwoViewsAMomentApartEndOnTheLaterOne)
 // nothing is owed.
 TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
 {
-    const std::u16string pages[] = {u"news/1", u"news/2?q=1#f", u"missing", u"away", u"ping-a", u"ping-b",
-                                    u"app/", u"news/3"};
+    const std::u16string pages[] = {u"news/1", u"news/2?q=1#f", u"missing", u"away",
+                                    u"ping-a", u"ping-b",       u"app/",    u"news/3"};
     std::mt19937 random(20261218);
     for (int run = 0; run < 600; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);

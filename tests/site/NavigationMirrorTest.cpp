@@ -8,9 +8,9 @@
 namespace {
 
 using site::NavigationCause;
-using site::ViewEvent;
 using site::RegionKr;
 using site::RegionUs;
+using site::ViewEvent;
 
 const std::u16string kKrNews = u"https://kr.talvern.com/ko-kr/game/news/?page=2#top";
 const std::u16string kUsNews = u"https://us.talvern.com/en-us/game/news/?page=2#top";
@@ -87,8 +87,8 @@ TEST_F(Mirroring, MovesWithinTheDocumentReachTheCounterpartAsMoves)
                           .url = u"https://us.talvern.com/en-us/game/app/route",
                           .addsHistoryEntry = true};
     site::FollowNavigationEvent(state, table, views, us, moved);
-    EXPECT_EQ(kr.moves, (std::vector<std::pair<std::u16string, bool>>{
-                            {u"https://kr.talvern.com/ko-kr/game/app/route", true}}));
+    EXPECT_EQ(kr.moves,
+              (std::vector<std::pair<std::u16string, bool>>{{u"https://kr.talvern.com/ko-kr/game/app/route", true}}));
 }
 
 // Back in one view steps the other back where its history has the page, and
@@ -100,8 +100,11 @@ TEST_F(Mirroring, AStepThroughTheHistoryIsAStepInTheCounterpartWhereItCanBe)
         kr.steps.clear();
         kr.navigations.clear();
         kr.historyMatches = counterpartHasIt;
-        const ViewEvent back{.kind = ViewEvent::Kind::Committed, .url = kUsNews, .cause = NavigationCause::Program,
-                             .httpStatus = 200, .historyOffset = -1};
+        const ViewEvent back{.kind = ViewEvent::Kind::Committed,
+                             .url = kUsNews,
+                             .cause = NavigationCause::Program,
+                             .httpStatus = 200,
+                             .historyOffset = -1};
         UserCommandIn(us);
         Event(us, ViewEvent::Kind::Starting, kUsNews, NavigationCause::Program);
         site::FollowNavigationEvent(state, table, views, us, back);

@@ -45,11 +45,11 @@ const UrlCase kUrlCases[] = {
     {"korean url reported by the us view", u"https://kr.talvern.com/ko-kr/", true, RegionUs,
      u"https://kr.talvern.com/ko-kr/"},
     // A share link of another site is not the site because a site URL is in its query.
-    {"root inside a query parameter of another site", u"https://other.test/?next=https://kr.talvern.com/ko-kr/x",
-     false, RegionKr, u"https://other.test/?next=https://kr.talvern.com/ko-kr/x"},
+    {"root inside a query parameter of another site", u"https://other.test/?next=https://kr.talvern.com/ko-kr/x", false,
+     RegionKr, u"https://other.test/?next=https://kr.talvern.com/ko-kr/x"},
     {"root of the other edition in the query kept as it is",
-     u"https://kr.talvern.com/ko-kr/share?u=https://kr.talvern.com/ko-kr/news/1#kr.talvern.com/ko-kr/", true,
-     RegionKr, u"https://us.talvern.com/en-us/share?u=https://kr.talvern.com/ko-kr/news/1#kr.talvern.com/ko-kr/"},
+     u"https://kr.talvern.com/ko-kr/share?u=https://kr.talvern.com/ko-kr/news/1#kr.talvern.com/ko-kr/", true, RegionKr,
+     u"https://us.talvern.com/en-us/share?u=https://kr.talvern.com/ko-kr/news/1#kr.talvern.com/ko-kr/"},
     {"upper-case scheme and host", u"HTTPS://KR.Talvern.COM/ko-kr/game/", true, RegionKr,
      u"https://us.talvern.com/en-us/game/"},
     {"upper-case locale is another path", u"https://kr.talvern.com/KO-KR/game/", false, RegionKr,
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UrlRules, testing::ValuesIn(kUrlCases), [](const
 
 TEST(SiteTable, TranslationRoundTripsAPageOfEitherEdition)
 {
-    for (const std::u16string url : {u"https://kr.talvern.com/ko-kr/game/news/1?tab=a",
-                                     u"https://kr.talvern.com/ko-kr/"}) {
+    for (const std::u16string url :
+         {u"https://kr.talvern.com/ko-kr/game/news/1?tab=a", u"https://kr.talvern.com/ko-kr/"}) {
         EXPECT_EQ(kTable.TranslateUrl(kTable.TranslateUrl(url, RegionKr), RegionUs), url);
     }
 }

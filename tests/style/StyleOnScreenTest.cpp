@@ -123,8 +123,8 @@ protected:
     {
         frame = new wxAuiMDIParentFrame(nullptr, wxID_ANY, "TALVERN", wxPoint(20, 20), wxSize(900, 600));
         wxAuiNotebook* const book = frame->GetNotebook();
-        book->SetWindowStyleFlag(book->GetWindowStyleFlag() | wxAUI_NB_CLOSE_ON_ACTIVE_TAB |
-                                 wxAUI_NB_TAB_MOVE | wxAUI_NB_TAB_SPLIT | wxAUI_NB_WINDOWLIST_BUTTON);
+        book->SetWindowStyleFlag(book->GetWindowStyleFlag() | wxAUI_NB_CLOSE_ON_ACTIVE_TAB | wxAUI_NB_TAB_MOVE |
+                                 wxAUI_NB_TAB_SPLIT | wxAUI_NB_WINDOWLIST_BUTTON);
         if (withBars) {
             wxToolBar* const bar = frame->CreateToolBar();
             bar->AddTool(ID_NAV_HOME, "Home", wxArtProvider::GetBitmapBundle(wxART_GO_HOME, wxART_TOOLBAR));
@@ -148,11 +148,11 @@ protected:
 TEST_F(StyleOnScreen, EveryLookRecoloursTabsToolbarAndStatusBar)
 {
     MakeFrame(true);
-    for (const int command : {ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_XP, ID_VIEW_APPLOOK_WIN_XP,
-                              ID_VIEW_APPLOOK_OFF_2003, ID_VIEW_APPLOOK_VS_2005, ID_VIEW_APPLOOK_VS_2008,
-                              ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_OFF_2007_BLACK,
-                              ID_VIEW_APPLOOK_OFF_2007_SILVER, ID_VIEW_APPLOOK_OFF_2007_AQUA,
-                              ID_VIEW_APPLOOK_WINDOWS_7}) {
+    for (const int command :
+         {ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_XP, ID_VIEW_APPLOOK_WIN_XP, ID_VIEW_APPLOOK_OFF_2003,
+          ID_VIEW_APPLOOK_VS_2005, ID_VIEW_APPLOOK_VS_2008, ID_VIEW_APPLOOK_OFF_2007_BLUE,
+          ID_VIEW_APPLOOK_OFF_2007_BLACK, ID_VIEW_APPLOOK_OFF_2007_SILVER, ID_VIEW_APPLOOK_OFF_2007_AQUA,
+          ID_VIEW_APPLOOK_WINDOWS_7}) {
         const VisualStyle& style = VisualStyleFor(command, 0);
         SCOPED_TRACE(style.name);
         shell::ApplyVisualStyle(*frame, style);

@@ -17,10 +17,10 @@ using shell::VisualStyleFor;
 namespace {
 
 constexpr std::array kDistinctLooks{
-    ID_VIEW_APPLOOK_WIN_2000,        ID_VIEW_APPLOOK_OFF_XP,          ID_VIEW_APPLOOK_WIN_XP,
-    ID_VIEW_APPLOOK_OFF_2003,        ID_VIEW_APPLOOK_VS_2005,         ID_VIEW_APPLOOK_VS_2008,
-    ID_VIEW_APPLOOK_OFF_2007_BLUE,   ID_VIEW_APPLOOK_OFF_2007_BLACK,  ID_VIEW_APPLOOK_OFF_2007_SILVER,
-    ID_VIEW_APPLOOK_OFF_2007_AQUA,   ID_VIEW_APPLOOK_WINDOWS_7,
+    ID_VIEW_APPLOOK_WIN_2000,      ID_VIEW_APPLOOK_OFF_XP,         ID_VIEW_APPLOOK_WIN_XP,
+    ID_VIEW_APPLOOK_OFF_2003,      ID_VIEW_APPLOOK_VS_2005,        ID_VIEW_APPLOOK_VS_2008,
+    ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_OFF_2007_BLACK, ID_VIEW_APPLOOK_OFF_2007_SILVER,
+    ID_VIEW_APPLOOK_OFF_2007_AQUA, ID_VIEW_APPLOOK_WINDOWS_7,
 };
 
 int Distance(const wxColour& a, const wxColour& b)
@@ -79,9 +79,9 @@ TEST(VisualStyleTable, EveryLookHasEveryColour)
     for (int command = ID_VIEW_APPLOOK_WIN_2000; command <= ID_VIEW_APPLOOK_WINDOWS_7; ++command) {
         const VisualStyle& style = VisualStyleFor(command, 0);
         SCOPED_TRACE(style.name);
-        for (const wxColour& colour : {style.frameBackground, style.tabStrip, style.tabBorder, style.activeTab,
-                                       style.inactiveTab, style.toolBarBackground, style.statusBarBackground,
-                                       style.statusBarText})
+        for (const wxColour& colour :
+             {style.frameBackground, style.tabStrip, style.tabBorder, style.activeTab, style.inactiveTab,
+              style.toolBarBackground, style.statusBarBackground, style.statusBarText})
             EXPECT_TRUE(colour.IsOk());
         EXPECT_GT(Distance(style.statusBarBackground, style.statusBarText), 200) << "status text must be legible";
     }

@@ -302,19 +302,20 @@ void FollowingPair::SetUp()
 
 void RecordCompletions(const CTALVERNView& view, const std::shared_ptr<CompletionLog>& log)
 {
-    auto handler = platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
-        [view = &view, log = std::weak_ptr(log)](platform::ICoreWebView2* sender,
-                                                 platform::ICoreWebView2NavigationCompletedEventArgs* args) {
-            const auto into = log.lock();
-            if (!into)
+    auto handler =
+        platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
+            [view = &view, log = std::weak_ptr(log)](platform::ICoreWebView2* sender,
+                                                     platform::ICoreWebView2NavigationCompletedEventArgs* args) {
+                const auto into = log.lock();
+                if (!into)
+                    return platform::HResult::Ok;
+                bool isSuccess = false;
+                args->get_IsSuccess(&isSuccess);
+                std::u16string source;
+                sender->get_Source(&source);
+                into->push_back({view, isSuccess, {source.begin(), source.end()}});
                 return platform::HResult::Ok;
-            bool isSuccess = false;
-            args->get_IsSuccess(&isSuccess);
-            std::u16string source;
-            sender->get_Source(&source);
-            into->push_back({view, isSuccess, {source.begin(), source.end()}});
-            return platform::HResult::Ok;
-        });
+            });
     platform::EventRegistrationToken token;
     view.Browser()->add_NavigationCompleted(std::move(handler), &token);
 }

@@ -31,8 +31,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
 } // namespace
 
 ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& overrides,
-                           const std::filesystem::path& stderrFile, const std::filesystem::path& stdoutFile)
+                           const std::map<std::string, std::string>& overrides, const std::filesystem::path& stderrFile,
+                           const std::filesystem::path& stdoutFile)
 {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
@@ -52,8 +52,8 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::vect
     posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!stdoutFile.empty())
         posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int error =
-        posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(), Pointers(variables).data());
+    const int error = posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, Pointers(argv).data(),
+                                  Pointers(variables).data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         throw std::runtime_error("cannot start " + argv[0]);

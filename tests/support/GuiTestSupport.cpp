@@ -19,7 +19,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
                   const wxString& message)
 {
     ADD_FAILURE_AT(file.utf8_str(), line) << "wxWidgets assertion in " << function.utf8_str() << ": "
-                                           << condition.utf8_str() << " " << message.utf8_str();
+                                          << condition.utf8_str() << " " << message.utf8_str();
 }
 
 } // namespace

@@ -97,7 +97,8 @@ private:
     std::string Number()
     {
         const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && std::string_view("-+.eE0123456789").find(m_text[m_pos]) != std::string_view::npos)
+        while (m_pos < m_text.size() &&
+               std::string_view("-+.eE0123456789").find(m_text[m_pos]) != std::string_view::npos)
             ++m_pos;
         if (start == m_pos)
             Fail("expected a string or a number");
@@ -117,13 +118,27 @@ private:
             if (m_pos == m_text.size())
                 Fail("unfinished escape");
             switch (const char e = m_text[m_pos++]) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'u': res::AppendUtf8(out, CodePoint()); break;
-            default: out += e; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'u':
+                res::AppendUtf8(out, CodePoint());
+                break;
+            default:
+                out += e;
+                break;
             }
         }
         Expect('"');

@@ -13,7 +13,7 @@ using testing_support::SiteRequest;
 using testing_support::TestSite;
 
 struct Answer {
-    std::string status; // the HTTP status, or "error" when no answer came
+    std::string status;   // the HTTP status, or "error" when no answer came
     std::string location; // the Location header, or why no answer came
     std::string title;
 };

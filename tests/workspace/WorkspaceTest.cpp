@@ -178,9 +178,8 @@ TEST_F(WorkspaceTest, BackIsGreyedOnTheFirstPageAndEnabledAfterALink)
         // The menu and the tool are updated before this returns.
         MainFrame().UpdateWindowUI(wxUPDATE_UI_RECURSE);
         const wxMenuBar* bar = MainFrame().GetMenuBar();
-        const bool menu = bar->IsEnabledTop(static_cast<std::size_t>(bar->FindMenu(command == res::ID_NAV_BACK
-                                                                                        ? L"이전"
-                                                                                        : L"다음")));
+        const bool menu = bar->IsEnabledTop(
+            static_cast<std::size_t>(bar->FindMenu(command == res::ID_NAV_BACK ? L"이전" : L"다음")));
         const bool tool = MainFrame().GetToolBar()->GetToolEnabled(command);
         EXPECT_EQ(menu, tool) << command;
         return tool;
@@ -234,11 +233,9 @@ struct ScrollCase {
 
 // The Korean sections are longer: the same section lies lower in its page.
 const ScrollCase kScrollCases[] = {
-    {"same id", "game/workspace/sections",
-     "window.scrollTo(0, document.getElementById('s3').offsetTop + 10)",
+    {"same id", "game/workspace/sections", "window.scrollTo(0, document.getElementById('s3').offsetTop + 10)",
      "document.getElementById('s3').getBoundingClientRect().top", -10},
-    {"same heading", "game/workspace/headings",
-     "window.scrollTo(0, document.querySelectorAll('h2')[4].offsetTop)",
+    {"same heading", "game/workspace/headings", "window.scrollTo(0, document.querySelectorAll('h2')[4].offsetTop)",
      "document.querySelectorAll('h2')[4].getBoundingClientRect().top", 0},
     {"same fraction", "game/workspace/plain",
      "window.scrollTo(0, (document.documentElement.scrollHeight - innerHeight) / 2)",
@@ -393,8 +390,8 @@ TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
         CTALVERNView* const back = closed == site::RegionUs ? m_us : m_kr;
         ASSERT_NE(back, kept);
         // Following is on: the counterpart of the page the other edition shows.
-        EXPECT_TRUE(WaitForPage(*back, closed == site::RegionUs ? UsUrl("/en-us/game/news/")
-                                                                : KrUrl("/ko-kr/game/news/")));
+        EXPECT_TRUE(
+            WaitForPage(*back, closed == site::RegionUs ? UsUrl("/en-us/game/news/") : KrUrl("/ko-kr/game/news/")));
         EXPECT_EQ(Groups().GroupCount(), 2u);
         ExpectHalves();
         // The command opens what it opens before it returns.
@@ -407,9 +404,9 @@ TEST_F(WorkspaceTest, ReopeningBringsBackTheMissingEditionInItsGroup)
 TEST_F(WorkspaceTest, FurtherTabsJoinTheGroupOfTheirEdition)
 {
     Command(res::ID_FILE_NEW);
-    ASSERT_TRUE(RunUntil(
-        [] { return Documents().size() == 3 && ViewOf(Documents()[2]) && ViewOf(Documents()[2])->Browser(); },
-        kLoadTimeout));
+    ASSERT_TRUE(
+        RunUntil([] { return Documents().size() == 3 && ViewOf(Documents()[2]) && ViewOf(Documents()[2])->Browser(); },
+                 kLoadTimeout));
     CTALVERNView* const added = ViewOf(Documents()[2]);
     EXPECT_EQ(added->Region(), site::RegionUs);
     EXPECT_TRUE(Groups().InSameGroup(added->GetFrame(), m_us->GetFrame()));
@@ -427,7 +424,8 @@ TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
     ShowBoth("game/");
     ClickInto(*m_kr);
     ASSERT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_kr);
-    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, kEventTimeout));
+    EXPECT_TRUE(
+        RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, kEventTimeout));
 
     const std::optional<std::string> link = RunScript(
         *m_kr, "(() => { const r = document.getElementById('to-section').getBoundingClientRect();"
@@ -436,19 +434,21 @@ TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
     const wxPoint inPage(std::stoi(*link), std::stoi(link->substr(link->find(',') + 1)));
     const wxPoint onLink = WebViewOf(*m_kr)->ClientToScreen(inPage);
     m_input.MouseMove(onLink.x, onLink.y);
-    EXPECT_TRUE(
-        RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/#section")); }, kEventTimeout))
+    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/#section")); },
+                         kEventTimeout))
         << StatusText(kAddressPane).utf8_string();
     const wxRect page = WebViewOf(*m_kr)->GetScreenRect();
     m_input.MouseMove(page.x + page.width / 2, page.y + page.height - 20);
-    EXPECT_TRUE(RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, kEventTimeout));
+    EXPECT_TRUE(
+        RunUntil([] { return StatusText(kAddressPane) == wxString::FromUTF8(KrUrl("/ko-kr/game/")); }, kEventTimeout));
 
     const auto tabText = [this] { return Groups().GetPageText(Groups().GetPageIndex(m_kr->GetFrame())); };
     m_kr->Browser()->Navigate(site::Utf16FromAscii(KrUrl("/ko-kr/game/slow/?ms=2500")));
     EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, kEventTimeout));
     EXPECT_TRUE(tabText().StartsWith(L"\u21bb ")) << tabText().utf8_string();
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/slow/?ms=2500")));
-    EXPECT_TRUE(RunUntil([&] { return StatusText(kProgressPane).empty() && tabText() == wxString(L"탈버른"); }, kEventTimeout))
+    EXPECT_TRUE(
+        RunUntil([&] { return StatusText(kProgressPane).empty() && tabText() == wxString(L"탈버른"); }, kEventTimeout))
         << tabText().utf8_string();
 }
 
