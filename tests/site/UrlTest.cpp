@@ -30,7 +30,7 @@ TEST(Url, PartsOfAnAddress)
 
 TEST(Url, Utf8AndUtf16AreTheSameText)
 {
-    for (const std::u16string text :
+    for (const std::u16string& text :
          {std::u16string(u"https://kr.test/ko-kr/뉴스?q=탈버른"), std::u16string(u"é😀/"), std::u16string()}) {
         const std::string utf8 = site::Utf8FromUtf16(text);
         EXPECT_EQ(site::Utf16FromUtf8(utf8), text);
