@@ -58,13 +58,13 @@ public:
     void Raise(const platform::NavigationEvent& event) { m_eventHandler->Invoke(this, &event); }
     // A whole load as the layer reports it; the Committed event is raised by `commit`.
     template <class Commit>
-    void Load(const std::u16string& url, platform::NavigationEvent::Initiator initiator, Commit&& commit,
+    void Load(const std::u16string& url, site::NavigationCause initiator, Commit&& commit,
               platform::ICoreWebView2NavigationCompletedEventArgs* args)
     {
         source = url;
-        Raise({.kind = platform::NavigationEvent::Kind::Starting, .uri = url, .initiator = initiator});
+        Raise({.kind = platform::NavigationEvent::Kind::Starting, .url = url, .cause = initiator});
         commit(platform::NavigationEvent{
-            .kind = platform::NavigationEvent::Kind::Committed, .uri = url, .initiator = initiator, .httpStatus = 200});
+            .kind = platform::NavigationEvent::Kind::Committed, .url = url, .cause = initiator, .httpStatus = 200});
         RaiseCompleted(args);
     }
 
@@ -109,7 +109,7 @@ public:
                     [this, self = std::weak_ptr(view->self)](platform::ICoreWebView2*,
                                                              const platform::NavigationEvent* event) {
                         if (const auto alive = self.lock())
-                            site::FollowNavigationEvent(m_pairing, m_table, *this, **alive, ViewEventOf(*event));
+                            site::FollowNavigationEvent(m_pairing, m_table, *this, **alive, *event);
                         return HResult::Ok;
                     }),
                 nullptr);
@@ -180,7 +180,7 @@ void BM_MirrorCompletion(benchmark::State& state)
         const long before = pair.Kr().navigations;
         Clock::time_point committed;
         pair.Us().Load(
-            page, NavigationEvent::Initiator::User,
+            page, site::NavigationCause::User,
             [&](const NavigationEvent& commit) {
                 committed = Clock::now();
                 pair.Us().Raise(commit);
@@ -192,8 +192,8 @@ void BM_MirrorCompletion(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(pair.Kr().navigatedAt - committed).count());
         pair.Kr().Load(
-            expected, NavigationEvent::Initiator::Layer,
-            [&](const NavigationEvent& commit) { pair.Kr().Raise(commit); }, args.Get());
+            expected, site::NavigationCause::Program, [&](const NavigationEvent& commit) { pair.Kr().Raise(commit); },
+            args.Get());
     }
 }
 // One completion per sample: what a single page load pays, caches as they are

@@ -1,6 +1,5 @@
-// What the browser layer reports of a view's navigations, in the terms
-// following takes them in: the one place where the layer's completions and
-// events become the site's.
+// How the browser layer's completion of a view's navigation reads to
+// following: the one place where its arguments are decoded.
 #pragma once
 
 #include "platform/WebView2.h"
@@ -8,5 +7,3 @@
 
 // How a completed navigation ended; a failure when `args` is absent or unreadable.
 site::NavigationOutcome OutcomeOf(const platform::ICoreWebView2NavigationCompletedEventArgs* args);
-
-site::ViewEvent ViewEventOf(const platform::NavigationEvent& event);

@@ -179,9 +179,9 @@ int PageSignals::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int typ
     WebKitURIRequest* const request = webkit_navigation_action_get_request(action);
     const char* const uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     auto& signals = *static_cast<PageSignals*>(self);
-    if (signals.m_decision.initiator == NavigationEvent::Initiator::User && signals.m_decision.uri != (uri ? uri : ""))
+    if (signals.m_decision.cause == site::NavigationCause::User && signals.m_decision.uri != (uri ? uri : ""))
         signals.m_replacedUserDecision = signals.m_decision;
-    signals.m_decision = {.initiator = byUser ? NavigationEvent::Initiator::User : NavigationEvent::Initiator::Page,
+    signals.m_decision = {.cause = byUser ? site::NavigationCause::User : site::NavigationCause::Page,
                           .uri = uri ? uri : "",
                           .at = std::chrono::steady_clock::now()};
     // The decision itself stays with the handlers after this one.
@@ -211,7 +211,7 @@ void PageSignals::OnScriptMessage(void* /*manager*/, void* message, void* self)
     if (kind == "moved")
         signals.ReportMove(href);
     else if (kind == "typed")
-        signals.m_sink({.kind = NavigationEvent::Kind::InputTyped, .uri = ToUtf16(href.c_str())});
+        signals.m_sink({.kind = NavigationEvent::Kind::InputTyped, .url = ToUtf16(href.c_str())});
 }
 
 void PageSignals::ReportMove(const std::string& href)
@@ -238,7 +238,7 @@ void PageSignals::ReportMove(const std::string& href)
     const std::optional<int> steps = StepsToCurrentEntry();
     NoteHistory();
     m_sink({.kind = NavigationEvent::Kind::SameDocument,
-            .uri = ToUtf16(uri),
+            .url = ToUtf16(uri),
             .addsHistoryEntry = !steps,
             .historyOffset = steps.value_or(0)});
 }

@@ -49,7 +49,7 @@ public:
     // was decided for; the page, and no address, when no decision was seen
     // for it.
     struct Decision {
-        NavigationEvent::Initiator initiator = NavigationEvent::Initiator::Page;
+        site::NavigationCause cause = site::NavigationCause::Page;
         std::string uri;
         std::optional<std::chrono::steady_clock::time_point> at;
     };

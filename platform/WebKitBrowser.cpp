@@ -418,8 +418,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         // The user's click as a request was on its way: this load is the
         // user's, the request's own comes after it.
         const bool usersBeforeRequest = start == NavigationTracker::Start::Requested && browser.m_requested &&
-                                        decision.initiator == NavigationEvent::Initiator::User &&
-                                        !decision.uri.empty() && !decidedFor(browser.m_requested);
+                                        decision.cause == site::NavigationCause::User && !decision.uri.empty() &&
+                                        !decidedFor(browser.m_requested);
         browser.m_requestStillToStart = usersBeforeRequest;
         const bool asked = !usersBeforeRequest &&
                            (start == NavigationTracker::Start::Requested || decidedFor(browser.m_requested) ||
@@ -428,8 +428,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         // before it could start: what the user did is told all the same.
         if (asked && replaced && !decidedFor(replaced->uri)) {
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
-                               .uri = ToUtf16(replaced->uri.c_str()),
-                               .initiator = NavigationEvent::Initiator::User,
+                               .url = ToUtf16(replaced->uri.c_str()),
+                               .cause = site::NavigationCause::User,
                                .decidedAt = replaced->at});
         }
         if (start != NavigationTracker::Start::OwnLoad) {
@@ -441,8 +441,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
             browser.m_blankInstead = false;
             browser.m_showsOwnPage = false;
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
-                               .uri = ToUtf16(browser.m_startedUri.c_str()),
-                               .initiator = asked ? NavigationEvent::Initiator::Layer : decision.initiator,
+                               .url = ToUtf16(browser.m_startedUri.c_str()),
+                               .cause = asked ? site::NavigationCause::Program : decision.cause,
                                .decidedAt = decision.at});
         }
         break;
@@ -455,7 +455,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
             browser.m_blankInstead = true;
         } else if (ownPage) {
             browser.PostEvent({.kind = NavigationEvent::Kind::Committed,
-                               .uri = uri(),
+                               .url = uri(),
                                .httpStatus = browser.MainResourceStatus(),
                                .historyOffset = historyOffset});
         }

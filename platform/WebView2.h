@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/ComRef.h"
+#include "site/PageEvents.h"
 
 #include <chrono>
 #include <cstdint>
@@ -71,22 +72,7 @@ public:
 };
 
 // Why a navigation failed, as far as the user is told.
-enum class WebErrorStatus {
-    Unknown,
-    ConnectionRefused,
-    HostNameNotResolved,
-    CertificateIsInvalid,
-    // The engine does not connect to this port at all.
-    BlockedPort,
-    TimedOut,
-    Disconnected,
-    ServerUnreachable,
-    // The server answered with an error status (400 and up).
-    HttpError,
-    PageProcessEnded,
-    // The engine showed a blank page in place of the one asked for.
-    NothingShown,
-};
+using WebErrorStatus = site::LoadFailure;
 
 class ICoreWebView2NavigationCompletedEventArgs : public RefCounted {
 public:
@@ -130,35 +116,12 @@ using NavigationCompletedHandler =
     Callback<ICoreWebView2* /*sender*/, ICoreWebView2NavigationCompletedEventArgs* /*args*/>;
 
 // What a browser reports of its top-level navigations besides their
-// completions, in the order it happens.
-struct NavigationEvent {
-    enum class Kind {
-        UserInput,    // a click or a key in the page
-        Starting,     // a load begins: `uri` is the request
-        Committed,    // its main response arrived: `uri` after redirects, `httpStatus`, `historyOffset`
-        SameDocument, // the address changed without a load: `uri`, `addsHistoryEntry`, `historyOffset`
-        InputTyped,   // the user changed a field or editable text of the page shown, not yet sent
-    };
-    // Who began a load.
-    enum class Initiator {
-        Layer, // asked for through this layer: Navigate, GoBack, GoForward
-        User,  // a link or a form, or anything the user's gesture began
-        Page,  // the page by itself: a script, a refresh
-    };
-
-    Kind kind = Kind::Starting;
-    std::u16string uri;
-    Initiator initiator = Initiator::Layer;
-    int httpStatus = 0;
-    bool addsHistoryEntry = false;
-    // For a step through the history (Back, Forward, the page's history.go):
-    // how many entries it went, negative going back; 0 for anything else.
-    int historyOffset = 0;
-    // For a start: when the browser decided on the navigation (as the user
-    // acted, for the user's), when it knows. Two browsers report their
-    // starts in any order; the decisions are in the order things happened.
-    std::optional<std::chrono::steady_clock::time_point> decidedAt;
-};
+// completions, in the order it happens, in following's words. A load asked
+// for through this layer (Navigate, GoBack, GoForward) starts with the
+// cause Program; a start's `decidedAt` is when the browser decided on it
+// (as the user acted, for the user's): two browsers report their starts in
+// any order, their decisions are in the order things happened.
+using NavigationEvent = site::ViewEvent;
 using NavigationEventHandler = Callback<ICoreWebView2* /*sender*/, const NavigationEvent* /*event*/>;
 
 struct EventRegistrationToken {

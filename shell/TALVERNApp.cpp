@@ -360,7 +360,7 @@ void CTALVERNApp::FollowNavigationEvent(const site::MirrorView& view, const plat
         m_notice.reset();
         m_noticeView = nullptr;
     }
-    site::FollowNavigationEvent(m_pairing, *m_site, *this, view, ViewEventOf(event));
+    site::FollowNavigationEvent(m_pairing, *m_site, *this, view, event);
     if (event.kind == platform::NavigationEvent::Kind::SameDocument && m_mainFrame)
         m_mainFrame->OnPageMovedWithinDocument();
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "site/FollowingNotice.h"
+#include "site/PageEvents.h"
 #include "site/SiteTable.h"
 
 #include <chrono>
@@ -27,14 +28,6 @@
 namespace site {
 
 using ViewId = std::uintptr_t;
-using FollowClock = std::chrono::steady_clock;
-
-// Who began a navigation.
-enum class NavigationCause {
-    Program, // asked for through the browser layer: following, or the program's own commands
-    User,    // a link, a form, or any navigation after user input in that view
-    Page,    // the page by itself: a script, a refresh
-};
 
 struct PairView {
     ViewId id = 0;

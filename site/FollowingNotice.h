@@ -2,6 +2,7 @@
 // edition stayed where it was, and why.
 #pragma once
 
+#include "site/PageEvents.h"
 #include "site/SiteTable.h"
 
 #include <string>
@@ -22,24 +23,6 @@ enum class NotFollowedReason {
     LoopStopped,
     // The user typed into that edition's page and has not sent it.
     UnsentInput,
-};
-
-// Why a page did not load, as the user is told it.
-enum class LoadFailure {
-    Unknown,
-    ConnectionRefused,
-    HostNameNotResolved,
-    CertificateIsInvalid,
-    // The engine does not connect to this port at all.
-    BlockedPort,
-    TimedOut,
-    Disconnected,
-    ServerUnreachable,
-    // The server answered with an error status (400 and up).
-    HttpError,
-    PageProcessEnded,
-    // A blank page was shown in place of the one asked for.
-    NothingShown,
 };
 
 struct FollowingNotice {

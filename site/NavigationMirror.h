@@ -5,6 +5,7 @@
 
 #include "site/FollowingEngine.h"
 #include "site/FollowingNotice.h"
+#include "site/PageEvents.h"
 #include "site/SiteTable.h"
 
 #include <optional>
@@ -78,26 +79,6 @@ struct PairingState {
 // The view a page of a `region` view is followed into: the US view of the
 // pair for a Korean view, the Korean view for a US one.
 MirrorView* FindCounterpartView(const ViewDirectory& views, SiteRegion region);
-
-// What a view's browser reported besides the end of a navigation.
-struct ViewEvent {
-    enum class Kind {
-        UserInput,    // a click or a key in the page
-        Starting,     // a load begins: `url` is where it goes
-        Committed,    // its main response arrived: `url` after redirects, `httpStatus`, `historyOffset`
-        SameDocument, // the address changed without a load: `url`, `addsHistoryEntry`, `historyOffset`
-        InputTyped,   // the user changed a field of the page shown and has not sent it
-    };
-    Kind kind = Kind::Starting;
-    std::u16string url;
-    NavigationCause cause = NavigationCause::Program;
-    int httpStatus = 0;
-    bool addsHistoryEntry = false;
-    // A step through the history: how many entries, negative going back.
-    int historyOffset = 0;
-    // A start: when the browser decided on it, when it says.
-    std::optional<FollowClock::time_point> decidedAt;
-};
 
 // Called for every completed navigation of `view`.
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,

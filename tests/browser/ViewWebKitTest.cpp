@@ -68,7 +68,7 @@ public:
     }
     void FollowNavigationEvent(const site::MirrorView& view, const platform::NavigationEvent& event) override
     {
-        site::FollowNavigationEvent(pairing, *table, *this, view, ViewEventOf(event));
+        site::FollowNavigationEvent(pairing, *table, *this, view, event);
     }
     void UserCommandIn(const site::MirrorView& view) override { site::UserCommandIn(pairing, *table, *this, view); }
     void ForgetView(const CTALVERNView& view) override

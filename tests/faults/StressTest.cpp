@@ -46,7 +46,7 @@ struct Event {
     const CTALVERNView* view;
     bool isSuccess;
     std::string url;
-    platform::NavigationEvent::Initiator initiator = platform::NavigationEvent::Initiator::Layer;
+    site::NavigationCause initiator = site::NavigationCause::Program;
 };
 using EventLog = std::vector<Event>;
 
@@ -186,8 +186,8 @@ protected:
                     m_log.push_back({event->kind == Kind::Committed ? Event::What::Committed : Event::What::Started,
                                      view,
                                      event->httpStatus < 400,
-                                     {event->uri.begin(), event->uri.end()},
-                                     event->initiator});
+                                     {event->url.begin(), event->url.end()},
+                                     event->cause});
                     return HResult::Ok;
                 });
             view->Browser()->add_NavigationEvent(std::move(onEvent), &token);
@@ -259,7 +259,7 @@ protected:
             ASSERT_NE(cause.what, Event::What::Sent) << "two navigations sent for one commit";
             if (cause.what == Event::What::Started) {
                 EXPECT_EQ(cause.view, m_log[i].view);
-                EXPECT_EQ(cause.initiator, platform::NavigationEvent::Initiator::Layer);
+                EXPECT_EQ(cause.initiator, site::NavigationCause::Program);
                 EXPECT_TRUE(table.IsInEdition(U16(m_log[i].url), cause.view->m_nRegion)) << m_log[i].url;
                 continue;
             }

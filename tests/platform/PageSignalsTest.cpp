@@ -49,7 +49,7 @@ using testing_support::U16;
 struct Reported {
     Kind kind;
     std::string uri;
-    NavigationEvent::Initiator initiator;
+    site::NavigationCause initiator;
     bool addsHistoryEntry;
     int historyOffset;
 };
@@ -99,7 +99,7 @@ protected:
         platform::EventRegistrationToken token;
         m_browser->add_NavigationEvent(platform::MakeCallback<ICoreWebView2*, const NavigationEvent*>(
                                            [this](ICoreWebView2*, const NavigationEvent* event) {
-                                               m_events.push_back({event->kind, Narrow(event->uri), event->initiator,
+                                               m_events.push_back({event->kind, Narrow(event->url), event->cause,
                                                                    event->addsHistoryEntry, event->historyOffset});
                                                return HResult::Ok;
                                            }),
@@ -402,7 +402,7 @@ TEST_F(HistoryStepsTest, StepsThroughTheLayerAreTheLayersOwnAndCompleteOnce)
     EXPECT_EQ(Completions(), completions + 1);
     const std::vector<Reported> events = EventsSince(from);
     ASSERT_EQ(KindsOf(events), (std::vector{Kind::Starting, Kind::Committed}));
-    EXPECT_EQ(events.front().initiator, NavigationEvent::Initiator::Layer);
+    EXPECT_EQ(events.front().initiator, site::NavigationCause::Program);
 }
 
 TEST_F(HistoryStepsTest, RoutesReportHowFarTheyWentThroughTheHistory)
@@ -436,7 +436,7 @@ TEST_F(HistoryStepsTest, RoutesReportHowFarTheyWentThroughTheHistory)
     InPage("document.getElementById('next').click()");
     ASSERT_TRUE(WaitForEvent(from, Kind::Committed, Page(2)));
     ASSERT_EQ(KindsOf(EventsSince(from)).front(), Kind::Starting);
-    EXPECT_EQ(EventsSince(from).front().initiator, NavigationEvent::Initiator::User);
+    EXPECT_EQ(EventsSince(from).front().initiator, site::NavigationCause::User);
 }
 
 class InputTypedTest : public PageSignalsTest, public ::testing::WithParamInterface<const char*> {};
