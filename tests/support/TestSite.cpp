@@ -214,10 +214,10 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& outputPa
 
 } // namespace
 
-TestSite::TestSite(int port) : m_directory(MakeTemporaryDirectory())
+TestSite::TestSite(int port, const std::vector<std::string>& options) : m_directory(MakeTemporaryDirectory())
 {
     try {
-        Start(port);
+        Start(port, options);
     } catch (...) {
         Stop();
         throw;
@@ -229,16 +229,18 @@ TestSite::~TestSite()
     Stop();
 }
 
-void TestSite::Start(int port)
+void TestSite::Start(int port, const std::vector<std::string>& options)
 {
     const fs::path directory(m_directory);
     const std::string readyPath = (directory / "ready.json").string();
     const std::string outputPath = (directory / "server.out").string();
     m_logPath = (directory / "requests.log").string();
 
-    m_pid = Spawn({TALVERN_PYTHON3, TALVERN_TEST_SITE_SERVER, m_directory, "--log", m_logPath, "--ready-file",
-                   readyPath, "--parent", std::to_string(getpid()), "--port", std::to_string(port)},
-                  outputPath);
+    std::vector<std::string> arguments({TALVERN_PYTHON3, TALVERN_TEST_SITE_SERVER, m_directory, "--log", m_logPath,
+                                        "--ready-file", readyPath, "--parent", std::to_string(getpid()), "--port",
+                                        std::to_string(port)});
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    m_pid = Spawn(arguments, outputPath);
 
     const auto deadline = Clock::now() + kReadyTimeout;
     while (!fs::exists(readyPath)) {

@@ -27,9 +27,10 @@ int ClosedPort();
 
 class TestSite {
 public:
-    // Starts the server on `port` for both hosts (0: a free one) and waits
+    // Starts the server on `port` for both hosts (0: a free one), with
+    // `options` added to its command line (--redirect FROM=TO, say), and waits
     // until it answers; throws on failure.
-    explicit TestSite(int port = 0);
+    explicit TestSite(int port = 0, const std::vector<std::string>& options = {});
     ~TestSite(); // stops it
 
     TestSite(const TestSite&) = delete;
@@ -43,7 +44,7 @@ public:
     void ClearRequests();
 
 private:
-    void Start(int port);
+    void Start(int port, const std::vector<std::string>& options);
     void Stop() noexcept;
 
     site::SiteHosts m_hosts;

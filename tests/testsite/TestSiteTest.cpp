@@ -123,6 +123,48 @@ TEST(TestSite, AnswersEachPageByPathAndLogsItInOrder)
     }
 }
 
+// With --redirect, the pages named answer with a 302 that keeps the query,
+// ahead of the site's own pages, and nothing else changes.
+const PageCase kRedirectCases[] = {
+    {"redirected page with a query", false, "/en-us/game/news/1?tab=a", "302", "/en-us/game/news/2?tab=a"},
+    {"redirected page without a query", false, "/en-us/game/news/1", "302", "/en-us/game/news/2"},
+    {"redirected on the other host too", true, "/en-us/game/news/1?tab=b", "302", "/en-us/game/news/2?tab=b"},
+    {"the other edition's page", true, "/ko-kr/game/news/1?tab=a", "200", ""},
+    {"the redirect's target", false, "/en-us/game/news/2?tab=a", "200", ""},
+    {"a longer path", false, "/en-us/game/news/1/", "404", ""},
+    {"a page of the site redirected", true, "/ko-kr/game/form/", "302", "/ko-kr/game/"},
+    {"the site's own redirect", true, "/ko-kr/game/old/", "302", "/ko-kr/game/news/"},
+};
+
+TEST(TestSite, RedirectOptionAnswersThePathWithA302KeepingTheQuery)
+{
+    const TestSite site(
+        0, {"--redirect", "/en-us/game/news/1=/en-us/game/news/2", "--redirect", "/ko-kr/game/form/=/ko-kr/game/"});
+    std::vector<std::string> urls;
+    for (const PageCase& page : kRedirectCases)
+        urls.push_back(Url(page.krHost ? site.Hosts().kr : site.Hosts().us, page.path));
+
+    const std::vector<Answer> answers = Fetch(site.CertificatePath(), urls);
+    ASSERT_EQ(answers.size(), std::size(kRedirectCases));
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(kRedirectCases[i].name);
+        EXPECT_EQ(answers[i].status, kRedirectCases[i].status) << answers[i].location;
+        EXPECT_EQ(answers[i].location, kRedirectCases[i].location);
+    }
+    const std::vector<SiteRequest> requests = site.Requests();
+    ASSERT_EQ(requests.size(), std::size(kRedirectCases));
+    EXPECT_EQ(requests[0].status, 302);
+}
+
+TEST(TestSite, RedirectOptionRefusesWhatIsNotAPathOfAnEdition)
+{
+    for (const char* option : {"game/news/1=/en-us/game/news/2", "/en-us/game/news/1", "/en-us/game/news/1?tab=a=/x",
+                               "/outside/=/en-us/game/", "/en-us/game/news/1=news/2"}) {
+        SCOPED_TRACE(option);
+        EXPECT_THROW(TestSite(0, {"--redirect", option}), std::runtime_error);
+    }
+}
+
 TEST(TestSite, ClearRequestsForgetsOnlyEarlierAnswers)
 {
     TestSite site;

@@ -2,7 +2,7 @@
 """The project's two-edition test site, served over HTTPS on loopback.
 
 Usage: server.py DIR [--port N] [--log FILE] [--ready-file FILE] [--parent PID]
-                 [--delay MS] [--subresources N]
+                 [--delay MS] [--subresources N] [--redirect FROM=TO]...
 
 Makes a fresh self-signed certificate for 127.0.0.2 and 127.0.0.3 in DIR, serves
 both editions on both addresses with one port, logs every answer as a JSON line
@@ -53,6 +53,8 @@ class LoadOptions:
 
 
 LOAD = LoadOptions()
+# --redirect: request path (no query) -> the path its 302 leads to.
+REDIRECTS = {}
 
 OPENSSL_CONFIG = f"""\
 [req]
@@ -285,6 +287,9 @@ def route(path_and_query, method="GET", headers=None):
     if not match:
         return not_found(None)
     locale, rest = match.groups()
+    if (target := REDIRECTS.get(url.path)) is not None:
+        location = target + (f"?{url.query}" if url.query else "")
+        return Page(302, document(locale, "moved", TEXTS[locale]["moved"], ""), location)
     texts = TEXTS[locale]
     query = urllib.parse.parse_qs(url.query)
     request = Request(method, path_and_query, locale, rest, query, headers)
@@ -447,10 +452,17 @@ def main():
     parser.add_argument("--delay", type=int, default=0, metavar="MS", help="hold every answer back this long")
     parser.add_argument("--subresources", type=int, default=0, metavar="N",
                         help="N images on every page, and a request once the page has loaded")
+    parser.add_argument("--redirect", action="append", default=[], metavar="FROM=TO",
+                        help="answer the path FROM (/en-us/game/news/1) with a 302 to the path TO, query kept")
     args = parser.parse_args()
     if args.delay < 0 or args.subresources < 0:
         parser.error("--delay and --subresources take a number of 0 or more")
     LOAD.delay_ms, LOAD.subresources = args.delay, args.subresources
+    for redirect in args.redirect:
+        source, _, target = redirect.partition("=")
+        if not re.fullmatch(r"/(ko-kr|en-us)/[^?#=]*", source) or not re.fullmatch(r"/[^?#]*", target):
+            parser.error(f"--redirect {redirect}: FROM is a path of an edition, /LOCALE/..., and TO a path")
+        REDIRECTS[source] = target
 
     directory = os.path.abspath(args.directory)
     os.makedirs(directory, exist_ok=True)
