@@ -48,6 +48,8 @@ constexpr std::array kTexts{
     TextEntry{TextId::BatchListUnreadable, L"TALVERN: --compare의 목록 파일을 읽을 수 없습니다: "},
     TextEntry{TextId::CompareWithoutReport, L"TALVERN: --compare와 --report는 함께 주어야 합니다."},
     TextEntry{TextId::ResumeWithoutCompare, L"TALVERN: --resume은 --compare, --report와 함께 주어야 합니다."},
+    TextEntry{TextId::BatchFindings, L"건 발견"},
+    TextEntry{TextId::BatchFailed, L"실패: "},
 
     TextEntry{TextId::PageMessageHeading, L" 페이지의 메시지"},
     TextEntry{TextId::PageConfirmHeading, L" 페이지의 확인 요청"},

@@ -55,6 +55,9 @@ enum class TextId {
     BatchListUnreadable,
     CompareWithoutReport,
     ResumeWithoutCompare,
+    // A batch page's line of progress: its findings, or why it failed
+    BatchFindings,
+    BatchFailed,
 
     // Page dialogs
     PageMessageHeading,

@@ -195,9 +195,9 @@ void CCompareBatch::Record(compare::PageReport report)
         flagged += compare::FlaggedCount(report.findings, kind);
     std::cerr << "[" << m_next + 1 << "/" << m_list.pages.size() << "] " << site::PathOf(report.krUrl) << "  ";
     if (report.error.empty())
-        std::cerr << flagged << (flagged == 1 ? " finding" : " findings") << '\n';
+        std::cerr << flagged << res::Utf8Text(res::TextId::BatchFindings) << '\n';
     else
-        std::cerr << "failed: " << report.error << '\n';
+        std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
     m_reports.push_back(std::move(report));
     ++m_next;

@@ -79,8 +79,8 @@ TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
 
     const std::string progress = ReadFile(StderrFile());
     EXPECT_NE(progress.find("pages.txt:4: "), std::string::npos) << progress;
-    EXPECT_NE(progress.find("[1/2] /ko-kr/game/compare/planted  11 findings\n"), std::string::npos) << progress;
-    EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/gone  failed: "), std::string::npos) << progress;
+    EXPECT_NE(progress.find("[1/2] /ko-kr/game/compare/planted  11건 발견\n"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/gone  실패: "), std::string::npos) << progress;
 
     std::ifstream json(Report());
     const auto report = nlohmann::json::parse(json);
@@ -140,8 +140,8 @@ TEST_F(CompareBatchTest, PagesOfAHostThatDoesNotAnswerFailWithTheReason)
 
         const std::string expected = std::string("한국판 페이지를 불러오지 못했습니다 (") + c.reason + ")";
         const std::string progress = ReadFile(StderrFile());
-        EXPECT_NE(progress.find("[1/2] /ko-kr/game/  failed: " + expected + "\n"), std::string::npos) << progress;
-        EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/planted  failed: " + expected + "\n"), std::string::npos)
+        EXPECT_NE(progress.find("[1/2] /ko-kr/game/  실패: " + expected + "\n"), std::string::npos) << progress;
+        EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/planted  실패: " + expected + "\n"), std::string::npos)
             << progress;
         std::ifstream json(Report());
         const auto report = nlohmann::json::parse(json, nullptr, false);
