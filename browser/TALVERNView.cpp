@@ -439,6 +439,11 @@ void CTALVERNView::OpenInView(const std::string& uri)
         m_pWebView->Navigate(site::Utf16FromAscii(uri));
 }
 
+bool CTALVERNView::LoadsFollowedPage() const
+{
+    return site::LoadsFollowedPage(ViewHost::Get().Pairing(), *this);
+}
+
 void CTALVERNView::PopupBlocked(const std::string& uri)
 {
     ViewHost::Get().ShowStatus(res::Text(res::TextId::PopupBlocked) + wxString::FromUTF8(uri));

@@ -95,6 +95,7 @@ private:
     void GoBack() override { OnGoBack(); }
     void GoForward() override { OnGoForward(); }
     void PopupBlocked(const std::string& uri) override;
+    bool LoadsFollowedPage() const override;
     void DownloadProgress(const std::string& name, std::optional<int> percent) override;
     void DownloadSaved(const std::filesystem::path& file) override;
     void DownloadFailed(const std::string& name) override;

@@ -202,6 +202,9 @@ private:
     // A page load the engine took for a download, until its download starts:
     // the network process ends on some answers before it does.
     std::optional<std::string> m_becomingDownload;
+    // The load under way was sent here by following, as it started: its end
+    // may reach following before the network process's does.
+    bool m_loadFollowed = false;
     // The last answer the engine was to save rather than show.
     std::string m_downloadDecidedFor;
     std::string m_lastDownloadStarted;
@@ -319,6 +322,10 @@ gboolean WebKitPageRequests::OnDecidePolicy(WebKitWebView* /*view*/, WebKitPolic
     // instead of dropped.
     if (shown && !IsAttachment(response))
         return FALSE;
+    if (static_cast<WebKitPageRequests*>(self)->m_loadFollowed) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     static_cast<WebKitPageRequests*>(self)->m_downloadDecidedFor = Text(webkit_uri_response_get_uri(response));
     if (shown)
         return FALSE;
@@ -447,8 +454,11 @@ gboolean WebKitPageRequests::OnDownloadLoadFailed(WebKitWebView* /*view*/, WebKi
 
 void WebKitPageRequests::OnDownloadLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self)
 {
-    if (event == WEBKIT_LOAD_STARTED)
-        static_cast<WebKitPageRequests*>(self)->m_becomingDownload.reset();
+    auto& requests = *static_cast<WebKitPageRequests*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+        requests.m_becomingDownload.reset();
+        requests.m_loadFollowed = requests.m_client.LoadsFollowedPage();
+    }
 }
 
 void WebKitPageRequests::OnDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer self)
@@ -618,6 +628,12 @@ void WebKitPageRequests::ResumeAfterNetworkLoss(const ExtraCertificate* trusted,
     WebKitBackForwardListItem* const shown = webkit_back_forward_list_get_current_item(
         webkit_web_view_get_back_forward_list(view));
     const std::string shownUri = shown ? Text(webkit_back_forward_list_item_get_uri(shown)) : std::string();
+    // A page following sent this view to may be the other edition's file,
+    // which is that view's to save: this one goes back to its page.
+    if (m_loadFollowed && !shownUri.empty()) {
+        loadAgain(shownUri);
+        return;
+    }
     FetchLost(uri, trusted, [this, uri, shownUri, loadAgain = std::move(loadAgain)](const LostLoadResult& result) {
         switch (result.kind) {
         case LostLoadResult::Kind::Page:

@@ -56,6 +56,9 @@ public:
     virtual void GoForward() = 0;
 
     virtual void PopupBlocked(const std::string& uri) = 0;
+    // The page loading was sent here to follow the other edition's view: a
+    // file it answers with is that view's download, and not saved twice.
+    virtual bool LoadsFollowedPage() const = 0;
     // `percent` is nothing while the size is unknown.
     virtual void DownloadProgress(const std::string& name, std::optional<int> percent) = 0;
     virtual void DownloadSaved(const std::filesystem::path& file) = 0;

@@ -162,6 +162,22 @@ std::optional<int> PageSignals::StepsToCurrentEntry() const
     return std::nullopt;
 }
 
+// In the history as last seen: the engine may have moved its current entry
+// to the step's target already.
+int PageSignals::StepsToNearestEntry(const char* uri) const
+{
+    const auto current = static_cast<std::ptrdiff_t>(m_currentIndex);
+    const auto size = static_cast<std::ptrdiff_t>(m_history.size());
+    for (std::ptrdiff_t distance = 1; current - distance >= 0 || current + distance < size; ++distance) {
+        for (const std::ptrdiff_t index : {current - distance, current + distance}) {
+            if (index >= 0 && index < size &&
+                g_strcmp0(webkit_back_forward_list_item_get_uri(m_history[index].get()), uri) == 0)
+                return static_cast<int>(index - current);
+        }
+    }
+    return 0;
+}
+
 int PageSignals::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int type, void* self)
 {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
@@ -181,9 +197,13 @@ int PageSignals::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int typ
     auto& signals = *static_cast<PageSignals*>(self);
     if (signals.m_decision.cause == site::NavigationCause::User && signals.m_decision.uri != (uri ? uri : ""))
         signals.m_replacedUserDecision = signals.m_decision;
-    signals.m_decision = {.cause = byUser ? site::NavigationCause::User : site::NavigationCause::Page,
-                          .uri = uri ? uri : "",
-                          .at = std::chrono::steady_clock::now()};
+    const char* const method = request ? webkit_uri_request_get_http_method(request) : nullptr;
+    signals.m_decision = {
+        .cause = byUser ? site::NavigationCause::User : site::NavigationCause::Page,
+        .uri = uri ? uri : "",
+        .at = std::chrono::steady_clock::now(),
+        .historyOffset = navigation == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ? signals.StepsToNearestEntry(uri) : 0,
+        .sendsData = method && g_strcmp0(method, "GET") != 0 && g_strcmp0(method, "HEAD") != 0};
     // The decision itself stays with the handlers after this one.
     return FALSE;
 }
@@ -240,7 +260,8 @@ void PageSignals::ReportMove(const std::string& href)
     m_sink({.kind = NavigationEvent::Kind::SameDocument,
             .url = ToUtf16(uri),
             .addsHistoryEntry = !steps,
-            .historyOffset = steps.value_or(0)});
+            .historyOffset = steps.value_or(0),
+            .decidedAt = std::chrono::steady_clock::now()});
 }
 
 } // namespace platform

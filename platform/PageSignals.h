@@ -52,6 +52,10 @@ public:
         site::NavigationCause cause = site::NavigationCause::Page;
         std::string uri;
         std::optional<std::chrono::steady_clock::time_point> at;
+        // A step through the history: to the nearest entry showing `uri`.
+        int historyOffset = 0;
+        // The request sends data: a form posted.
+        bool sendsData = false;
     };
     Decision TakeDecision();
     // A navigation the user began that a later decision replaced before it
@@ -70,6 +74,9 @@ private:
     // Where the current entry lies in the history last seen: steps from the
     // entry current then, or nothing when it is a new entry.
     std::optional<int> StepsToCurrentEntry() const;
+    // Steps from the current entry to the nearest one showing `uri` in the
+    // history last seen, the one behind first; 0 when there is none.
+    int StepsToNearestEntry(const char* uri) const;
 
     static int OnDecidePolicy(WebKitWebView* view, void* decision, int type, void* self);
     static int OnInput(void* widget, void* event, void* self);

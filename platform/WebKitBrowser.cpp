@@ -430,7 +430,9 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
                                .url = ToUtf16(replaced->uri.c_str()),
                                .cause = site::NavigationCause::User,
-                               .decidedAt = replaced->at});
+                               .historyOffset = replaced->historyOffset,
+                               .decidedAt = replaced->at,
+                               .sendsData = replaced->sendsData});
         }
         if (start != NavigationTracker::Start::OwnLoad) {
             // The view may still show the address before when its load
@@ -443,7 +445,9 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
             browser.PostEvent({.kind = NavigationEvent::Kind::Starting,
                                .url = ToUtf16(browser.m_startedUri.c_str()),
                                .cause = asked ? site::NavigationCause::Program : decision.cause,
-                               .decidedAt = decision.at});
+                               .historyOffset = decision.historyOffset,
+                               .decidedAt = decision.at,
+                               .sendsData = decision.sendsData});
         }
         break;
     }

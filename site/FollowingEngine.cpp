@@ -20,13 +20,23 @@ FollowingNotice Notice(SiteRegion edition, NotFollowedReason reason)
     return {.edition = edition, .reason = reason};
 }
 
+// The same document, whatever the fragment.
+bool SameDocumentAddress(std::u16string_view a, std::u16string_view b)
+{
+    return !UrlsDiffer(WithoutFragment(a), WithoutFragment(b));
+}
+
 } // namespace
+
+FollowingEngine::Record* FollowingEngine::FindRecord(ViewId view)
+{
+    const auto found = std::ranges::find(m_records, view, &Record::id);
+    return found == m_records.end() ? nullptr : &*found;
+}
 
 FollowingEngine::Record& FollowingEngine::RecordOf(const PairView& view)
 {
-    const auto found = std::find_if(m_records.begin(), m_records.end(),
-                                    [&](const Record& record) { return record.id == view.id; });
-    if (found != m_records.end())
+    if (Record* const found = FindRecord(view.id))
         return *found;
     Record& record = m_records.emplace_back(Record{.id = view.id, .region = view.region});
     if (m_startupHomeOwedBy.erase(view.region) != 0) {
@@ -50,17 +60,25 @@ FollowCommands FollowingEngine::UserInput(const FollowContext& context)
 }
 
 FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, std::u16string_view url,
-                                                  NavigationCause cause,
-                                                  std::optional<FollowClock::time_point> decidedAt)
+                                                  NavigationCause cause, const LoadStart& start)
 {
     Record& view = RecordOf(context.view);
-    const ActionOrder begun = Begun(decidedAt.value_or(context.now));
+    // A navigation following sent before another one here, which takes its
+    // place: the browser starts them in the order they were sent.
+    if (cause == NavigationCause::Program && std::erase(view.supersededOwedUrls, url) != 0)
+        return {};
+    const ActionOrder begun = Begun(start.decidedAt.value_or(context.now));
     std::optional<std::u16string> overtakenBy = std::exchange(view.overtakenBy, std::nullopt);
     switch (view.duty) {
     case Duty::OwesNavigation:
+        // The navigation the user's overtook, started before the one owed
+        // since, which takes its place.
+        if (cause == NavigationCause::Program && overtakenBy && !UrlsDiffer(url, *overtakenBy))
+            return {};
         // The owed navigation is the one the layer was asked for; the page's
         // own starts reported before it belong to what it superseded.
         if (cause == NavigationCause::Program && (view.startupHome || !UrlsDiffer(url, view.owedUrl))) {
+            view.supersededOwedUrls.clear();
             if (std::exchange(view.restoresUserPage, false)) {
                 view.duty = Duty::Free;
                 view.loading = true;
@@ -70,7 +88,10 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
             view.duty = Duty::LoadsOwedNavigation;
             return {};
         }
-        if (cause == NavigationCause::Page && !view.userInput)
+        // A page's own, or a navigation following sent before the one owed:
+        // the owed one takes its place. The program's commands come after
+        // the user's input in the view.
+        if (cause != NavigationCause::User && !view.userInput)
             return {};
         // Begun before what the owed navigation follows, it is the older
         // action: the owed navigation, sent after it, supersedes it.
@@ -94,11 +115,14 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
         // place in the browser: the user's page, the later action, is loaded
         // again, and followed once it comes.
         if (cause == NavigationCause::Program && overtakenBy && !UrlsDiffer(url, *overtakenBy)) {
+            view.supersededOwedUrls.clear();
             view.duty = Duty::OwesNavigation;
             view.owedUrl = view.startedUrl;
             view.restoresUserPage = true;
             return {NavigateView{view.id, view.startedUrl}};
         }
+        // The overtaken navigation may still start after this one too.
+        view.overtakenBy = std::move(overtakenBy);
         break;
     case Duty::LoadsOwedNavigation:
     case Duty::ShowsOwedPage:
@@ -118,9 +142,21 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
     view.cause = cause;
     view.startedUrl = url;
     view.startedAt = begun;
-    if (cause == NavigationCause::User)
-        view.userActedAt = view.startedAt;
-    return {};
+    view.followedAtStart = false;
+    view.expectedAtCommit.reset();
+    view.waitsForCounterpartPage = false;
+    FollowCommands out;
+    if (cause != NavigationCause::User)
+        return out;
+    view.userActedAt = view.startedAt;
+    // The counterpart's request leaves with this one. A page outside the
+    // edition may still redirect into it, which its commit tells.
+    if (!start.sendsData && context.mirrorEnabled && IsOtherEdition(context) &&
+        context.table.IsInEdition(url, view.region)) {
+        view.followedAtStart = true;
+        Follow(context, view, {.url = url, .cause = cause, .historyOffset = start.historyOffset}, out);
+    }
+    return out;
 }
 
 FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context, std::u16string_view url,
@@ -138,6 +174,15 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
         return out;
     case Duty::LoadsOwedNavigation:
         view.duty = Duty::ShowsOwedPage;
+        // The view it follows was redirected meanwhile, and this one was not
+        // redirected the same way.
+        if (const auto expected = std::exchange(view.expectedAtCommit, std::nullopt);
+            expected && !SameDocumentAddress(url, *expected)) {
+            view.duty = Duty::OwesNavigation;
+            view.owedUrl = *expected;
+            out.emplace_back(NavigateView{view.id, *expected});
+            return out;
+        }
         if (httpStatus < 400 && !context.table.IsInEdition(url, view.region) && context.mirrorEnabled &&
             !view.startupHome)
             out.emplace_back(Notice(view.region, NotFollowedReason::OutsideSite));
@@ -148,18 +193,32 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
         view.duty = Duty::Free;
         view.loading = true;
         view.cause = view.userInput ? NavigationCause::User : NavigationCause::Page;
+        view.followedAtStart = false;
         break;
     case Duty::Free:
         if (!view.loading) {
             view.loading = true;
             view.cause = NavigationCause::Program;
+            view.followedAtStart = false;
         }
         break;
     }
     view.committed = true;
-    // A failing page is reported when it completes.
-    if (httpStatus < 400)
-        Follow(context, view, {.url = url, .cause = view.cause, .historyOffset = historyOffset}, out);
+    // A failing page is reported when it completes; the counterpart, sent
+    // as it started, keeps the page it has.
+    if (httpStatus >= 400)
+        return out;
+    FollowHeldPage(context, out);
+    // Followed as it started: the counterpart is sent again only if a
+    // redirect took this load elsewhere, or its page has gone elsewhere since.
+    const bool asPredicted = view.followedAtStart && SameDocumentAddress(url, view.startedUrl);
+    const std::u16string followedUrl = asPredicted ? view.startedUrl : std::u16string(url);
+    Follow(context, view,
+           {.url = followedUrl,
+            .cause = view.cause,
+            .historyOffset = historyOffset,
+            .correctsStart = view.followedAtStart && !asPredicted},
+           out);
     return out;
 }
 
@@ -186,11 +245,10 @@ FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context
         view.startupHome = false;
         break;
     case Duty::Free:
+        // A counterpart sent as this load started keeps the page it has.
         if (failed && view.loading && context.mirrorEnabled && IsOtherEdition(context) &&
-            context.table.IsInEdition(view.startedUrl, view.region)) {
+            context.table.IsInEdition(view.startedUrl, view.region))
             out.push_back(failure);
-            std::get<FollowingNotice>(out.back()).edition = context.counterpart->region;
-        }
         break;
     }
     view.loading = false;
@@ -199,35 +257,68 @@ FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context
 }
 
 FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& context, std::u16string_view url,
-                                                       bool addsEntry, int historyOffset)
+                                                       bool addsEntry, int historyOffset,
+                                                       std::optional<FollowClock::time_point> movedAt)
 {
     FollowCommands out;
     Record& view = RecordOf(context.view);
     view.url = url;
+    const ActionOrder moved = Begun(movedAt.value_or(context.now));
+    const bool usersMove = view.userInput || historyOffset != 0;
     switch (view.duty) {
     case Duty::OwesMove:
         view.duty = Duty::Free;
         return out;
     case Duty::OwesNavigation:
         // The browser found the page it was sent to within the document shown.
-        if (!UrlsDiffer(url, view.owedUrl))
+        if (!UrlsDiffer(url, view.owedUrl)) {
             view.duty = Duty::Free;
-        return out;
+            return out;
+        }
+        // The user moved after what the owed navigation follows: the owed
+        // one, on its way, takes the moved page's place, which is then loaded
+        // again, as a user's navigation it overtook.
+        if (!usersMove || view.startupHome || moved < view.owedFor)
+            return out;
+        view.duty = Duty::Free;
+        view.overtakenBy = view.owedUrl;
+        view.startedUrl = url;
+        view.cause = NavigationCause::User;
+        break;
     case Duty::LoadsOwedNavigation:
+        // The user moved in the leaving document after what the owed load
+        // follows: that load would take the moved page's place, which is
+        // loaded instead, and followed.
+        if (usersMove && !view.startupHome && moved > view.owedFor) {
+            view.duty = Duty::OwesNavigation;
+            view.owedUrl = url;
+            view.restoresUserPage = true;
+            view.cause = NavigationCause::User;
+            view.startedUrl = url;
+            view.startedAt = moved;
+            view.userActedAt = moved;
+            view.followedAtStart = true;
+            view.userInput = false;
+            UserActed();
+            out.emplace_back(NavigateView{view.id, std::u16string(url)});
+            Follow(context, view, {.url = url, .cause = NavigationCause::User}, out);
+        }
+        // Otherwise the leaving document's.
+        return out;
     case Duty::ShowsOwedPage:
-        // The leaving document's, or the owed page settling its own address.
+        // The owed page settling its own address.
         return out;
     case Duty::Free:
         break;
     }
     if (view.loading)
         return out;
-    if (!view.userInput && historyOffset == 0) {
+    if (!usersMove) {
         FollowOwnMove(context, view, addsEntry, out);
         return out;
     }
     view.heldMoveAddsEntry.reset();
-    view.startedAt = Begun(context.now);
+    view.startedAt = moved;
     UserActed();
     view.userActedAt = view.startedAt;
     view.userInput = false;
@@ -238,6 +329,22 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
             .historyOffset = historyOffset},
            out);
     return out;
+}
+
+// The counterpart's page went on by itself while this view's user page was
+// on its way; now that it has come, the user acted later over there.
+void FollowingEngine::FollowHeldPage(const FollowContext& context, FollowCommands& out)
+{
+    if (!context.mirrorEnabled || !IsOtherEdition(context))
+        return;
+    Record* const other = FindRecord(context.counterpart->id);
+    if (!other || !std::exchange(other->waitsForCounterpartPage, false) || other->duty != Duty::Free ||
+        !other->committed || RecordOf(context.view).userActedAt > other->userActedAt)
+        return;
+    FollowContext fromOther = context;
+    std::swap(fromOther.view, *fromOther.counterpart);
+    const std::u16string url = other->url;
+    Follow(fromOther, *other, {.url = url, .cause = NavigationCause::Page}, out);
 }
 
 // The page moved by itself: followed at once unless it moved a moment ago,
@@ -376,11 +483,26 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
     // navigation by itself never undoes a user navigation whose page has not
     // come yet.
     const bool userBusy = to.duty == Duty::Free && to.loading && !to.committed && to.cause == NavigationCause::User;
-    if (to.userActedAt > from.startedAt || (userBusy && cause == NavigationCause::Page))
+    if (to.userActedAt > from.startedAt)
         return;
+    if (userBusy && cause == NavigationCause::Page) {
+        from.waitsForCounterpartPage = true;
+        return;
+    }
 
     std::u16string target = context.table.TranslateUrl(url, fromRegion);
-    const bool settled = to.duty == Duty::Free && !to.loading;
+    if (followed.correctsStart) {
+        // Sent to the page predicted and still on its way: its own commit
+        // tells whether it was redirected there too.
+        const std::u16string predicted = context.table.TranslateUrl(from.startedUrl, fromRegion);
+        if (to.duty == Duty::LoadsOwedNavigation && !UrlsDiffer(to.owedUrl, predicted)) {
+            to.expectedAtCommit = std::move(target);
+            return;
+        }
+        if (to.duty == Duty::ShowsOwedPage && SameDocumentAddress(to.url, target))
+            return;
+    }
+    const bool settled = (to.duty == Duty::Free && !to.loading) || to.duty == Duty::ShowsOwedPage;
     const bool owesTarget = (to.duty == Duty::OwesNavigation || to.duty == Duty::LoadsOwedNavigation ||
                              to.duty == Duty::OwesMove) &&
                             !UrlsDiffer(to.owedUrl, target);
@@ -411,10 +533,15 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
         out.emplace_back(Notice(edition, NotFollowedReason::UnsentInput));
         return;
     }
+    if (to.duty == Duty::OwesNavigation && !to.startupHome)
+        to.supersededOwedUrls.push_back(to.owedUrl);
+    else if (to.duty == Duty::Free && to.overtakenBy)
+        to.supersededOwedUrls.push_back(*to.overtakenBy);
     to.owedUrl = target;
     to.owedFor = from.startedAt;
     to.startupHome = false;
     to.loading = false;
+    to.expectedAtCommit.reset();
     if (moves) {
         to.duty = Duty::OwesMove;
         out.emplace_back(

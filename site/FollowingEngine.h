@@ -83,6 +83,18 @@ struct NavigationOutcome {
     LoadFailure cause = LoadFailure::Unknown;
 };
 
+// What the browser knows of a load as it starts.
+struct LoadStart {
+    // When the navigation was decided (for the user's, when the user
+    // acted), when the browser says: two views report their starts in
+    // any order, so that which was begun later is told by this.
+    std::optional<FollowClock::time_point> decidedAt;
+    // A step through the history, when the browser was asked for one.
+    int historyOffset = 0;
+    // The request sends data (a form posted).
+    bool sendsData = false;
+};
+
 class FollowingEngine {
 public:
     // Navigations that pages start by themselves, each within this time of
@@ -107,11 +119,12 @@ public:
     // The user clicked or typed in the view, or gave one of the program's
     // commands there.
     FollowCommands UserInput(const FollowContext& context);
-    // `decidedAt` is when the navigation was decided (for the user's, when
-    // the user acted), when the browser says: two views report their starts
-    // in any order, so that which was begun later is told by this.
+    // The user's navigations are followed as they start, so that both
+    // editions load at once, and again as they commit if a redirect took
+    // them elsewhere; a page's own, and a form that sends data, once they
+    // commit.
     FollowCommands NavigationStarted(const FollowContext& context, std::u16string_view url, NavigationCause cause,
-                                     std::optional<FollowClock::time_point> decidedAt = std::nullopt);
+                                     const LoadStart& start = {});
     // The main response arrived: the final URL after redirects and its status.
     // `historyOffset` is the step through the history it made (-1 Back, +1
     // Forward), 0 for anything else.
@@ -120,8 +133,10 @@ public:
     FollowCommands NavigationCompleted(const FollowContext& context, const NavigationOutcome& outcome);
     // pushState, replaceState, popstate or a fragment move: the URL changed
     // without a load.
+    // `movedAt` is when the browser saw the move, when it says.
     FollowCommands SameDocumentNavigation(const FollowContext& context, std::u16string_view url, bool addsEntry,
-                                          int historyOffset = 0);
+                                          int historyOffset = 0,
+                                          std::optional<FollowClock::time_point> movedAt = std::nullopt);
     // The user typed into the page shown and has not sent it: following
     // leaves that page alone until it is gone.
     FollowCommands InputTyped(const FollowContext& context);
@@ -177,6 +192,18 @@ private:
         NavigationCause cause = NavigationCause::Program;
         std::u16string startedUrl;
         ActionOrder startedAt;
+        // The counterpart was sent as this load started, to the translation
+        // of `startedUrl`.
+        bool followedAtStart = false;
+        // Its page went on by itself while the counterpart's user page was on
+        // its way, and is followed once that has come.
+        bool waitsForCounterpartPage = false;
+        // Navigations following sent here before the owed one that have not
+        // started yet.
+        std::vector<std::u16string> supersededOwedUrls;
+        // The owed load is to end on this page (the first view's after a
+        // redirect); sent there at its commit if it does not.
+        std::optional<std::u16string> expectedAtCommit;
         // When the user last began a navigation or a move here.
         ActionOrder userActedAt;
         bool userInput = false;
@@ -203,10 +230,14 @@ private:
         int historyOffset = 0;
         // The user asked for the counterpart to come along, typed work or not.
         bool overridesTypedWork = false;
+        // Where a load followed as it started ended after redirects.
+        bool correctsStart = false;
     };
 
+    Record* FindRecord(ViewId view);
     Record& RecordOf(const PairView& view);
     void Follow(const FollowContext& context, Record& from, const Followed& followed, FollowCommands& out);
+    void FollowHeldPage(const FollowContext& context, FollowCommands& out);
     void FollowOwnMove(const FollowContext& context, Record& view, bool addsEntry, FollowCommands& out);
     bool LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out);
     void UserActed();

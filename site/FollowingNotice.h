@@ -10,8 +10,8 @@
 namespace site {
 
 enum class NotFollowedReason {
-    // A page of the pair failed: the followed page in that edition, or the
-    // page the other edition went to, which is then not followed.
+    // A page of the pair failed in that edition: the other edition's view
+    // keeps the page it has, and the failure is never followed.
     PageFailed,
     // The page is not a page of the site in its edition (or a followed page
     // was redirected out of it).
@@ -26,7 +26,7 @@ enum class NotFollowedReason {
 };
 
 struct FollowingNotice {
-    // The edition whose view did not follow.
+    // The edition whose view did not follow; for PageFailed, whose page failed.
     SiteRegion edition = RegionKr;
     NotFollowedReason reason = NotFollowedReason::PageFailed;
     // PageFailed: the HTTP status (400 and up), or 0 with `error` naming the

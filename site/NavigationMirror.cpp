@@ -84,14 +84,18 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
     case Kind::UserInput:
         return pair.Run(engine.UserInput(pair.Context()), views);
     case Kind::Starting:
-        return pair.Run(engine.NavigationStarted(pair.Context(), event.url, event.cause, event.decidedAt), views);
+        return pair.Run(
+            engine.NavigationStarted(
+                pair.Context(), event.url, event.cause,
+                {.decidedAt = event.decidedAt, .historyOffset = event.historyOffset, .sendsData = event.sendsData}),
+            views);
     case Kind::Committed:
         return pair.Run(engine.NavigationCommitted(pair.Context(), event.url, event.httpStatus, event.historyOffset),
                         views);
     case Kind::SameDocument:
-        return pair.Run(
-            engine.SameDocumentNavigation(pair.Context(), event.url, event.addsHistoryEntry, event.historyOffset),
-            views);
+        return pair.Run(engine.SameDocumentNavigation(pair.Context(), event.url, event.addsHistoryEntry,
+                                                      event.historyOffset, event.decidedAt),
+                        views);
     case Kind::InputTyped:
         return pair.Run(engine.InputTyped(pair.Context()), views);
     }
@@ -117,6 +121,12 @@ void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirecto
 void ForgetView(PairingState& state, const MirrorView& view)
 {
     state.m_engine.ViewClosed(IdOf(view));
+}
+
+bool LoadsFollowedPage(const PairingState& state, const MirrorView& view)
+{
+    const FollowingEngine::Duty duty = state.m_engine.DutyOf(IdOf(view));
+    return duty == FollowingEngine::Duty::OwesNavigation || duty == FollowingEngine::Duty::LoadsOwedNavigation;
 }
 
 void FollowHeldMoves(PairingState& state, const SiteTable& table, const ViewDirectory& views)

@@ -93,6 +93,8 @@ void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirect
 void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirectory& views, bool on,
                   const MirrorView* active);
 void ForgetView(PairingState& state, const MirrorView& view);
+// The view was sent to the page it loads by following.
+bool LoadsFollowedPage(const PairingState& state, const MirrorView& view);
 // Follows the moves that pages made by themselves and following held back.
 void FollowHeldMoves(PairingState& state, const SiteTable& table, const ViewDirectory& views);
 

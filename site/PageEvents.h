@@ -40,7 +40,7 @@ enum class NavigationCause {
 struct ViewEvent {
     enum class Kind {
         UserInput,    // a click or a key in the page
-        Starting,     // a load begins: `url` is where it goes
+        Starting,     // a load begins: `url` is where it goes, `historyOffset` when it is known as a step
         Committed,    // its main response arrived: `url` after redirects, `httpStatus`, `historyOffset`
         SameDocument, // the address changed without a load: `url`, `addsHistoryEntry`, `historyOffset`
         InputTyped,   // the user changed a field of the page shown and has not sent it
@@ -53,8 +53,12 @@ struct ViewEvent {
     // For a step through the history (Back, Forward, the page's history.go):
     // how many entries it went, negative going back; 0 for anything else.
     int historyOffset = 0;
-    // A start: when the browser decided on it, when it says.
+    // A start: when the browser decided on it; a move within the document:
+    // when the browser saw it; when it says.
     std::optional<FollowClock::time_point> decidedAt;
+    // A start: its request sends data (a form posted), which a counterpart
+    // cannot send again.
+    bool sendsData = false;
 };
 
 } // namespace site

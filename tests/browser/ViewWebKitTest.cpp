@@ -279,7 +279,10 @@ TEST_F(ViewWebKit, LinkClickCompletesOnceAndIsMirroredOnce)
     }
 }
 
-TEST_F(ViewWebKit, FailedNavigationsAreNotFollowed)
+// A page of the site is followed as its load begins, so that the other
+// edition's counterpart loads beside it and stays when the first one fails;
+// a page outside the site is not followed at all.
+TEST_F(ViewWebKit, AFailedNavigationLeavesTheCounterpartWhereItWent)
 {
     OpenPair();
     Host().pairing.EnableMirroring();
@@ -287,12 +290,16 @@ TEST_F(ViewWebKit, FailedNavigationsAreNotFollowed)
         const char* name;
         CTALVERNView* view;
         std::string target;
+        CTALVERNView* other;
         std::string otherHost;
+        std::optional<std::string> counterpart;
     };
     const Case cases[] = {
-        {"connection refused in the Korean view", m_kr,
-         "https://127.0.0.2:" + std::to_string(ClosedPort()) + "/ko-kr/game/", s_site->Hosts().us},
-        {"not found in the US view", m_us, UsUrl("/en-us/game/kr-only/"), s_site->Hosts().kr},
+        {"connection refused outside the site, in the Korean view", m_kr,
+         "https://127.0.0.2:" + std::to_string(ClosedPort()) + "/ko-kr/game/", m_us, s_site->Hosts().us,
+         std::nullopt},
+        {"not found in the US view", m_us, UsUrl("/en-us/game/kr-only/"), m_kr, s_site->Hosts().kr,
+         KrUrl("/ko-kr/game/kr-only/")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,11 +308,15 @@ TEST_F(ViewWebKit, FailedNavigationsAreNotFollowed)
 
         ASSERT_EQ(c.view->Browser()->Navigate(U16(c.target)), platform::HResult::Ok);
         WaitForCompletions(*c.view, 1);
-
-        EXPECT_THAT(Host().completions, testing::ElementsAre(IsCompletion(false, c.target)))
-            << testing::PrintToString(Host().completions);
+        EXPECT_THAT(CompletionsOf(*c.view), testing::ElementsAre(IsCompletion(false, c.target)));
+        if (c.counterpart) {
+            WaitForCompletions(*c.other, 1);
+            EXPECT_THAT(CompletionsOf(*c.other), testing::ElementsAre(IsCompletion(true, *c.counterpart)));
+            EXPECT_THAT(RequestsTo(c.otherHost), testing::ElementsAre(IsRequest("/ko-kr/game/kr-only/", 200)));
+        } else {
+            EXPECT_THAT(RequestsTo(c.otherHost), testing::IsEmpty());
+        }
         EXPECT_TRUE(Host().pairing.m_engine.OwesNothing());
-        EXPECT_THAT(RequestsTo(c.otherHost), testing::IsEmpty());
     }
     // The missing page was really asked for.
     EXPECT_THAT(RequestsTo(s_site->Hosts().us), testing::ElementsAre(IsRequest("/en-us/game/kr-only/", 404)));

@@ -106,12 +106,13 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
                               "link.search = '?ms=" +
                                   std::to_string(kSlowMs) + "'; link.click(); 0"));
     const std::string usSlow = UsUrl("/en-us/game/slow/?ms=" + std::to_string(kSlowMs));
-    ASSERT_TRUE(WaitForPage(us, usSlow));
-    // The mirrored navigation is under way in the Korean view.
+    // The mirrored navigation is under way in the Korean view, sent as the
+    // US one began.
     ASSERT_TRUE(RunUntil([&] { return WebViewOf(korean)->IsBusy() && !NothingOwed(); }, kLoadTimeout));
     const wxWeakRef<wxWebView> koreanWebView(WebViewOf(korean));
     ASSERT_TRUE(wxDocManager::GetDocumentManager()->CloseDocument(documents[0], true));
     RunUntil([&] { return !koreanWebView; }, kLoadTimeout);
+    ASSERT_TRUE(WaitForPage(us, usSlow));
 
     EXPECT_FALSE(koreanWebView) << "the browser outlived its view";
     ASSERT_EQ(Documents(), std::vector<wxDocument*>{documents[1]});

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -117,16 +118,30 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
                       "이 페이지를 실행하던 프로세스가 예기치 않게 끝났습니다.");
         }
         // Only the navigation cut short completes; bringing a page back is
-        // none, so nothing is mirrored.
-        ASSERT_EQ(completions->size(), kill.whileLoading ? 1u : 0u);
+        // none. The US view followed the click as it began, and the page
+        // that came back in its place.
+        std::vector<Completion> korean;
+        std::copy_if(completions->begin(), completions->end(), std::back_inserter(korean),
+                     [&](const Completion& completion) { return completion.view == m_kr; });
+        ASSERT_EQ(korean.size(), kill.whileLoading ? 1u : 0u);
         if (kill.whileLoading) {
-            EXPECT_EQ(completions->front().view, m_kr);
-            EXPECT_FALSE(completions->front().isSuccess);
+            EXPECT_FALSE(korean.front().isSuccess);
         }
-        const auto requests = Site().Requests();
-        EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
-                                 [](const auto& request) { return request.host == Site().Hosts().us; }));
-        EXPECT_EQ(SourceOf(*m_us), usSource);
+        std::multiset<std::string> usRequests;
+        const auto usAsked = [&] {
+            usRequests.clear();
+            for (const auto& request : Site().Requests()) {
+                if (request.host == Site().Hosts().us)
+                    usRequests.insert(request.path);
+            }
+            return usRequests;
+        };
+        const std::multiset<std::string> followed =
+            kill.whileLoading ? std::multiset<std::string>{"/en-us/game/slow/?ms=3000", "/en-us/game/"}
+                              : std::multiset<std::string>{};
+        EXPECT_TRUE(RunUntil([&] { return usAsked() == followed; }, kLoadTimeout))
+            << testing::PrintToString(usRequests);
+        EXPECT_TRUE(WaitForPage(*m_us, usSource));
         const auto processes = EngineProcesses();
         EXPECT_NE(std::find(processes.begin(), processes.end(), usProcess), processes.end())
             << "the US view's web process went too";

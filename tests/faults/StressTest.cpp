@@ -243,10 +243,10 @@ protected:
     }
 
     // Every navigation following sent came out of the event that follows it
-    // in the log (the handler that logs it runs after the view's): a commit
-    // of one in-site page of the other view, translated; or the same view
-    // beginning the followed page that overtook its user's own, which the
-    // view is sent back to.
+    // in the log (the handler that logs it runs after the view's): the start
+    // or the commit of one in-site page of the other view, translated; or
+    // the same view beginning the followed page that overtook its user's
+    // own, which the view is sent back to.
     void ExpectEverySentNavigationOwedToOneCompletion() const
     {
         const site::SiteTable& table = *wxGetApp().m_site;
@@ -257,10 +257,14 @@ protected:
             ASSERT_LT(i + 1, m_log.size()) << "sent with no completion";
             const Event& cause = m_log[i + 1];
             ASSERT_NE(cause.what, Event::What::Sent) << "two navigations sent for one commit";
-            if (cause.what == Event::What::Started) {
-                EXPECT_EQ(cause.view, m_log[i].view);
+            if (cause.what == Event::What::Started && cause.view == m_log[i].view) {
                 EXPECT_EQ(cause.initiator, site::NavigationCause::Program);
                 EXPECT_TRUE(table.IsInEdition(U16(m_log[i].url), cause.view->m_nRegion)) << m_log[i].url;
+                continue;
+            }
+            if (cause.what == Event::What::Started) {
+                EXPECT_TRUE(table.IsInEdition(U16(cause.url), cause.view->m_nRegion)) << cause.url;
+                EXPECT_EQ(table.TranslateUrl(U16(cause.url), cause.view->m_nRegion), U16(m_log[i].url)) << cause.url;
                 continue;
             }
             ASSERT_EQ(cause.what, Event::What::Committed) << "sent on a completion";

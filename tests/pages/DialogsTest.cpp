@@ -318,35 +318,46 @@ TEST_F(Logins, CancelStaysAndALoginLivesForTheSession)
 {
     const std::string path = "game/requests/login/";
     // Cancelled: the engine gives the navigation up and the page before it
-    // stays, in both editions.
+    // stays, in both editions, each of which asked as the other followed.
     m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
-    ASSERT_TRUE(RunUntil([&] { return m_dialogs->questions.size() == 1; }, app_test::kLoadTimeout));
+    ASSERT_TRUE(RunUntil([&] { return m_dialogs->questions.size() == 2; }, app_test::kLoadTimeout));
     app_test::WaitForRest();
     EXPECT_EQ(app_test::SourceOf(*m_kr), Url(RegionKr, "game/"));
     EXPECT_EQ(app_test::SourceOf(*m_us), Url(RegionUs, "game/"));
     EXPECT_EQ(CountRequests(RegionKr, path), 1u);
-    ASSERT_EQ(m_dialogs->questions.size(), 1u);
-    const auto* asked = std::get_if<platform::LoginRequest>(&m_dialogs->questions[0].request);
-    ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->realm.utf8_string(), "TALVERN test");
-    EXPECT_EQ(asked->host, app_test::Site().Hosts().kr);
-    EXPECT_FALSE(asked->isRetry);
-    EXPECT_EQ(m_dialogs->questions[0].inFront, RegionKr);
+    ASSERT_EQ(m_dialogs->questions.size(), 2u);
+    for (const auto& question : m_dialogs->questions) {
+        SCOPED_TRACE(question.asker.region);
+        const auto* asked = std::get_if<platform::LoginRequest>(&question.request);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->realm.utf8_string(), "TALVERN test");
+        EXPECT_EQ(asked->host, question.asker.region == RegionKr ? app_test::Site().Hosts().kr
+                                                                 : app_test::Site().Hosts().us);
+        EXPECT_FALSE(asked->isRetry);
+        EXPECT_EQ(question.inFront, question.asker.region);
+    }
+    EXPECT_NE(m_dialogs->questions[0].asker.region, m_dialogs->questions[1].asker.region);
 
     // A wrong password is asked again as a retry; the right one logs in, and
     // the US view follows and logs in too.
     m_dialogs->questions.clear();
-    const platform::Login wrong{"talvern", "wrong"};
-    const platform::Login right{"talvern", "test-password"};
-    m_dialogs->answers = {std::optional(wrong), std::optional(right), std::optional(right)};
+    m_dialogs->loginFor = [](const PageAsker& asker, const platform::LoginRequest& request) {
+        const bool wrong = asker.region == RegionKr && !request.isRetry;
+        return std::optional(platform::Login{"talvern", wrong ? "wrong" : "test-password"});
+    };
     m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
     ASSERT_TRUE(WaitForBoth(path));
     EXPECT_TRUE(LoggedIn(*m_kr));
     EXPECT_TRUE(RunUntil([&] { return LoggedIn(*m_us); }, app_test::kLoadTimeout));
-    ASSERT_EQ(m_dialogs->questions.size(), 3u);
-    EXPECT_TRUE(std::get<platform::LoginRequest>(m_dialogs->questions[1].request).isRetry);
-    EXPECT_EQ(m_dialogs->questions[2].asker.region, RegionUs);
-    EXPECT_EQ(m_dialogs->questions[2].inFront, RegionUs);
+    std::vector<bool> koreanRetries;
+    for (const auto& question : m_dialogs->questions) {
+        EXPECT_EQ(question.inFront, question.asker.region);
+        if (question.asker.region == RegionKr)
+            koreanRetries.push_back(std::get<platform::LoginRequest>(question.request).isRetry);
+    }
+    EXPECT_EQ(koreanRetries, (std::vector<bool>{false, true}));
+    EXPECT_EQ(m_dialogs->questions.size(), 3u);
+    m_dialogs->loginFor = nullptr;
 
     // Kept for the session: no question the next time.
     ASSERT_NO_FATAL_FAILURE(ShowInBoth("game/news/"));

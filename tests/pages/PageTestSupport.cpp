@@ -48,7 +48,9 @@ void AnsweringDialogs::AskLogin(wxWindow*, const PageAsker& asker, const platfor
 {
     questions.push_back({request, asker, ViewInFront()});
     std::optional<platform::Login> login;
-    if (!answers.empty() && std::holds_alternative<std::optional<platform::Login>>(answers.front())) {
+    if (loginFor) {
+        login = loginFor(asker, request);
+    } else if (!answers.empty() && std::holds_alternative<std::optional<platform::Login>>(answers.front())) {
         login = std::get<std::optional<platform::Login>>(answers.front());
         answers.pop_front();
     }

@@ -11,6 +11,7 @@
 #include <wx/mousestate.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -46,6 +47,8 @@ public:
     void GiveUpAll() override {}
 
     std::deque<Answer> answers;
+    // Logins answered by who asks, in place of `answers`, when set.
+    std::function<std::optional<platform::Login>(const PageAsker&, const platform::LoginRequest&)> loginFor;
     bool blockWhenOffered = false;
     std::vector<Question> questions;
 };

@@ -1,7 +1,7 @@
 // The following engine against a simulated pair of browsers: loads that
-// commit and complete after a latency, redirects, failures, pages that send
-// themselves on, moves within a document, and the user clicking in either
-// view. The engine's commands are carried out as the browser layer would.
+// start, commit and complete after a latency, redirects, failures, pages
+// that send themselves on, moves within a document, and the user clicking in
+// either view. The engine's commands are carried out as the browser layer would.
 #include "site/FollowingEngine.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,8 @@ struct Answer {
     std::u16string finalUrl;
     int status = 200;
     std::optional<std::u16string> sendsOnTo;
+    // A file, saved: no page of its own, the view stays where it was.
+    bool file = false;
 };
 
 Answer Serve(const std::u16string& url)
@@ -47,6 +49,13 @@ Answer Serve(const std::u16string& url)
         answer.status = 404;
     if (is(RegionKr, u"away"))
         answer.finalUrl = u"https://kr.test/elsewhere/";
+    // Redirected within the site: in the US edition only, or in both.
+    if (is(RegionUs, u"moved") || is(RegionUs, u"moved-both") || is(RegionKr, u"moved-both"))
+        answer.finalUrl = url.substr(0, url.find(u"moved")) + u"news/1";
+    if (is(RegionUs, u"gone"))
+        answer.status = 404;
+    if (url.find(u"file") != std::u16string::npos)
+        answer.file = true;
     if (is(RegionKr, u"ping-a"))
         answer.sendsOnTo = PageOf(RegionKr, u"ping-b");
     if (is(RegionUs, u"ping-b"))
@@ -77,8 +86,10 @@ public:
         std::vector<Entry> history;
         std::size_t at = 0;
         int document = 0;
-        // The user typed into the page shown.
+        // The user typed into the page shown, and the document the engine
+        // last heard of typing in.
         bool typed = false;
+        int typingHeardIn = 0;
         // When the engine hears of the view's latest event.
         site::FollowClock::time_point lastDelivery{};
 
@@ -118,6 +129,13 @@ public:
         StartLoad(view, std::move(url), NavigationCause::User);
     }
 
+    // A form that sends data.
+    void SubmitForm(View& view, std::u16string url)
+    {
+        UserActs(view, url);
+        StartLoad(view, std::move(url), NavigationCause::User, 0, true);
+    }
+
     // Back (-1) or Forward (+1) as the user gives it.
     void Step(View& view, int offset)
     {
@@ -140,7 +158,10 @@ public:
     void Type(View& view)
     {
         view.typed = true;
-        Post(view, [this](const site::FollowContext& c) { return m_engine.InputTyped(c); });
+        Post(view, [this, &view, document = view.document](const site::FollowContext& c) {
+            view.typingHeardIn = document;
+            return m_engine.InputTyped(c);
+        });
     }
 
     void SetFollowing(bool on, View& active)
@@ -226,7 +247,9 @@ private:
                     ++pageStartedFollowsSinceUser;
                 else if (to.id == m_lastUserView)
                     ++userFollowsIntoLastUserView;
-                if (to.typed && !m_overriding)
+                // Only typing the engine has heard of: one that the engine
+                // hears of later is a race no one wins.
+                if (to.typed && to.typingHeardIn == to.document && !m_overriding)
                     ++followsIntoTypedPages;
                 if (!GoThroughHistoryTo(to, navigate->historyOffset, navigate->url))
                     StartLoad(to, navigate->url, NavigationCause::Program);
@@ -263,8 +286,8 @@ private:
         } else {
             view.history[view.at].url = url;
         }
-        Post(view, [this, url, addsEntry](const site::FollowContext& c) {
-            return m_engine.SameDocumentNavigation(c, url, addsEntry);
+        Post(view, [this, url, addsEntry, movedAt = m_now](const site::FollowContext& c) {
+            return m_engine.SameDocumentNavigation(c, url, addsEntry, 0, movedAt);
         });
     }
 
@@ -286,16 +309,14 @@ private:
         }
         view.at += offset;
         view.url = entry.url;
-        Post(view, [this, url = entry.url, offset](const site::FollowContext& c) {
-            return m_engine.SameDocumentNavigation(c, url, false, offset);
+        Post(view, [this, url = entry.url, offset, movedAt = m_now](const site::FollowContext& c) {
+            return m_engine.SameDocumentNavigation(c, url, false, offset, movedAt);
         });
     }
 
     // As the layer reports it: a load still running is superseded first.
-    void StartLoad(View& view, std::u16string url, NavigationCause cause, int historyOffset = 0)
+    void StartLoad(View& view, std::u16string url, NavigationCause cause, int historyOffset = 0, bool sendsData = false)
     {
-        if (cause == NavigationCause::User)
-            pageStartedFollowsSinceUser = 0;
         if (view.load != 0) {
             Post(view, [this](const site::FollowContext& c) {
                 return m_engine.NavigationCompleted(c, {.kind = site::CompletionKind::Superseded});
@@ -303,14 +324,25 @@ private:
         }
         const int load = ++m_loads;
         view.load = load;
-        Post(view, [this, url, cause, decidedAt = m_now](const site::FollowContext& c) {
-            return m_engine.NavigationStarted(c, url, cause, decidedAt);
+        Post(view, [this, url, cause, historyOffset, sendsData, decidedAt = m_now](const site::FollowContext& c) {
+            // Counted from when the engine hears of the user's navigation.
+            if (cause == NavigationCause::User)
+                pageStartedFollowsSinceUser = 0;
+            return m_engine.NavigationStarted(
+                c, url, cause, {.decidedAt = decidedAt, .historyOffset = historyOffset, .sendsData = sendsData});
         });
         const Answer answer = Serve(url);
         const Duration commitAfter = latency(view);
         At(commitAfter, [this, &view, load, answer, cause, historyOffset] {
             if (view.load != load)
                 return;
+            if (answer.file) {
+                view.load = 0;
+                Post(view, [this](const site::FollowContext& c) {
+                    return m_engine.NavigationCompleted(c, {.kind = site::CompletionKind::Superseded});
+                });
+                return;
+            }
             Commit(view, answer.finalUrl, historyOffset);
             Post(
                 view,
@@ -378,7 +410,7 @@ bool HasNotice(const Pair& pair, NotFollowedReason reason, site::SiteRegion edit
     return false;
 }
 
-TEST(Following, AUserClickIsFollowedAtCommitAndTheEchoIsAbsorbed)
+TEST(Following, AUserClickIsFollowedAsItBeginsAndTheEchoIsAbsorbed)
 {
     Pair pair;
     pair.Click(pair.Us(), PageOf(RegionUs, u"news/1?tab=a#top"));
@@ -459,10 +491,10 @@ TEST(Following, ADefaultPortInTheSettingsMatchesTheEnginesUrls)
     const site::SiteTable table({"kr.test:443", "us.test:443"});
     site::FollowingEngine engine;
     const site::FollowContext context{table, {1, RegionUs}, site::PairView{2, RegionKr}, true, {}};
-    engine.NavigationStarted(context, u"https://us.test/en-us/news/", NavigationCause::User);
-    const auto commands = engine.NavigationCommitted(context, u"https://us.test/en-us/news/", 200);
+    const auto commands = engine.NavigationStarted(context, u"https://us.test/en-us/news/", NavigationCause::User);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(std::get<site::NavigateView>(commands[0]), (site::NavigateView{2, u"https://kr.test/ko-kr/news/"}));
+    EXPECT_TRUE(engine.NavigationCommitted(context, u"https://us.test/en-us/news/", 200).empty());
 }
 
 TEST(Following, APageThatReloadsItselfDoesNotReloadItsCounterpart)
@@ -513,14 +545,75 @@ TEST(Following, ALoneViewIsNeverItsOwnCounterpart)
     EXPECT_TRUE(pair.Notices().empty());
 }
 
-TEST(Following, FailuresAreReportedAndNeverFollowed)
+// The counterpart, sent as the navigation began, keeps the page it loaded;
+// the failure is told and never followed.
+TEST(Following, AFailureIsReportedAndTheCounterpartKeepsItsPage)
+{
+    for (const auto& [page, counterpartStatus] : {std::pair{u"gone", 200}, std::pair{u"missing", 404}}) {
+        SCOPED_TRACE(testing::Message() << std::string(page, page + 4));
+        Pair pair;
+        pair.Click(pair.Us(), PageOf(RegionUs, page));
+        pair.Run();
+        EXPECT_EQ(pair.navigationsSent, 1);
+        EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, page));
+        ASSERT_TRUE(HasNotice(pair, NotFollowedReason::PageFailed, RegionUs));
+        EXPECT_EQ(pair.Notices().front().httpStatus, 404);
+        EXPECT_EQ(HasNotice(pair, NotFollowedReason::PageFailed, RegionKr), counterpartStatus == 404);
+        EXPECT_TRUE(pair.Engine().OwesNothing());
+    }
+}
+
+// The counterpart's request leaves with the first edition's; where a
+// redirect takes the first edition, the counterpart goes too, once.
+TEST(Following, TheCounterpartIsSentAsTheNavigationBeginsAndAgainOnlyAfterARedirect)
+{
+    struct Case {
+        const char* name;
+        const char16_t* page;
+        int navigationsSent;
+    } const cases[] = {
+        {"as predicted", u"news/2", 1},
+        {"redirected in the US edition only", u"moved", 2},
+        {"redirected the same way in both", u"moved-both", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair;
+        pair.latency = [](const Pair::View& view) { return view.region == RegionKr ? 80ms : 50ms; };
+        pair.Click(pair.Us(), PageOf(RegionUs, c.page));
+        pair.Advance(1ms);
+        EXPECT_EQ(pair.navigationsSent, 1) << "the counterpart was not sent as the navigation began";
+        pair.Run();
+        EXPECT_EQ(pair.navigationsSent, c.navigationsSent);
+        EXPECT_EQ(pair.Kr().url, kTable.TranslateUrl(pair.Us().url, RegionUs));
+        EXPECT_TRUE(pair.Engine().OwesNothing());
+    }
+}
+
+// A click on a file saves it and shows no page; the counterpart, sent along
+// as the click began, is answered with its file too, which it leaves alone.
+TEST(Following, AClickOnAFileLeavesBothViewsWhereTheyWere)
 {
     Pair pair;
-    pair.Click(pair.Us(), PageOf(RegionUs, u"missing"));
+    pair.Click(pair.Us(), PageOf(RegionUs, u"news/1"));
     pair.Run();
+    pair.Click(pair.Us(), PageOf(RegionUs, u"file"));
+    pair.Run();
+    EXPECT_EQ(pair.Us().url, PageOf(RegionUs, u"news/1"));
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/1"));
+    EXPECT_EQ(pair.Kr().history.size(), pair.Us().history.size());
+    EXPECT_TRUE(pair.Engine().OwesNothing());
+}
+
+TEST(Following, AFormThatSendsDataIsFollowedOnceItCommits)
+{
+    Pair pair;
+    pair.SubmitForm(pair.Us(), PageOf(RegionUs, u"news/2"));
+    pair.Advance(10ms);
     EXPECT_EQ(pair.navigationsSent, 0);
-    ASSERT_TRUE(HasNotice(pair, NotFollowedReason::PageFailed, RegionKr));
-    EXPECT_EQ(pair.Notices().back().httpStatus, 404);
+    pair.Run();
+    EXPECT_EQ(pair.navigationsSent, 1);
+    EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, u"news/2"));
 }
 
 TEST(Following, CommitThenFailureLeavesTheCounterpartWhereItWasSent)
@@ -528,8 +621,8 @@ TEST(Following, CommitThenFailureLeavesTheCounterpartWhereItWasSent)
     site::FollowingEngine engine;
     const site::FollowContext us{kTable, {1, RegionUs}, site::PairView{2, RegionKr}, true, {}};
     const site::FollowContext kr{kTable, {2, RegionKr}, site::PairView{1, RegionUs}, true, {}};
-    engine.NavigationStarted(us, PageOf(RegionUs, u"a"), NavigationCause::User);
-    ASSERT_EQ(engine.NavigationCommitted(us, PageOf(RegionUs, u"a"), 200).size(), 1u);
+    ASSERT_EQ(engine.NavigationStarted(us, PageOf(RegionUs, u"a"), NavigationCause::User).size(), 1u);
+    EXPECT_TRUE(engine.NavigationCommitted(us, PageOf(RegionUs, u"a"), 200).empty());
     const auto failed = engine.NavigationCompleted(
         us, {.kind = site::CompletionKind::Failed, .error = u"connection dropped"});
     ASSERT_EQ(failed.size(), 1u);
@@ -591,8 +684,7 @@ TEST(Following, EditionsReopenedTogetherEachOweTheirFirstPage)
     EXPECT_TRUE(engine.OwesNothing());
 
     // From then on each is followed.
-    engine.NavigationStarted(kr, PageOf(RegionKr, u"game/"), NavigationCause::User);
-    const auto commands = engine.NavigationCommitted(kr, PageOf(RegionKr, u"game/"), 200);
+    const auto commands = engine.NavigationStarted(kr, PageOf(RegionKr, u"game/"), NavigationCause::User);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(std::get<site::NavigateView>(commands[0]), (site::NavigateView{3, PageOf(RegionUs, u"game/")}));
 }
@@ -731,9 +823,10 @@ TEST(Following, TwoClicksInTheTwoViewsAMomentApartEndOnTheLaterOne)
     }
 }
 
-// Random interleavings: clicks, Back and Forward, moves and typing in either
-// view at random times, loads with random latencies, events that reach the
-// engine late, redirects, failures, pages that send themselves on. Once
+// Random interleavings: clicks, forms that send data, Back and Forward, moves
+// and typing in either view at random times, loads with random latencies,
+// events that reach the engine late, redirects in one edition or both,
+// failures in one edition or both, pages that send themselves on. Once
 // everything has settled the view the user acted in last shows what the
 // user asked for and the other its counterpart (unless the loop guard
 // stopped a chain or typed text kept it), pages that sent themselves on
@@ -741,10 +834,10 @@ TEST(Following, TwoClicksInTheTwoViewsAMomentApartEndOnTheLaterOne)
 // nothing is owed.
 TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
 {
-    const std::u16string pages[] = {u"news/1", u"news/2?q=1#f", u"missing", u"away",
-                                    u"ping-a", u"ping-b",       u"app/",    u"news/3"};
+    const std::u16string pages[] = {u"news/1", u"news/2?q=1#f", u"missing", u"away", u"ping-a",    u"ping-b",
+                                    u"app/",   u"news/3",       u"moved",   u"gone", u"moved-both"};
     std::mt19937 random(20261218);
-    for (int run = 0; run < 600; ++run) {
+    for (int run = 0; run < 3000; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         Pair pair;
         const int krSlow = static_cast<int>(random() % 3);
@@ -772,10 +865,13 @@ TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
             } else if (kind == 3 && run % 4 == 1) {
                 pair.Type(view);
                 typed = true;
+            } else if (kind == 4 && run % 3 == 2) {
+                pair.SubmitForm(view, PageOf(view.region, page));
             } else {
                 pair.Click(view, PageOf(view.region, page));
             }
-            pair.Advance(Duration(random() % 700));
+            // Two actions at the same moment have no later one.
+            pair.Advance(Duration(1 + random() % 700));
         }
         pair.Run(120s);
         ASSERT_TRUE(pair.Quiet()) << "pages kept sending each other on";
@@ -791,7 +887,8 @@ TEST(FollowingProperty, QuiescentPairsCorrespondToTheLastUserAction)
         Pair::View& last = pair.lastUserView() == 1 ? pair.Kr() : pair.Us();
         const Pair::View& other = pair.Other(last);
         const Answer asked = Serve(pair.lastUserUrl());
-        if (!asked.sendsOnTo) {
+        // A file leaves the view on the page it showed.
+        if (!asked.sendsOnTo && !asked.file) {
             EXPECT_EQ(last.url, asked.finalUrl) << "the last user action was undone";
         }
         const Answer shown = Serve(last.url);

@@ -61,14 +61,16 @@ TEST_F(Mirroring, EitherEditionIsFollowedIntoTheOtherDocumentAndTheEchoIsAbsorbe
     EXPECT_EQ(kr.navigations, std::vector<std::u16string>{u"https://kr.talvern.com/ko-kr/game/"});
 }
 
-TEST_F(Mirroring, FailuresAndPagesOutsideTheSiteAreReportedNotFollowed)
+// The counterpart of a page that fails was sent as its load began, and stays.
+TEST_F(Mirroring, AFailureIsReportedAndAPageOutsideTheSiteIsNotFollowed)
 {
     Load(us, u"https://us.talvern.com/en-us/game/kr-only/", NavigationCause::User, false);
+    Load(kr, u"https://kr.talvern.com/ko-kr/game/kr-only/", NavigationCause::Program);
     Load(us, u"https://other.test/share?u=" + kUsNews);
-    EXPECT_TRUE(kr.navigations.empty());
+    EXPECT_EQ(kr.navigations, std::vector<std::u16string>{u"https://kr.talvern.com/ko-kr/game/kr-only/"});
     ASSERT_EQ(views.notices.size(), 2u);
     EXPECT_EQ(views.notices[0],
-              (site::FollowingNotice{.edition = RegionKr, .reason = site::NotFollowedReason::PageFailed}));
+              (site::FollowingNotice{.edition = RegionUs, .reason = site::NotFollowedReason::PageFailed}));
     EXPECT_EQ(views.notices[1].reason, site::NotFollowedReason::OutsideSite);
 }
 
@@ -106,7 +108,11 @@ TEST_F(Mirroring, AStepThroughTheHistoryIsAStepInTheCounterpartWhereItCanBe)
                              .httpStatus = 200,
                              .historyOffset = -1};
         UserCommandIn(us);
-        Event(us, ViewEvent::Kind::Starting, kUsNews, NavigationCause::Program);
+        site::FollowNavigationEvent(state, table, views, us,
+                                    {.kind = ViewEvent::Kind::Starting,
+                                     .url = kUsNews,
+                                     .cause = NavigationCause::Program,
+                                     .historyOffset = -1});
         site::FollowNavigationEvent(state, table, views, us, back);
         EXPECT_EQ(kr.steps, (std::vector<std::pair<int, std::u16string>>{{-1, kKrNews}}));
         EXPECT_EQ(kr.navigations.size(), counterpartHasIt ? 0u : 1u);

@@ -452,9 +452,9 @@ TEST_F(WorkspaceTest, StatusBarAndTabShowWhatTheActiveViewIsDoing)
         << tabText().utf8_string();
 }
 
-// The Korean page takes its time while the US tab is the active one: the
-// status bar says that the Korean edition is loading, then that the US one
-// is, as it follows, and nothing once both have loaded.
+// The Korean page takes its time while the US tab is the active one and has
+// followed it at once: the status bar says that the Korean edition is
+// loading, and nothing once both have loaded.
 TEST_F(WorkspaceTest, AnEditionLoadingInTheTabNotActiveIsShown)
 {
     ShowBoth("game/");
@@ -466,11 +466,14 @@ TEST_F(WorkspaceTest, AnEditionLoadingInTheTabNotActiveIsShown)
     EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 "); }, kEventTimeout))
         << StatusText(kProgressPane).utf8_string();
     EXPECT_EQ(wxDocManager::GetDocumentManager()->GetCurrentView(), m_us);
-    EXPECT_EQ(StatusText(kAddressPane), wxString::FromUTF8(UsUrl("/en-us/game/"))) << "the US view is the active one";
+    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/" + path)));
+    EXPECT_TRUE(RunUntil([&] { return StatusText(kAddressPane) == wxString::FromUTF8(UsUrl("/en-us/" + path)); },
+                         kEventTimeout))
+        << "the US view is the active one";
+    EXPECT_TRUE(StatusText(kProgressPane).StartsWith(L"한국판 불러오는 중 ")) << StatusText(kProgressPane).utf8_string();
     EXPECT_EQ(CountRequests(Site().Hosts().kr, "/ko-kr/" + path), 0u) << "the slow page came too soon";
 
     ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/" + path)));
-    ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/" + path)));
     EXPECT_TRUE(RunUntil([] { return StatusText(kProgressPane).empty(); }, kEventTimeout))
         << StatusText(kProgressPane).utf8_string();
 }
