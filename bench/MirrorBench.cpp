@@ -1,5 +1,5 @@
-// The cost following adds to one page load: from a view's navigation-committed
-// event to its counterpart's Navigate call, through the event handler, the
+// The cost following adds to one page load: from the event of a view's load
+// starting to its counterpart's Navigate call, through the event handler, the
 // report's conversion to following's terms, the following decision with the program's own site table and a 100-character
 // URL, and the counterpart lookup. Only the engine and the framework's
 // document list are stand-ins: the browsers below load nothing and the two
@@ -56,13 +56,15 @@ public:
 
     void RaiseCompleted(platform::ICoreWebView2NavigationCompletedEventArgs* args) { m_handler->Invoke(this, args); }
     void Raise(const platform::NavigationEvent& event) { m_eventHandler->Invoke(this, &event); }
-    // A whole load as the layer reports it; the Committed event is raised by `commit`.
-    template <class Commit>
-    void Load(const std::u16string& url, site::NavigationCause initiator, Commit&& commit,
+    // A whole load as the layer reports it; the Starting and Committed events
+    // are raised by `start` and `commit`.
+    template <class Start, class Commit>
+    void Load(const std::u16string& url, site::NavigationCause initiator, Start&& start, Commit&& commit,
               platform::ICoreWebView2NavigationCompletedEventArgs* args)
     {
         source = url;
-        Raise({.kind = platform::NavigationEvent::Kind::Starting, .url = url, .cause = initiator});
+        start(platform::NavigationEvent{
+            .kind = platform::NavigationEvent::Kind::Starting, .url = url, .cause = initiator});
         commit(platform::NavigationEvent{
             .kind = platform::NavigationEvent::Kind::Committed, .url = url, .cause = initiator, .httpStatus = 200});
         RaiseCompleted(args);
@@ -160,12 +162,12 @@ double Percentile99(const std::vector<double>& samples)
     return sorted[static_cast<std::size_t>(rank)];
 }
 
-// A page of the US edition the user went to commits and the Korean view is
-// sent to its counterpart. The rest of both loads (the US one's start and
+// A load of the US edition the user began starts and the Korean view is
+// sent to its counterpart. The rest of both loads (the US one's commit and
 // completion, the whole Korean one, which following absorbs) runs outside
 // the measured time. Two pages alternate, so that the Korean view is never
 // already there.
-void BM_MirrorCompletion(benchmark::State& state)
+void BM_FollowStart(benchmark::State& state)
 {
     using platform::NavigationEvent;
     const site::SiteTable table(site::DefaultHosts());
@@ -178,27 +180,29 @@ void BM_MirrorCompletion(benchmark::State& state)
         const std::u16string& page = pages[iteration++ % 2];
         const std::u16string expected = table.TranslateUrl(page, site::RegionUs);
         const long before = pair.Kr().navigations;
-        Clock::time_point committed;
+        Clock::time_point started;
+        long afterStart = 0;
         pair.Us().Load(
             page, site::NavigationCause::User,
-            [&](const NavigationEvent& commit) {
-                committed = Clock::now();
-                pair.Us().Raise(commit);
+            [&](const NavigationEvent& start) {
+                started = Clock::now();
+                pair.Us().Raise(start);
+                afterStart = pair.Kr().navigations;
             },
-            args.Get());
-        if (pair.Kr().navigations != before + 1 || pair.Kr().source != expected) {
-            state.SkipWithError("the commit was not followed into the Korean view");
+            [&](const NavigationEvent& commit) { pair.Us().Raise(commit); }, args.Get());
+        if (afterStart != before + 1 || pair.Kr().navigations != before + 1 || pair.Kr().source != expected) {
+            state.SkipWithError("the start was not followed into the Korean view, once");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(pair.Kr().navigatedAt - committed).count());
+        state.SetIterationTime(std::chrono::duration<double>(pair.Kr().navigatedAt - started).count());
         pair.Kr().Load(
-            expected, site::NavigationCause::Program, [&](const NavigationEvent& commit) { pair.Kr().Raise(commit); },
-            args.Get());
+            expected, site::NavigationCause::Program, [&](const NavigationEvent& start) { pair.Kr().Raise(start); },
+            [&](const NavigationEvent& commit) { pair.Kr().Raise(commit); }, args.Get());
     }
 }
 // One completion per sample: what a single page load pays, caches as they are
 // after the rest of the program ran.
-BENCHMARK(BM_MirrorCompletion)
+BENCHMARK(BM_FollowStart)
     ->Iterations(1)
     ->Repetitions(20000)
     ->UseManualTime()
@@ -206,7 +210,7 @@ BENCHMARK(BM_MirrorCompletion)
     ->ReportAggregatesOnly()
     ->Unit(benchmark::kNanosecond);
 // A thousand completions back to back per sample: the warm steady state.
-BENCHMARK(BM_MirrorCompletion)
+BENCHMARK(BM_FollowStart)
     ->Iterations(1000)
     ->Repetitions(200)
     ->UseManualTime()
