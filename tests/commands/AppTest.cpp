@@ -137,6 +137,12 @@ std::vector<std::string> AppTest::Requests()
     std::vector<std::string> requests;
     for (const auto& request : Site().Requests())
         requests.push_back(request.host + " " + request.path);
+    return Sorted(std::move(requests));
+}
+
+std::vector<std::string> AppTest::Sorted(std::vector<std::string> requests)
+{
+    std::ranges::sort(requests);
     return requests;
 }
 
@@ -297,7 +303,7 @@ void AppTest::ExpectOutcome(Outcome outcome)
     } else {
         WaitForRequests(2);
         // The Korean view moves first; the US view is sent to the same page.
-        EXPECT_EQ(Requests(), (std::vector{Request(RegionKr, path), Request(RegionUs, path)}));
+        EXPECT_EQ(Requests(), Sorted({Request(RegionKr, path), Request(RegionUs, path)}));
     }
     EXPECT_EQ(Source(View(RegionKr)), Url(RegionKr, path));
     EXPECT_EQ(Source(View(RegionUs)), Url(RegionUs, path));

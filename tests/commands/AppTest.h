@@ -49,8 +49,11 @@ protected:
     static std::string Url(site::SiteRegion region, const std::string& path);
     // A request as the site's log shows it: "127.0.0.2:PORT /ko-kr/game/".
     static std::string Request(site::SiteRegion region, const std::string& path);
-    // Host and path of every request since the log was last cleared.
+    // Host and path of every request since the log was last cleared, sorted:
+    // the two editions' requests leave together, in either order.
     static std::vector<std::string> Requests();
+    // `requests` sorted, to be compared with Requests().
+    static std::vector<std::string> Sorted(std::vector<std::string> requests);
 
     // Until both editions have requested and finished loading `path`.
     static bool WaitForBoth(const std::string& path);

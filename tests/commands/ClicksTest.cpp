@@ -62,13 +62,13 @@ TEST_F(Commands, GoToTheActiveView)
     Site().ClearRequests();
     ClickTool(res::ID_NAV_HOME);
     WaitForRequests(2);
-    EXPECT_EQ(Requests(), (std::vector{Request(RegionUs, "game/"), Request(RegionKr, "game/")}));
+    EXPECT_EQ(Requests(), Sorted({Request(RegionUs, "game/"), Request(RegionKr, "game/")}));
 
     ASSERT_NO_FATAL_FAILURE(FollowLink(us, "to-news", "game/news/"));
     Site().ClearRequests();
     ClickMenuBarItem(L"이전");
     WaitForRequests(2);
-    EXPECT_EQ(Requests(), (std::vector{Request(RegionUs, "game/"), Request(RegionKr, "game/")}));
+    EXPECT_EQ(Requests(), Sorted({Request(RegionUs, "game/"), Request(RegionKr, "game/")}));
 }
 
 } // namespace

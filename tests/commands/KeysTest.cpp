@@ -32,7 +32,7 @@ TEST_F(ViewKeys, HIsHomeInEitherViewAndIsMirrored)
         ClickIntoPage(view);
         PressKey('h');
         WaitForRequests(2);
-        EXPECT_EQ(Requests(), (std::vector{Request(region, "game/"), Request(other, "game/")}));
+        EXPECT_EQ(Requests(), Sorted({Request(region, "game/"), Request(other, "game/")}));
         EXPECT_EQ(Source(View(RegionKr)), Url(RegionKr, "game/"));
         EXPECT_EQ(Source(View(RegionUs)), Url(RegionUs, "game/"));
     }
@@ -52,7 +52,7 @@ TEST_F(ViewKeys, BackAndForwardStepThroughTheOtherViewsHistoryToo)
     ClickIntoPage(kr);
     PressKey('b');
     WaitForRequests(2);
-    EXPECT_EQ(Requests(), (std::vector{Request(RegionKr, "game/news/"), Request(RegionUs, "game/news/")}));
+    EXPECT_EQ(Requests(), Sorted({Request(RegionKr, "game/news/"), Request(RegionUs, "game/news/")}));
     EXPECT_EQ(Source(us), Url(RegionUs, "game/news/"));
     EXPECT_TRUE(WebViewOf(kr).CanGoForward());
     EXPECT_TRUE(testing_support::RunUntil([&] { return WebViewOf(us).CanGoForward(); }, kLoadTimeout))
@@ -61,8 +61,7 @@ TEST_F(ViewKeys, BackAndForwardStepThroughTheOtherViewsHistoryToo)
     Site().ClearRequests();
     PressKey('f');
     WaitForRequests(2);
-    EXPECT_EQ(Requests(),
-              (std::vector{Request(RegionKr, "game/news/1?tab=a"), Request(RegionUs, "game/news/1?tab=a")}));
+    EXPECT_EQ(Requests(), Sorted({Request(RegionKr, "game/news/1?tab=a"), Request(RegionUs, "game/news/1?tab=a")}));
     EXPECT_EQ(Source(us), Url(RegionUs, "game/news/1?tab=a"));
     EXPECT_FALSE(WebViewOf(kr).CanGoForward());
     EXPECT_FALSE(WebViewOf(us).CanGoForward());

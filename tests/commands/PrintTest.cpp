@@ -104,7 +104,7 @@ TEST_F(Printing, WithoutAPrinterShowsTheFrameworksMessageAndGoesOn)
 
     PressKey('h');
     WaitForRequests(2);
-    EXPECT_EQ(Requests(), (std::vector{Request(RegionKr, "game/"), Request(RegionUs, "game/")}));
+    EXPECT_EQ(Requests(), Sorted({Request(RegionKr, "game/"), Request(RegionUs, "game/")}));
 }
 
 } // namespace

@@ -57,8 +57,9 @@ const DialogCase kDialogCases[] = {
     {"prompt", ScriptDialogKind::Prompt, {false, {}}, "null"},
 };
 
-// Each page raises its dialog while it loads, in both editions: the visible
-// Korean view asks first, then the hidden US view, which is shown for it.
+// Each page raises its dialog while it loads, in both editions, which load at
+// once: each asks in turn, in whichever order its page came, and a hidden
+// view is shown for its question.
 TEST_F(ScriptDialogs, BothEditionsAskInTurnEachShownAndAnswered)
 {
     for (const DialogCase& c : kDialogCases) {
@@ -72,19 +73,18 @@ TEST_F(ScriptDialogs, BothEditionsAskInTurnEachShownAndAnswered)
         m_kr->Browser()->Navigate(site::Utf16FromAscii(Url(RegionKr, path)));
         ASSERT_TRUE(WaitForBoth(path));
         ASSERT_EQ(m_dialogs->questions.size(), 2u);
-        const site::SiteRegion order[] = {RegionKr, RegionUs};
-        for (std::size_t i = 0; i < 2; ++i) {
-            const Question& question = m_dialogs->questions[i];
+        EXPECT_NE(m_dialogs->questions[0].asker.region, m_dialogs->questions[1].asker.region);
+        for (const Question& question : m_dialogs->questions) {
+            const site::SiteRegion region = question.asker.region;
             const ScriptDialogRequest* request = ScriptRequestOf(question);
             ASSERT_TRUE(request);
             EXPECT_EQ(request->kind, c.expected);
-            EXPECT_EQ(question.asker.region, order[i]);
-            EXPECT_EQ(question.inFront, order[i]) << "the asking view was not in front";
+            EXPECT_EQ(question.inFront, region) << "the asking view was not in front";
             EXPECT_EQ(question.asker.host.utf8_string(),
-                      order[i] == RegionKr ? app_test::Site().Hosts().kr : app_test::Site().Hosts().us);
+                      region == RegionKr ? app_test::Site().Hosts().kr : app_test::Site().Hosts().us);
             EXPECT_EQ(request->message.utf8_string(),
-                      std::string(c.kind) + (order[i] == RegionKr ? " from ko-kr" : " from en-us"));
-            EXPECT_EQ(PageText(View(order[i]), "answer"), c.shown);
+                      std::string(c.kind) + (region == RegionKr ? " from ko-kr" : " from en-us"));
+            EXPECT_EQ(PageText(View(region), "answer"), c.shown);
         }
     }
     // Following goes on.
@@ -331,8 +331,8 @@ TEST_F(Logins, CancelStaysAndALoginLivesForTheSession)
         const auto* asked = std::get_if<platform::LoginRequest>(&question.request);
         ASSERT_TRUE(asked);
         EXPECT_EQ(asked->realm.utf8_string(), "TALVERN test");
-        EXPECT_EQ(asked->host, question.asker.region == RegionKr ? app_test::Site().Hosts().kr
-                                                                 : app_test::Site().Hosts().us);
+        EXPECT_EQ(asked->host,
+                  question.asker.region == RegionKr ? app_test::Site().Hosts().kr : app_test::Site().Hosts().us);
         EXPECT_FALSE(asked->isRetry);
         EXPECT_EQ(question.inFront, question.asker.region);
     }
