@@ -185,7 +185,8 @@ TEST_F(CompareTest, APairWithAFailedOrOutsidePageIsNotComparedAndSaysWhy)
          L"비교하지 않았습니다: 한국판 페이지가 사이트 밖에 있습니다"},
         {"Korean page missing outside the site", RegionKr, "/elsewhere/",
          L"비교하지 않았습니다: 한국판 페이지를 불러오지 못했습니다 (HTTP 404)"},
-        {"US page missing", RegionUs, "/en-us/game/us-gone/",
+        // The Korean counterpart, sent along as the US load began, exists.
+        {"US page missing", RegionUs, "/en-us/game/kr-only/",
          L"비교하지 않았습니다: 미국판 페이지를 불러오지 못했습니다 (HTTP 404)"},
     };
     for (const NotComparedCase& c : cases) {
