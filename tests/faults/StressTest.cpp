@@ -217,13 +217,18 @@ protected:
             CTALVERNView& view = step % 2 == 0 ? *m_kr : *m_us;
             const Action& action = kActions[(step / 2) % std::size(kActions)];
             const std::size_t before = CompletionsOf(view);
+            const std::string from = SourceOf(view);
             if (!action.run(view))
                 continue;
             ++navigations;
             if (action.waits) {
-                EXPECT_TRUE(
-                    RunUntil([&] { return CompletionsOf(view) > before && !WebViewOf(view)->IsBusy(); }, kLoadTimeout))
-                    << action.name << " in " << SourceOf(view) << " never completed";
+                // A step to an entry of the document shown moves without a load.
+                EXPECT_TRUE(RunUntil(
+                    [&] {
+                        return (CompletionsOf(view) > before || SourceOf(view) != from) && !WebViewOf(view)->IsBusy();
+                    },
+                    kLoadTimeout))
+                    << action.name << " from " << from << " in " << SourceOf(view) << " never completed";
             } else {
                 // Left loading into the next step, once its load has begun.
                 EXPECT_TRUE(
