@@ -26,14 +26,12 @@ using testing_support::Output;
 using testing_support::ReadFile;
 
 constexpr auto kTimeout = 30s;
-// Mirroring is switched on 3 s after start.
-constexpr auto kMirroringOn = 3500ms;
 
-bool Requested(const testing_support::TestSite& site, const std::string& host, const std::string& path)
+std::size_t CountStartingWith(const testing_support::TestSite& site, const std::string& host, const std::string& path)
 {
     const auto requests = site.Requests();
-    return std::ranges::any_of(requests, [&](const testing_support::SiteRequest& request) {
-        return request.host == host && request.path == path;
+    return std::ranges::count_if(requests, [&](const testing_support::SiteRequest& request) {
+        return request.host == host && request.path.starts_with(path);
     });
 }
 
@@ -46,6 +44,13 @@ bool WaitFor(const std::function<bool()>& done)
         std::this_thread::sleep_for(50ms);
     }
     return true;
+}
+
+std::size_t VisibleProgramWindows()
+{
+    // Menus are windows of their own, without the process's id on them.
+    const std::string windows = Output("xdotool search --onlyvisible --classname talvern");
+    return std::ranges::count(windows, '\n');
 }
 
 // Lines of the toolkit's and the libraries' warnings and criticals.
@@ -66,7 +71,7 @@ std::vector<std::string> Warnings(const std::string& stderrText)
 
 TEST(QuietRun, StartFollowAndExitPrintNoWarning)
 {
-    const testing_support::TestSite site;
+    const testing_support::TestSite site(0, {"--subresources", "1"});
     const testing_support::TemporaryHome home("talvern-quiet-run");
     const auto stderrFile = home.Path() / "stderr.txt";
     ChildProgram program(TALVERN_PROGRAM, {},
@@ -76,7 +81,6 @@ TEST(QuietRun, StartFollowAndExitPrintNoWarning)
                           {"TALVERN_US_HOST", site.Hosts().us},
                           {"TALVERN_EXTRA_CERTIFICATE", site.CertificatePath()}},
                          stderrFile);
-    const auto started = std::chrono::steady_clock::now();
 
     std::string window;
     ASSERT_TRUE(WaitFor([&] {
@@ -86,22 +90,42 @@ TEST(QuietRun, StartFollowAndExitPrintNoWarning)
     })) << "no main window; stderr: "
         << ReadFile(stderrFile);
     window.erase(window.find('\n'));
-    ASSERT_TRUE(WaitFor([&] { return Requested(site, site.Hosts().us, "/en-us/game/"); }));
-    std::this_thread::sleep_for(std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  started + kMirroringOn - std::chrono::steady_clock::now())));
+    const std::string& kr = site.Hosts().kr;
+    const std::string& us = site.Hosts().us;
+    const auto usLoads = [&] { return CountStartingWith(site, us, "/en-us/game/load/done"); };
+    ASSERT_TRUE(WaitFor([&] { return usLoads() > 0; }));
 
-    // Keyboard focus into the US page, then its first article's link.
-    Output("xdotool mousemove --window " + window +
-           " 800 140 click 1 sleep 0.3 key --delay 60 Tab Tab sleep 0.3 key Return");
-    EXPECT_TRUE(WaitFor([&] {
-        return Requested(site, site.Hosts().us, "/en-us/game/news/1?tab=a") &&
-               Requested(site, site.Hosts().kr, "/ko-kr/game/news/1?tab=a");
-    })) << "the link was not followed and mirrored";
-    Output("xdotool key ctrl+shift+s sleep 1 key ctrl+shift+s sleep 1");
+    // Keyboard focus into the loaded US page, then its first article's link.
+    // Following is switched on a few seconds after start: until the Korean
+    // edition follows, the US tab goes home (H) and the link is taken again.
+    const auto followLink = [&] {
+        const std::size_t loads = usLoads();
+        Output("xdotool mousemove --window " + window + " 800 140 click 1 key --delay 60 Tab Tab Return");
+        return WaitFor([&] { return usLoads() > loads; });
+    };
+    ASSERT_TRUE(followLink()) << "the link was not followed";
+    while (CountStartingWith(site, kr, "/ko-kr/game/news/1?tab=a") == 0) {
+        const std::size_t loads = usLoads();
+        Output("xdotool key h");
+        ASSERT_TRUE(WaitFor([&] { return usLoads() > loads; }));
+        ASSERT_TRUE(followLink()) << "the link was not followed";
+    }
+    EXPECT_GT(CountStartingWith(site, us, "/en-us/game/news/1?tab=a"), 0U);
+
+    // All tabs in one group, then side by side again, each remembered at once.
+    const auto settingsFile = home.ConfigHome() / "TALVERN.conf";
+    for (const char* sideBySide : {"SideBySide=0", "SideBySide=1"}) {
+        Output("xdotool key ctrl+shift+s");
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(settingsFile).find(sideBySide) != std::string::npos; }))
+            << sideBySide;
+    }
 
     // The File menu, first in the menu bar at the window's top left, and
-    // Exit, its last item.
-    Output("xdotool mousemove --window " + window + " 20 12 click 1 sleep 0.7 key Up sleep 0.3 key Return");
+    // Exit, its last item, once the menu is up.
+    const std::size_t windows = VisibleProgramWindows();
+    Output("xdotool mousemove --window " + window + " 20 12 click 1");
+    ASSERT_TRUE(WaitFor([&] { return VisibleProgramWindows() > windows; }));
+    Output("xdotool key Up Return");
     EXPECT_EQ(program.WaitForExit(kTimeout), std::optional(0));
     EXPECT_EQ(Warnings(ReadFile(stderrFile)), std::vector<std::string>{}) << ReadFile(stderrFile);
 }
