@@ -213,7 +213,7 @@ void CTALVERNView::AttachBrowser(HResult result, platform::ICoreWebView2Controll
                                                               if (const auto view = self.lock())
                                                                   ViewHost::Get().PageScrolled(**view, place);
                                                           });
-    m_pWebView->Navigate(ViewHost::Get().FirstPageFor(m_nRegion));
+    m_pWebView->Navigate(ViewHost::Get().FirstPageFor(*this));
     platform::EventRegistrationToken token;
     m_pWebView->add_NavigationCompleted(WhileAlive(&CTALVERNView::OnNavigationCompleted), &token);
     m_pWebView->add_NavigationEvent(WhileAlive(&CTALVERNView::OnNavigationEvent), &token);

@@ -37,8 +37,8 @@ public:
 
     // The view has chosen its edition and started its browser.
     virtual void PlaceView(CTALVERNView& /*view*/) {}
-    // The page the new browser of a `region` view opens first.
-    virtual std::u16string FirstPageFor(site::SiteRegion region) { return Site().HomeUrlFor(region); }
+    // The page the new browser of `view` opens first, which moves no other view.
+    virtual std::u16string FirstPageFor(const CTALVERNView& view);
     // The user scrolled the page of `view` to `place` (see platform::PageScroller).
     virtual void PageScrolled(const CTALVERNView& /*view*/, const std::string& /*place*/) {}
     // The message pane of the main window's status bar.

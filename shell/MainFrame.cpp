@@ -218,7 +218,6 @@ void CMainFrame::OnTimer(wxTimerEvent& event)
         app.EnableFollowingAtStartup();
         break;
     case res::IDT_OPEN_US_VIEW: {
-        app.Pairing().HoldUsForStartup();
         wxCommandEvent newDocument(wxEVT_MENU, res::ID_FILE_NEW);
         ProcessWindowEvent(newDocument);
         break;

@@ -315,11 +315,9 @@ void CTALVERNApp::ReopenMissingEditions()
         const std::u16string shown = other ? other->CurrentUrl() : std::u16string();
         m_firstPages[region] = Following() && m_site->IsInSite(shown) ? m_site->TranslateUrl(shown, otherRegion)
                                                                       : m_site->HomeUrlFor(region);
-        // The first view of a run is the Korean one; the reopened view's own
-        // first page is followed by nobody.
+        // The first view of a run is the Korean one.
         if (region == site::RegionKr)
             m_pairing.m_bFirstView = true;
-        m_pairing.m_engine.OweStartupHome(region);
         m_docManager->CreateDocument("", wxDOC_NEW);
     }
 }
@@ -332,11 +330,12 @@ void CTALVERNApp::PlaceView(CTALVERNView& view)
     m_mainFrame->OnViewsChanged();
 }
 
-std::u16string CTALVERNApp::FirstPageFor(site::SiteRegion region)
+std::u16string CTALVERNApp::FirstPageFor(const CTALVERNView& view)
 {
-    const auto reopened = m_firstPages.find(region);
+    site::OweFirstPage(m_pairing, view);
+    const auto reopened = m_firstPages.find(view.Region());
     if (reopened == m_firstPages.end())
-        return m_site->HomeUrlFor(region);
+        return m_site->HomeUrlFor(view.Region());
     std::u16string url = std::move(reopened->second);
     m_firstPages.erase(reopened);
     return url;

@@ -50,7 +50,7 @@ public:
     void ForgetView(const CTALVERNView& view) override;
     wxFrame* CreateChildFrame(wxDocument* document, wxView* view) override;
     void PlaceView(CTALVERNView& view) override;
-    std::u16string FirstPageFor(site::SiteRegion region) override;
+    std::u16string FirstPageFor(const CTALVERNView& view) override;
     void PageScrolled(const CTALVERNView& view, const std::string& place) override;
     // How many scrolls of the user's the program has decided on, whether it
     // scrolled the counterpart or left it alone.

@@ -38,12 +38,7 @@ FollowingEngine::Record& FollowingEngine::RecordOf(const PairView& view)
 {
     if (Record* const found = FindRecord(view.id))
         return *found;
-    Record& record = m_records.emplace_back(Record{.id = view.id, .region = view.region});
-    if (m_startupHomeOwedBy.erase(view.region) != 0) {
-        record.duty = Duty::OwesNavigation;
-        record.startupHome = true;
-    }
-    return record;
+    return m_records.emplace_back(Record{.id = view.id, .region = view.region});
 }
 
 void FollowingEngine::UserActed()
@@ -77,7 +72,7 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
             return {};
         // The owed navigation is the one the layer was asked for; the page's
         // own starts reported before it belong to what it superseded.
-        if (cause == NavigationCause::Program && (view.startupHome || !UrlsDiffer(url, view.owedUrl))) {
+        if (cause == NavigationCause::Program && (view.firstPage || !UrlsDiffer(url, view.owedUrl))) {
             view.supersededOwedUrls.clear();
             if (std::exchange(view.restoresUserPage, false)) {
                 view.duty = Duty::Free;
@@ -95,11 +90,11 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
             return {};
         // Begun before what the owed navigation follows, it is the older
         // action: the owed navigation, sent after it, supersedes it.
-        if (!view.startupHome && begun < view.owedFor)
+        if (!view.firstPage && begun < view.owedFor)
             return {};
         // The user's navigation began before the owed one reached the
         // browser, or after it, which is then superseded.
-        if (!view.startupHome)
+        if (!view.firstPage)
             view.overtakenBy = view.owedUrl;
         break;
     case Duty::OwesMove:
@@ -129,7 +124,7 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
         break;
     }
     view.duty = Duty::Free;
-    view.startupHome = false;
+    view.firstPage = false;
     view.restoresUserPage = false;
     // The program's commands and every navigation after user input are the
     // user's; only a page left alone starts its own.
@@ -184,7 +179,7 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
             return out;
         }
         if (httpStatus < 400 && !context.table.IsInEdition(url, view.region) && context.mirrorEnabled &&
-            !view.startupHome)
+            !view.firstPage)
             out.emplace_back(Notice(view.region, NotFollowedReason::OutsideSite));
         return out;
     case Duty::ShowsOwedPage:
@@ -239,10 +234,10 @@ FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context
         return out;
     case Duty::LoadsOwedNavigation:
     case Duty::ShowsOwedPage:
-        if (failed && context.mirrorEnabled && !view.startupHome)
+        if (failed && context.mirrorEnabled && !view.firstPage)
             out.push_back(failure);
         view.duty = Duty::Free;
-        view.startupHome = false;
+        view.firstPage = false;
         break;
     case Duty::Free:
         // A counterpart sent as this load started keeps the page it has.
@@ -278,7 +273,7 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
         // The user moved after what the owed navigation follows: the owed
         // one, on its way, takes the moved page's place, which is then loaded
         // again, as a user's navigation it overtook.
-        if (!usersMove || view.startupHome || moved < view.owedFor)
+        if (!usersMove || view.firstPage || moved < view.owedFor)
             return out;
         view.duty = Duty::Free;
         view.overtakenBy = view.owedUrl;
@@ -289,7 +284,7 @@ FollowCommands FollowingEngine::SameDocumentNavigation(const FollowContext& cont
         // The user moved in the leaving document after what the owed load
         // follows: that load would take the moved page's place, which is
         // loaded instead, and followed.
-        if (usersMove && !view.startupHome && moved > view.owedFor) {
+        if (usersMove && !view.firstPage && moved > view.owedFor) {
             view.duty = Duty::OwesNavigation;
             view.owedUrl = url;
             view.restoresUserPage = true;
@@ -408,23 +403,11 @@ FollowCommands FollowingEngine::SetFollowing(bool on, const std::optional<Follow
     return out;
 }
 
-void FollowingEngine::OweStartupHome(SiteRegion region)
+void FollowingEngine::OweFirstPage(const PairView& view)
 {
-    m_startupHomeOwedBy.insert(region);
-}
-
-void FollowingEngine::ForgetStartupHome()
-{
-    m_startupHomeOwedBy.clear();
-    for (Record& record : m_records) {
-        if (!record.startupHome)
-            continue;
-        // The home page is the view's own from now on, as far as it got.
-        record.loading = record.duty != Duty::OwesNavigation;
-        record.cause = NavigationCause::Program;
-        record.duty = Duty::Free;
-        record.startupHome = false;
-    }
+    Record& record = RecordOf(view);
+    record.duty = Duty::OwesNavigation;
+    record.firstPage = true;
 }
 
 bool FollowingEngine::OwesNothing() const
@@ -533,13 +516,13 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
         out.emplace_back(Notice(edition, NotFollowedReason::UnsentInput));
         return;
     }
-    if (to.duty == Duty::OwesNavigation && !to.startupHome)
+    if (to.duty == Duty::OwesNavigation && !to.firstPage)
         to.supersededOwedUrls.push_back(to.owedUrl);
     else if (to.duty == Duty::Free && to.overtakenBy)
         to.supersededOwedUrls.push_back(*to.overtakenBy);
     to.owedUrl = target;
     to.owedFor = from.startedAt;
-    to.startupHome = false;
+    to.firstPage = false;
     to.loading = false;
     to.expectedAtCommit.reset();
     if (moves) {

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -151,10 +150,10 @@ public:
     FollowCommands SetFollowing(bool on, const std::optional<FollowContext>& active);
     bool IsFollowing() const { return m_switchedOn; }
 
-    // The next view of `region` to report anything owes its first navigation
-    // (the home page it opens on) until ForgetStartupHome.
-    void OweStartupHome(SiteRegion region);
-    void ForgetStartupHome();
+    // The view is about to open the page it opens on by itself (its home, or
+    // a page it reopens or restores): that navigation is owed, followed by
+    // nobody.
+    void OweFirstPage(const PairView& view);
 
     // No view owes a navigation or a move.
     bool OwesNothing() const;
@@ -184,8 +183,8 @@ private:
         std::u16string owedUrl;
         // What the view that the owed navigation follows did, and when.
         ActionOrder owedFor;
-        // Owed since start-up: any navigation the layer was asked for.
-        bool startupHome = false;
+        // Owes the page it opened on: any navigation the layer was asked for.
+        bool firstPage = false;
         // A navigation of its own is under way (Free only), and its page shows.
         bool loading = false;
         bool committed = false;
@@ -247,9 +246,6 @@ private:
     std::deque<Record> m_records;
     // The user's switch of following.
     bool m_switchedOn = true;
-    // Each edition whose next view is yet to report anything: both may be
-    // opening at once.
-    std::set<SiteRegion> m_startupHomeOwedBy;
     std::uint64_t m_lastHeard = 0;
     bool m_chainStopped = false;
     // The page-started navigations followed in a row, and when the last was.

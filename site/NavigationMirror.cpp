@@ -70,6 +70,8 @@ MirrorView* FindCounterpartView(const ViewDirectory& views, SiteRegion region)
 void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view,
                       const NavigationOutcome& outcome)
 {
+    if (!IsPaired(views, view))
+        return;
     const Pair pair(state, table, views, view);
     pair.Run(state.m_engine.NavigationCompleted(pair.Context(), outcome), views);
 }
@@ -77,6 +79,8 @@ void MirrorNavigation(PairingState& state, const SiteTable& table, const ViewDir
 void FollowNavigationEvent(PairingState& state, const SiteTable& table, const ViewDirectory& views,
                            const MirrorView& view, const ViewEvent& event)
 {
+    if (!IsPaired(views, view))
+        return;
     const Pair pair(state, table, views, view);
     FollowingEngine& engine = state.m_engine;
     using Kind = ViewEvent::Kind;
@@ -103,6 +107,8 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
 
 void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirectory& views, const MirrorView& view)
 {
+    if (!IsPaired(views, view))
+        return;
     const Pair pair(state, table, views, view);
     pair.Run(state.m_engine.UserInput(pair.Context()), views);
 }
@@ -110,17 +116,29 @@ void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirect
 void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirectory& views, bool on,
                   const MirrorView* active)
 {
-    if (!active) {
+    // From a further tab, the tab of its edition that follows takes its place.
+    const MirrorView* const paired = active ? views.ViewOf(active->Region()) : nullptr;
+    if (!paired) {
         state.m_engine.SetFollowing(on, std::nullopt);
         return;
     }
-    const Pair pair(state, table, views, *active);
+    const Pair pair(state, table, views, *paired);
     pair.Run(state.m_engine.SetFollowing(on, pair.Context()), views);
 }
 
 void ForgetView(PairingState& state, const MirrorView& view)
 {
     state.m_engine.ViewClosed(IdOf(view));
+}
+
+void OweFirstPage(PairingState& state, const MirrorView& view)
+{
+    state.m_engine.OweFirstPage({IdOf(view), view.Region()});
+}
+
+bool IsPaired(const ViewDirectory& views, const MirrorView& view)
+{
+    return views.ViewOf(view.Region()) == &view;
 }
 
 bool LoadsFollowedPage(const PairingState& state, const MirrorView& view)

@@ -57,13 +57,7 @@ struct PairingState {
     bool m_bFirstView = true;
     FollowingEngine m_engine;
 
-    // The US view about to open owes the home page it opens on.
-    void HoldUsForStartup() { m_engine.OweStartupHome(RegionUs); }
-    void EnableMirroring()
-    {
-        m_bMirrorEnabled = true;
-        m_engine.ForgetStartupHome();
-    }
+    void EnableMirroring() { m_bMirrorEnabled = true; }
     // Another driver takes both views once the start-up schedule is through
     // (or the user has switched following off before it was); false while it
     // is not. Nothing is followed from then on.
@@ -93,6 +87,12 @@ void UserCommandIn(PairingState& state, const SiteTable& table, const ViewDirect
 void SetFollowing(PairingState& state, const SiteTable& table, const ViewDirectory& views, bool on,
                   const MirrorView* active);
 void ForgetView(PairingState& state, const MirrorView& view);
+// `view` is about to open the page it opens on by itself, which moves no
+// other view.
+void OweFirstPage(PairingState& state, const MirrorView& view);
+// Following is between the views that stand for their editions: a further
+// tab of an edition neither follows nor is followed.
+bool IsPaired(const ViewDirectory& views, const MirrorView& view);
 // The view was sent to the page it loads by following.
 bool LoadsFollowedPage(const PairingState& state, const MirrorView& view);
 // Follows the moves that pages made by themselves and following held back.

@@ -97,10 +97,10 @@ TEST(Closing, KoreanDocumentClosedWhileAMirroredNavigationLoadsInIt)
     ASSERT_TRUE(RunUntil([&] { return ViewOf(documents[1])->Browser(); }, kLoadTimeout));
     CTALVERNView& us = *ViewOf(documents[1]);
     ASSERT_EQ(us.m_nRegion, site::RegionUs);
-    // The US home page is mirrored, as any page once mirroring is on.
+    // The home page the US view opens on moves no other view.
     ASSERT_TRUE(WaitForPage(us, UsUrl("/en-us/game/")));
-    ASSERT_TRUE(WaitForPage(korean, KrUrl("/ko-kr/game/")));
     ASSERT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
+    EXPECT_EQ(SourceOf(korean), KrUrl("/ko-kr/game/news/"));
 
     ASSERT_TRUE(RunScript(us, "const link = document.getElementById('to-slow');"
                               "link.search = '?ms=" +

@@ -647,7 +647,7 @@ TEST(Following, SwitchedOffItSaysSoAndOnAgainItCatchesUpOnce)
     EXPECT_EQ(pair.navigationsSent, 1);
 }
 
-TEST(Following, NothingBeforeFollowingIsSwitchedOnAndTheStartupHomeIsOwed)
+TEST(Following, NothingBeforeFollowingIsSwitchedOnAndAViewsFirstPageIsOwed)
 {
     site::FollowingEngine engine;
     const site::FollowContext early{kTable, {1, RegionKr}, site::PairView{2, RegionUs}, false, {}};
@@ -655,9 +655,9 @@ TEST(Following, NothingBeforeFollowingIsSwitchedOnAndTheStartupHomeIsOwed)
     EXPECT_TRUE(engine.NavigationCommitted(early, kTable.m_strKrHomeUrl, 200).empty());
     engine.NavigationCompleted(early, {});
 
-    // Switched on before the US view opens: its home page is owed.
-    engine.OweStartupHome(RegionUs);
+    // Switched on before the US view opens: the home page it opens on is owed.
     const site::FollowContext us{kTable, {2, RegionUs}, site::PairView{1, RegionKr}, true, {}};
+    engine.OweFirstPage(us.view);
     engine.NavigationStarted(us, u"https://us.test/en-us/game/?x", NavigationCause::Program);
     EXPECT_TRUE(engine.NavigationCommitted(us, u"https://us.test/en-us/game/?x", 200).empty());
     EXPECT_FALSE(engine.OwesNothing());
@@ -670,10 +670,10 @@ TEST(Following, NothingBeforeFollowingIsSwitchedOnAndTheStartupHomeIsOwed)
 TEST(Following, EditionsReopenedTogetherEachOweTheirFirstPage)
 {
     site::FollowingEngine engine;
-    engine.OweStartupHome(RegionUs);
-    engine.OweStartupHome(RegionKr);
     const site::FollowContext us{kTable, {3, RegionUs}, site::PairView{4, RegionKr}, true, {}};
     const site::FollowContext kr{kTable, {4, RegionKr}, site::PairView{3, RegionUs}, true, {}};
+    engine.OweFirstPage(us.view);
+    engine.OweFirstPage(kr.view);
     for (const site::FollowContext* view : {&us, &kr}) {
         const std::u16string first = PageOf(view->view.region, u"news/");
         engine.NavigationStarted(*view, first, NavigationCause::Program);

@@ -127,9 +127,13 @@ TEST_F(Mirroring, TheFirstOpenedViewOfAnEditionStandsForItUntilItCloses)
 {
     fakes::View later{RegionUs};
     views.pair.Add(later);
+    site::OweFirstPage(state, later);
+    Load(later, u"https://us.talvern.com/en-us/game/", NavigationCause::Program);
     Load(later, kUsNews);
-    EXPECT_EQ(kr.navigations, std::vector{kKrNews}) << "a later US view follows into the Korean view";
-    Load(kr, kKrNews, NavigationCause::Program);
+    UserCommandIn(later);
+    site::SetFollowing(state, table, views, true, &later);
+    EXPECT_TRUE(kr.navigations.empty()) << "a further US tab moved the Korean one";
+    EXPECT_FALSE(site::IsPaired(views, later));
 
     Load(kr, u"https://kr.talvern.com/ko-kr/game/");
     EXPECT_EQ(us.navigations, std::vector<std::u16string>{u"https://us.talvern.com/en-us/game/"});
@@ -160,8 +164,9 @@ TEST_F(Mirroring, AViewWithoutACounterpartOfTheOtherEditionFollowsNothing)
     EXPECT_TRUE(withoutBrowser.notices.empty());
 }
 
-// The start-up schedule: timer 100 holds the US view and opens it, timer 101
-// switches following on; the US home page loads after its view opens.
+// The start-up schedule: timer 100 opens the US view, timer 101 switches
+// following on; each view's home page, the one it opens on by itself, is
+// followed by nobody, however late it comes.
 TEST(StartupSequence, BothTimerOrders)
 {
     const site::SiteTable table({"kr.talvern.com", "us.talvern.com"});
@@ -175,6 +180,7 @@ TEST(StartupSequence, BothTimerOrders)
         fakes::View kr{RegionKr}, us{RegionUs};
         fakes::Views views{&kr};
         auto load = [&](fakes::View& view, const std::u16string& url) {
+            site::OweFirstPage(state, view);
             for (const auto kind : {ViewEvent::Kind::Starting, ViewEvent::Kind::Committed}) {
                 const ViewEvent event{.kind = kind, .url = url, .cause = NavigationCause::Program, .httpStatus = 200};
                 site::FollowNavigationEvent(state, table, views, view, event);
@@ -185,7 +191,6 @@ TEST(StartupSequence, BothTimerOrders)
         load(kr, table.m_strKrHomeUrl);
         if (order.enableFirst)
             state.EnableMirroring();
-        state.HoldUsForStartup();
         views.pair.Add(us);
         if (!order.enableFirst)
             state.EnableMirroring();
