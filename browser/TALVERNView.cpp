@@ -74,6 +74,7 @@ wxBEGIN_EVENT_TABLE(CTALVERNView, wxView)
     EVT_MENU(res::ID_NAV_HOME, CTALVERNView::OnCommand)
     EVT_MENU(res::ID_NAV_BACK, CTALVERNView::OnCommand)
     EVT_MENU(res::ID_NAV_FORWARD, CTALVERNView::OnCommand)
+    EVT_MENU(res::ID_NAV_RELOAD, CTALVERNView::OnCommand)
     EVT_MENU(res::ID_FILE_PRINT, CTALVERNView::OnFilePrint)
     EVT_UPDATE_UI(res::ID_NAV_BACK, CTALVERNView::OnUpdateHistoryCommand)
     EVT_UPDATE_UI(res::ID_NAV_FORWARD, CTALVERNView::OnUpdateHistoryCommand)
@@ -342,6 +343,20 @@ void CTALVERNView::OnGoForward()
         m_pWebView->GoForward();
 }
 
+void CTALVERNView::OnReload()
+{
+    ViewHost::Get().UserCommandIn(*this);
+    if (m_pWebView)
+        m_pWebView->Reload();
+}
+
+void CTALVERNView::OpenPage(std::u16string_view url)
+{
+    ViewHost::Get().UserCommandIn(*this);
+    if (m_pWebView)
+        m_pWebView->Navigate(url);
+}
+
 platform::PageActivity CTALVERNView::Activity() const
 {
     return m_pageStatus ? m_pageStatus->Activity() : platform::PageActivity{};
@@ -419,6 +434,8 @@ void CTALVERNView::OnCommand(wxCommandEvent& event)
         return OnGoBack();
     case res::ID_NAV_FORWARD:
         return OnGoForward();
+    case res::ID_NAV_RELOAD:
+        return OnReload();
     }
 }
 

@@ -44,6 +44,10 @@ public:
     void OnGoHome();
     void OnGoBack();
     void OnGoForward();
+    void OnReload();
+    // The user asked for `url` (typed or pasted into the address field): the
+    // view's own navigation, which the other edition follows.
+    void OpenPage(std::u16string_view url);
     // The view's own keys, seen before the frame's accelerators: H, F and the
     // keypad's 8, 2 and 6, whatever the modifiers. True when the key was used.
     bool PreTranslateKeyDown(const wxKeyEvent& key);

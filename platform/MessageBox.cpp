@@ -38,4 +38,15 @@ void ShowMessageBox(const wxString& text)
         wxMessageBox(shown, "TALVERN", wxOK | wxICON_WARNING);
 }
 
+bool AskYesNo(const wxString& text)
+{
+    wxString shown = text;
+    shown.Replace("\r\n", "\n");
+    if (g_redirect) {
+        g_redirect->Take(shown);
+        return g_redirect->Answer();
+    }
+    return wxMessageBox(shown, "TALVERN", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
+}
+
 } // namespace platform

@@ -11,6 +11,9 @@ namespace platform {
 
 // Shows `text` modally; CR LF line breaks are shown as line breaks.
 void ShowMessageBox(const wxString& text);
+// Asks `text` modally with 예 and 아니요; true for 예. Caught or on stderr, it
+// is answered 아니요 unless the capture says otherwise.
+bool AskYesNo(const wxString& text);
 
 // While one of these lives, messages go to it and are not shown; the one
 // made last takes them.
@@ -25,7 +28,9 @@ protected:
 
 private:
     friend void ShowMessageBox(const wxString& text);
+    friend bool AskYesNo(const wxString& text);
     virtual void Take(const wxString& text) = 0;
+    virtual bool Answer() const { return false; }
 
     MessageBoxRedirect* m_previous;
 };
@@ -33,9 +38,12 @@ private:
 class MessageBoxCapture final : public MessageBoxRedirect {
 public:
     const std::vector<wxString>& Messages() const { return m_messages; }
+    // What questions are answered with.
+    bool answerYes = false;
 
 private:
     void Take(const wxString& text) override { m_messages.push_back(text); }
+    bool Answer() const override { return answerYes; }
 
     std::vector<wxString> m_messages;
 };

@@ -166,6 +166,8 @@ private:
     static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                   WebKitHitTestResult* hit, gpointer self);
     static void OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self);
+    // The mouse's back and forward buttons, which the engine leaves alone.
+    static gboolean OnButtonPress(GtkWidget* view, GdkEventButton* event, gpointer self);
     // A page load the engine turns into a download ends as failed.
     static gboolean OnDownloadLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
                                          gpointer self);
@@ -241,6 +243,7 @@ WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& c
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnLoadChanged), this);
     g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitPageRequests::OnAuthenticate), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitPageRequests::OnContextMenu), this);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(&WebKitPageRequests::OnButtonPress), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadFailed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadChanged), this);
     g_signal_connect(webkit_web_view_get_context(view), "download-started",
@@ -421,6 +424,23 @@ void WebKitPageRequests::AppendMenuItems(WebKitContextMenu* menu, WebKitHitTestR
         append(stock(WEBKIT_CONTEXT_MENU_ACTION_COPY, TextId::Copy));
     if (editable)
         append(stock(WEBKIT_CONTEXT_MENU_ACTION_PASTE, TextId::Paste));
+}
+
+gboolean WebKitPageRequests::OnButtonPress(GtkWidget* /*view*/, GdkEventButton* event, gpointer self)
+{
+    // X numbers them 8 and 9.
+    constexpr guint kBackButton = 8;
+    constexpr guint kForwardButton = 9;
+    if (event->type != GDK_BUTTON_PRESS || (event->button != kBackButton && event->button != kForwardButton))
+        return FALSE;
+    const bool back = event->button == kBackButton;
+    static_cast<WebKitPageRequests*>(self)->Later([back](WebKitPageRequests& requests) {
+        if (back)
+            requests.m_client.GoBack();
+        else
+            requests.m_client.GoForward();
+    });
+    return TRUE;
 }
 
 void WebKitPageRequests::OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self)

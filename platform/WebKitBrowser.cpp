@@ -127,6 +127,7 @@ public:
     HResult Navigate(std::u16string_view uri) override;
     HResult GoBack() override;
     HResult GoForward() override;
+    HResult Reload() override;
     HResult get_Source(std::u16string* uri) const override;
     HResult get_CanGoBack(bool* canGoBack) const override;
     HResult get_CanGoForward(bool* canGoForward) const override;
@@ -269,6 +270,15 @@ HResult WebKitBrowser::GoForward()
         m_ending = {};
         m_tracker.Requested([this] { m_window->GoForward(); });
     }
+    return HResult::Ok;
+}
+
+HResult WebKitBrowser::Reload()
+{
+    if (!IsOpen())
+        return HResult::InvalidState;
+    m_ending = {};
+    m_tracker.Requested([this] { m_window->Reload(); });
     return HResult::Ok;
 }
 

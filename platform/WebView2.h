@@ -133,6 +133,8 @@ public:
     virtual HResult Navigate(std::u16string_view uri) = 0;
     virtual HResult GoBack() = 0;
     virtual HResult GoForward() = 0;
+    // The page shown loaded again; the page a failure was shown for, fetched again.
+    virtual HResult Reload() { return HResult::NoInterface; }
     virtual HResult get_Source(std::u16string* uri) const = 0;
     // Whether GoBack and GoForward would go anywhere; an engine that keeps
     // no history has nowhere to go.

@@ -18,10 +18,18 @@ struct Accelerator {
     int command;
 };
 
-inline constexpr std::array<Accelerator, 18> kAccelerators{{
+inline constexpr std::array<Accelerator, 25> kAccelerators{{
     {wxACCEL_NORMAL, 'H', ID_NAV_HOME},
     {wxACCEL_NORMAL, 'B', ID_NAV_BACK},
     {wxACCEL_NORMAL, 'F', ID_NAV_FORWARD},
+    // The keys of web browsers, beside the program's own.
+    {wxACCEL_ALT, WXK_HOME, ID_NAV_HOME},
+    {wxACCEL_ALT, WXK_LEFT, ID_NAV_BACK},
+    {wxACCEL_ALT, WXK_RIGHT, ID_NAV_FORWARD},
+    {wxACCEL_NORMAL, WXK_F5, ID_NAV_RELOAD},
+    {wxACCEL_CTRL, 'R', ID_NAV_RELOAD},
+    {wxACCEL_CTRL, 'L', ID_EDIT_ADDRESS},
+    {wxACCEL_CTRL, 'Q', ID_APP_EXIT},
     {wxACCEL_CTRL, 'P', ID_FILE_PRINT},
     {wxACCEL_CTRL, 'Z', ID_EDIT_UNDO},
     {wxACCEL_CTRL, 'X', ID_EDIT_CUT},

@@ -36,6 +36,10 @@ enum CommandId : int {
     ID_NAV_HOME = 220,
     ID_NAV_BACK = 221,
     ID_NAV_FORWARD = 222,
+    ID_NAV_RELOAD = 223,
+    // The toolbar's address field, and the key that takes the keyboard there.
+    ID_ADDRESS_FIELD = 224,
+    ID_EDIT_ADDRESS = 225,
 
     // The compare pane and its report.
     ID_VIEW_COMPARE = 260,

@@ -19,6 +19,16 @@ constexpr std::array kTexts{
     TextEntry{TextId::GoBack, L"이전"},
     TextEntry{TextId::GoForward, L"다음"},
 
+    TextEntry{TextId::AddressFieldTip,
+              L"주소 (Ctrl+L): 두 판 중 한 판의 주소, 또는 /ko-kr/…, /en-us/…로 시작하는 경로"},
+    TextEntry{TextId::AddressOutsideQuestion, L"사이트 밖의 주소입니다:\n%s\n\n기본 브라우저에서 열까요?"},
+    TextEntry{TextId::AddressNotOpenable,
+              L"열 수 있는 주소가 아닙니다: %s\n\n두 판 중 한 판의 주소(https://…)나 /ko-kr/…, /en-us/…로 시작하는 "
+              L"경로를 입력하세요."},
+    TextEntry{TextId::AddressNoTabOfEdition, L"%s 탭이 없습니다. 창 → 두 판 다시 열기로 연 다음 다시 입력하세요."},
+    TextEntry{TextId::UnpairedTab, L"짝 없는 탭"},
+    TextEntry{TextId::PairedTabMark, L"⇄ "},
+
     TextEntry{TextId::OpenLink, L"열기"},
     TextEntry{TextId::OpenLinkOutside, L"기본 브라우저에서 열기"},
     TextEntry{TextId::CopyLinkAddress, L"링크 주소 복사"},

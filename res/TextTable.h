@@ -26,6 +26,14 @@ enum class TextId {
     GoBack,
     GoForward,
 
+    // The address field and the tabs that follow each other
+    AddressFieldTip,
+    AddressOutsideQuestion,
+    AddressNotOpenable,
+    AddressNoTabOfEdition,
+    UnpairedTab,
+    PairedTabMark,
+
     // Page context menu
     OpenLink,
     OpenLinkOutside,

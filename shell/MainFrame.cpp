@@ -11,9 +11,14 @@
 #include "shell/StatusTexts.h"
 #include "shell/VisualStyle.h"
 #include "shell/Workspace.h"
+#include "platform/ExternalLaunch.h"
+#include "platform/MessageBox.h"
+#include "site/TypedAddress.h"
+#include "site/Url.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/config.h>
+#include <wx/textctrl.h>
 #include <wx/textentry.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -57,6 +62,17 @@ constexpr ToolTip kToolTips[] = {
 };
 
 constexpr int kWorkspaceTools[] = {res::ID_VIEW_SIDE_BY_SIDE, res::ID_VIEW_SCROLL_TOGETHER, res::ID_VIEW_FOLLOW};
+// Keys of the window as a whole, which the frame's own text fields leave to it.
+constexpr int kWindowCommands[] = {res::ID_APP_EXIT, res::ID_EDIT_ADDRESS, res::ID_NAV_RELOAD};
+// After Home, Back and Forward and a separator.
+constexpr int kAddressFieldPosition = 4;
+constexpr int kAddressFieldWidth = 520;
+
+// Following is between these two tabs, the first of each edition.
+bool IsPaired(const CTALVERNView& view)
+{
+    return wxGetApp().Views().Of(view.Region()) == &view;
+}
 
 wxString Text(int id)
 {
@@ -86,6 +102,8 @@ wxBEGIN_EVENT_TABLE(CMainFrame, CMainFrameBase)
     EVT_UPDATE_UI(res::ID_VIEW_FOLLOW, CMainFrame::OnUpdateWorkspaceCommand)
     EVT_MENU(res::ID_NEXT_PANE, CMainFrame::OnNextPane)
     EVT_MENU(res::ID_PREV_PANE, CMainFrame::OnNextPane)
+    EVT_MENU(res::ID_EDIT_ADDRESS, CMainFrame::OnEditAddress)
+    EVT_TEXT_ENTER(res::ID_ADDRESS_FIELD, CMainFrame::OnAddressEntered)
 wxEND_EVENT_TABLE()
 
 CMainFrame::CMainFrame() = default;
@@ -157,7 +175,13 @@ bool CMainFrame::CreateToolBarFromResource()
         m_wndToolBar->SetToolShortHelp(command, res::Text(text));
     for (const int command : kWorkspaceTools)
         m_wndToolBar->SetToolShortHelp(command, res::ToolTipFor(command));
-    return true;
+    m_addressField = new wxTextCtrl(m_wndToolBar, res::ID_ADDRESS_FIELD, wxString(), wxDefaultPosition,
+                                    wxSize(kAddressFieldWidth, -1), wxTE_PROCESS_ENTER);
+    m_addressField->SetToolTip(res::Text(res::TextId::AddressFieldTip));
+    m_addressField->Bind(wxEVT_KEY_DOWN, &CMainFrame::OnAddressKey, this);
+    m_wndToolBar->InsertSeparator(kAddressFieldPosition - 1);
+    m_wndToolBar->InsertControl(kAddressFieldPosition, m_addressField);
+    return m_wndToolBar->Realize();
 }
 
 bool CMainFrame::CreateStatusBarWithIndicators()
@@ -258,6 +282,7 @@ void CMainFrame::OnExit(wxCommandEvent&)
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 {
+    wxGetApp().RememberSession();
     wxGetApp().Dialogs().GiveUpAll();
     event.Skip();
 }
@@ -268,11 +293,12 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event)
 void CMainFrame::OnCharHook(wxKeyEvent& event)
 {
     auto* focus = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (dynamic_cast<wxTextEntry*>(focus)) {
+    const auto command = res::AcceleratorCommand(event.GetModifiers(), event.GetKeyCode());
+    const bool windowKey = command && std::ranges::find(kWindowCommands, *command) != std::end(kWindowCommands);
+    if (dynamic_cast<wxTextEntry*>(focus) && !windowKey) {
         event.Skip();
         return;
     }
-    const auto command = res::AcceleratorCommand(event.GetModifiers(), event.GetKeyCode());
     // Ctrl+Shift+F pauses following: the view's own F, whatever the
     // modifiers, would take it for Forward.
     const bool workspaceKey = command && std::ranges::find(kWorkspaceTools, *command) != std::end(kWorkspaceTools);
@@ -315,6 +341,68 @@ void CMainFrame::OnUpdateWorkspaceCommand(wxUpdateUIEvent& event)
     }
 }
 
+void CMainFrame::OnEditAddress(wxCommandEvent&)
+{
+    if (!m_addressField)
+        return;
+    if (!m_wndToolBar->IsShown()) {
+        m_wndToolBar->Show();
+        SendSizeEvent();
+    }
+    m_addressField->SetFocus();
+    m_addressField->SelectAll();
+}
+
+// Enter: a page of either edition opens in that edition's tab, which comes to
+// the front, and the other edition follows it there; anything else is refused
+// in so many words, an address elsewhere with the offer of the default browser.
+void CMainFrame::OnAddressEntered(wxCommandEvent&)
+{
+    const CTALVERNApp& app = wxGetApp();
+    const wxString typed = m_addressField->GetValue();
+    const site::TypedAddress address = site::ReadTypedAddress(*app.m_site, site::Utf16FromUtf8(typed.utf8_string()));
+    if (const auto* page = std::get_if<site::EditionPage>(&address)) {
+        CTALVERNView* const view = app.Views().Of(page->edition);
+        if (!view) {
+            platform::ShowMessageBox(
+                wxString::Format(res::Text(res::TextId::AddressNoTabOfEdition), shell::EditionText(page->edition)));
+            return;
+        }
+        view->ShowInFront();
+        view->OpenPage(page->url);
+        view->FocusBrowser();
+        ShowActiveAddress();
+    } else if (const auto* outside = std::get_if<site::OutsideAddress>(&address)) {
+        const wxString url = wxString::FromUTF8(site::Utf8FromUtf16(outside->url));
+        if (platform::AskYesNo(wxString::Format(res::Text(res::TextId::AddressOutsideQuestion), url)))
+            platform::OpenInDefaultBrowser(url);
+    } else {
+        platform::ShowMessageBox(wxString::Format(res::Text(res::TextId::AddressNotOpenable), typed));
+    }
+}
+
+// Escape gives up what was typed and goes back to the page.
+void CMainFrame::OnAddressKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_ESCAPE || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    if (auto* view = dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView()))
+        view->FocusBrowser();
+    ShowActiveAddress();
+}
+
+void CMainFrame::ShowActiveAddress()
+{
+    if (!m_addressField || m_addressField->HasFocus())
+        return;
+    const auto* view = dynamic_cast<CTALVERNView*>(m_docManager->GetCurrentView());
+    const wxString address = view ? wxString::FromUTF8(view->Activity().address) : wxString();
+    if (m_addressField->GetValue() != address)
+        m_addressField->ChangeValue(address);
+}
+
 // Only side by side are there panes to move between.
 void CMainFrame::OnNextPane(wxCommandEvent& event)
 {
@@ -336,12 +424,13 @@ void CMainFrame::ShowActivity()
     const wxString texts[] = {
         wxString::FromUTF8(activity.linkUnderPointer.empty() ? activity.address : activity.linkUnderPointer),
         shell::LoadingText(LoadingEditions()),
-        shell::FollowingText(app.Following()),
+        view && !IsPaired(*view) ? res::Text(res::TextId::UnpairedTab) : shell::FollowingText(app.Following()),
     };
     for (int pane = PaneAddress; pane <= PaneFollowing; ++pane) {
         if (m_wndStatusBar->GetStatusText(pane) != texts[pane - PaneAddress])
             m_wndStatusBar->SetStatusText(texts[pane - PaneAddress], pane);
     }
+    ShowActiveAddress();
 }
 
 // Every edition with a tab loading, shown or not: the first such tab of each.
@@ -361,14 +450,20 @@ std::vector<shell::EditionLoad> CMainFrame::LoadingEditions() const
     return loads;
 }
 
+// A loading tab is marked; with more than one tab of an edition, so are the
+// two that follow each other.
 void CMainFrame::MarkLoadingTabs()
 {
+    const bool furtherTabs = m_workspace->ViewsOf(site::RegionKr).size() > 1 ||
+                             m_workspace->ViewsOf(site::RegionUs).size() > 1;
     for (std::size_t i = 0; i < m_tabGroups->GetPageCount(); ++i) {
         wxWindow* const page = m_tabGroups->GetPage(i);
         const CTALVERNView* view = m_workspace->PlacedViewOf(page);
         if (!view)
             continue;
-        const wxString title = (view->Activity().loading ? wxString(kLoadingMark) : wxString()) + page->GetLabel();
+        const wxString pairMark = furtherTabs && IsPaired(*view) ? res::Text(res::TextId::PairedTabMark) : wxString();
+        const wxString title = (view->Activity().loading ? wxString(kLoadingMark) : wxString()) + pairMark +
+                               page->GetLabel();
         if (m_tabGroups->GetPageText(i) != title)
             m_tabGroups->SetPageText(i, title);
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CCompareDock;
+class wxTextCtrl;
 namespace platform {
 class ICoreWebView2;
 class TabGroups;
@@ -74,11 +75,18 @@ private:
     void OnWorkspaceCommand(wxCommandEvent& event);
     void OnUpdateWorkspaceCommand(wxUpdateUIEvent& event);
     void OnNextPane(wxCommandEvent& event);
+    void OnEditAddress(wxCommandEvent& event);
+    void OnAddressEntered(wxCommandEvent& event);
+    void OnAddressKey(wxKeyEvent& event);
+    // The address field shows the active tab's page, unless the user is
+    // typing into it.
+    void ShowActiveAddress();
     std::vector<shell::EditionLoad> LoadingEditions() const;
     void MarkLoadingTabs();
     void UpdateTopLevelCommands();
 
     wxToolBar* m_wndToolBar = nullptr;
+    wxTextCtrl* m_addressField = nullptr; // owned by the toolbar
     wxStatusBar* m_wndStatusBar = nullptr;
     wxTimer m_openUsViewTimer;
     wxTimer m_enableMirroringTimer;

@@ -1,6 +1,7 @@
 #include "shell/Settings.h"
 
 #include "res/Text.h"
+#include "site/Url.h"
 
 #include <wx/app.h>
 #include <wx/config.h>
@@ -85,6 +86,37 @@ std::string ReadComparePaneLayout(const wxConfigBase& store)
 void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout)
 {
     store.Write("Compare/Layout", wxString::FromUTF8(layout));
+    SaveStore(store);
+}
+
+namespace {
+
+constexpr const char* kSessionKeys[] = {"Session/Us", "Session/Kr"}; // by site::SiteRegion
+
+} // namespace
+
+SessionPages ReadSessionPages(const wxConfigBase& store, const site::SiteTable& table)
+{
+    SessionPages pages;
+    if (!store.ReadBool("Session/Restore", true))
+        return pages;
+    for (const site::SiteRegion edition : {site::RegionKr, site::RegionUs}) {
+        const std::u16string page = site::Utf16FromUtf8(store.Read(kSessionKeys[edition], wxString()).utf8_string());
+        if (table.IsInEdition(page, edition))
+            (edition == site::RegionKr ? pages.kr : pages.us) = page;
+    }
+    return pages;
+}
+
+void WriteSessionPages(wxConfigBase& store, const site::SiteTable& table, const SessionPages& pages)
+{
+    for (const site::SiteRegion edition : {site::RegionKr, site::RegionUs}) {
+        const std::u16string& page = edition == site::RegionKr ? pages.kr : pages.us;
+        if (table.IsInEdition(page, edition))
+            store.Write(kSessionKeys[edition], wxString::FromUTF8(site::Utf8FromUtf16(page)));
+        else
+            store.DeleteEntry(kSessionKeys[edition]);
+    }
     SaveStore(store);
 }
 

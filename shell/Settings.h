@@ -3,6 +3,7 @@
 #pragma once
 
 #include "site/HostSettings.h"
+#include "site/SiteTable.h"
 
 #include <string>
 #include <variant>
@@ -36,5 +37,15 @@ void WriteSameInBoth(wxConfigBase& store, const std::vector<std::string>& names)
 // the pane manager writes it; empty when never saved.
 std::string ReadComparePaneLayout(const wxConfigBase& store);
 void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout);
+
+// [Session] Kr and Us: the page each edition's tab showed as the last run
+// ended, empty for its home; only a page of that edition is kept or read.
+// [Session] Restore=0 opens the homes all the same.
+struct SessionPages {
+    std::u16string kr;
+    std::u16string us;
+};
+SessionPages ReadSessionPages(const wxConfigBase& store, const site::SiteTable& table);
+void WriteSessionPages(wxConfigBase& store, const site::SiteTable& table, const SessionPages& pages);
 
 } // namespace settings

@@ -111,8 +111,15 @@ bool CTALVERNApp::OnInit()
     if (!m_compareList.empty() && !ReadBatchList())
         return false;
 
-    if (!m_batchList)
+    if (!m_batchList) {
         m_pageDialogs = std::make_unique<CPageDialogWindows>();
+        // The tabs open where the last run left them.
+        const settings::SessionPages session = settings::ReadSessionPages(*wxConfigBase::Get(), *m_site);
+        if (!session.kr.empty())
+            m_firstPages[site::RegionKr] = session.kr;
+        if (!session.us.empty())
+            m_firstPages[site::RegionUs] = session.us;
+    }
 
     m_docManager = std::make_unique<DocManager>();
     m_docManager->FileHistoryLoad(*wxConfigBase::Get());
@@ -320,6 +327,18 @@ void CTALVERNApp::ReopenMissingEditions()
             m_pairing.m_bFirstView = true;
         m_docManager->CreateDocument("", wxDOC_NEW);
     }
+}
+
+void CTALVERNApp::RememberSession() const
+{
+    // A batch run's pages are the list's, not the user's.
+    if (!m_compareList.empty() || !m_site)
+        return;
+    const CTALVERNView* const kr = m_views.Korean();
+    const CTALVERNView* const us = m_views.Us();
+    settings::WriteSessionPages(
+        *wxConfigBase::Get(), *m_site,
+        {.kr = kr ? kr->CurrentUrl() : std::u16string(), .us = us ? us->CurrentUrl() : std::u16string()});
 }
 
 void CTALVERNApp::PlaceView(CTALVERNView& view)

@@ -68,6 +68,8 @@ public:
     void EnableFollowingAtStartup();
     // Opens a tab for each edition that has none.
     void ReopenMissingEditions();
+    // The pages both editions' tabs show, for the next run to open again.
+    void RememberSession() const;
     // Why the other edition did not follow the last navigation, if it did not.
     const std::optional<site::FollowingNotice>& Notice() const { return m_notice; }
     void ShowStatus(const wxString& text) override;
@@ -119,7 +121,8 @@ private:
     mutable wxTimer m_heldMovesTimer;
     // The view whose failed page the notice tells of; null for following's own.
     mutable const site::MirrorView* m_noticeView = nullptr;
-    // Pages that reopened editions open first, instead of their home page.
+    // Pages that reopened editions, and at start the last run's, open first
+    // instead of their home page.
     std::map<site::SiteRegion, std::u16string> m_firstPages;
     // --compare LIST --report OUT [--resume], and the status the batch ended with.
     wxString m_compareList;

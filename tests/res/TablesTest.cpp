@@ -16,7 +16,7 @@ struct KeyCase {
 };
 
 // Every row of accelerator table 128, then keys that must not act.
-constexpr std::array<KeyCase, 27> kKeys{{
+constexpr std::array<KeyCase, 35> kKeys{{
     {wxACCEL_NORMAL, 'H', res::ID_NAV_HOME},
     {wxACCEL_NORMAL, 'B', res::ID_NAV_BACK},
     {wxACCEL_NORMAL, 'F', res::ID_NAV_FORWARD},
@@ -35,6 +35,14 @@ constexpr std::array<KeyCase, 27> kKeys{{
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'S', res::ID_VIEW_SIDE_BY_SIDE},
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'L', res::ID_VIEW_SCROLL_TOGETHER},
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'F', res::ID_VIEW_FOLLOW},
+    {wxACCEL_ALT, WXK_HOME, res::ID_NAV_HOME},
+    {wxACCEL_ALT, WXK_LEFT, res::ID_NAV_BACK},
+    {wxACCEL_ALT, WXK_RIGHT, res::ID_NAV_FORWARD},
+    {wxACCEL_NORMAL, WXK_F5, res::ID_NAV_RELOAD},
+    {wxACCEL_CTRL, 'R', res::ID_NAV_RELOAD},
+    {wxACCEL_CTRL, 'L', res::ID_EDIT_ADDRESS},
+    {wxACCEL_CTRL, 'Q', res::ID_APP_EXIT},
+    {wxACCEL_NORMAL, WXK_LEFT, std::nullopt},
     {wxACCEL_CTRL, 'S', std::nullopt},
     {wxACCEL_SHIFT, 'F', std::nullopt},
     {wxACCEL_CTRL | wxACCEL_ALT, 'L', std::nullopt},
@@ -53,9 +61,9 @@ TEST(AcceleratorTable, EachKeyHasItsCommandAndNoOther)
             << "flags " << key.flags << ", key " << key.keyCode;
 }
 
-TEST(AcceleratorTable, HasTheFourteenRowsThenTheCompareToggleAndTheWorkspacesThreeAndNoMore)
+TEST(AcceleratorTable, HasTheFourteenRowsThenTheBrowserKeysTheCompareToggleAndTheWorkspacesThreeAndNoMore)
 {
-    EXPECT_EQ(res::kAccelerators.size(), 18u);
+    EXPECT_EQ(res::kAccelerators.size(), 25u);
     EXPECT_TRUE(res::BuildAcceleratorTable().IsOk());
 }
 
