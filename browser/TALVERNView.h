@@ -98,6 +98,7 @@ private:
     void OpenInView(const std::string& uri) override;
     void GoBack() override { OnGoBack(); }
     void GoForward() override { OnGoForward(); }
+    void GoHome() override { OnGoHome(); }
     void PopupBlocked(const std::string& uri) override;
     bool LoadsFollowedPage() const override;
     void DownloadProgress(const std::string& name, std::optional<int> percent) override;

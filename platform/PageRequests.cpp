@@ -166,8 +166,10 @@ private:
     static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                   WebKitHitTestResult* hit, gpointer self);
     static void OnMenuAction(GSimpleAction* action, GVariant* parameter, gpointer self);
-    // The mouse's back and forward buttons, which the engine leaves alone.
+    // The mouse's back and forward buttons, which the engine leaves alone,
+    // and Alt with Left, Right or Home, which a page would take for scrolling.
     static gboolean OnButtonPress(GtkWidget* view, GdkEventButton* event, gpointer self);
+    static gboolean OnKeyPress(GtkWidget* view, GdkEventKey* event, gpointer self);
     // A page load the engine turns into a download ends as failed.
     static gboolean OnDownloadLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
                                          gpointer self);
@@ -244,6 +246,7 @@ WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& c
     g_signal_connect(view, "authenticate", G_CALLBACK(&WebKitPageRequests::OnAuthenticate), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitPageRequests::OnContextMenu), this);
     g_signal_connect(view, "button-press-event", G_CALLBACK(&WebKitPageRequests::OnButtonPress), this);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(&WebKitPageRequests::OnKeyPress), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadFailed), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&WebKitPageRequests::OnDownloadLoadChanged), this);
     g_signal_connect(webkit_web_view_get_context(view), "download-started",
@@ -440,6 +443,32 @@ gboolean WebKitPageRequests::OnButtonPress(GtkWidget* /*view*/, GdkEventButton* 
         else
             requests.m_client.GoForward();
     });
+    return TRUE;
+}
+
+gboolean WebKitPageRequests::OnKeyPress(GtkWidget* /*view*/, GdkEventKey* event, gpointer self)
+{
+    if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_MOD1_MASK)
+        return FALSE;
+    void (PageRequestClient::*step)() = nullptr;
+    switch (event->keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        step = &PageRequestClient::GoBack;
+        break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        step = &PageRequestClient::GoForward;
+        break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+        step = &PageRequestClient::GoHome;
+        break;
+    default:
+        return FALSE;
+    }
+    static_cast<WebKitPageRequests*>(self)->Later(
+        [step](WebKitPageRequests& requests) { (requests.m_client.*step)(); });
     return TRUE;
 }
 

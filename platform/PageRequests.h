@@ -54,6 +54,7 @@ public:
     virtual void OpenInView(const std::string& uri) = 0;
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
+    virtual void GoHome() = 0;
 
     virtual void PopupBlocked(const std::string& uri) = 0;
     // The page loading was sent here to follow the other edition's view: a

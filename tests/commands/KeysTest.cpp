@@ -8,7 +8,9 @@
 
 #include <wx/webview.h>
 
+#include <cstdlib>
 #include <ostream>
+#include <string>
 
 namespace commands_test {
 namespace {
@@ -72,6 +74,9 @@ struct KeyCase {
     int keyCode;
     int modifiers;
     Outcome outcome;
+    // Typed by xdotool: the toolkit's simulator sends its Alt as a key that
+    // the virtual display's keyboard does not take for Alt.
+    const char* xdotoolKeys = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const KeyCase& key)
@@ -86,7 +91,11 @@ TEST_P(KeyTable, DoesWhatItsRowSays)
     const KeyCase& key = GetParam();
     ASSERT_NO_FATAL_FAILURE(ShowMiddleOfHistory());
     ASSERT_NO_FATAL_FAILURE(EnsureNumLock());
-    PressKey(key.keyCode, key.modifiers);
+    if (key.xdotoolKeys) {
+        ASSERT_EQ(std::system((std::string("xdotool key ") + key.xdotoolKeys).c_str()), 0);
+    } else {
+        PressKey(key.keyCode, key.modifiers);
+    }
     ExpectOutcome(key.outcome);
 }
 
@@ -106,6 +115,11 @@ const KeyCase kKeyCases[] = {
     {"B", 'b', wxMOD_NONE, Outcome::Back},
     {"ShiftB", 'b', wxMOD_SHIFT, Outcome::Nothing},
     {"CtrlB", 'b', wxMOD_CONTROL, Outcome::Nothing},
+    // The keys of web browsers, beside the program's own.
+    {"AltLeft", WXK_LEFT, wxMOD_ALT, Outcome::Back, "alt+Left"},
+    {"AltRight", WXK_RIGHT, wxMOD_ALT, Outcome::Forward, "alt+Right"},
+    {"AltHome", WXK_HOME, wxMOD_ALT, Outcome::Home, "alt+Home"},
+    {"Left", WXK_LEFT, wxMOD_NONE, Outcome::Nothing},
     // The accelerator entries that reach no handler.
     {"CtrlZ", 'z', wxMOD_CONTROL, Outcome::Nothing},
     {"CtrlX", 'x', wxMOD_CONTROL, Outcome::Nothing},
