@@ -25,8 +25,6 @@ struct ComparePanePlace {
     // The width counts while docked right, the height while at the bottom.
     int width = kDefaultWidth;
     int height = kDefaultHeight;
-
-    bool operator==(const ComparePanePlace&) const = default;
 };
 
 // The place `layout` saved. A layout of another pane or none at all gives the
