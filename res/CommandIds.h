@@ -44,6 +44,8 @@ enum CommandId : int {
     // The compare pane and its report.
     ID_VIEW_COMPARE = 260,
     ID_FILE_SAVE_COMPARE = 261,
+    ID_VIEW_COMPARE_BOTTOM = 262,
+    ID_VIEW_COMPARE_RIGHT = 263,
     // The comparison workspace.
     ID_VIEW_SIDE_BY_SIDE = 230,
     ID_VIEW_SCROLL_TOGETHER = 231,

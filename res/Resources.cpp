@@ -25,7 +25,7 @@ struct CommandName {
 };
 
 // The names the XRC files give to commands, so that XRCID() yields our numbers.
-constexpr std::array<CommandName, 29> kCommandNames{{
+constexpr std::array<CommandName, 31> kCommandNames{{
     {"ID_FILE_NEW", ID_FILE_NEW},
     {"ID_FILE_OPEN", ID_FILE_OPEN},
     {"ID_FILE_CLOSE", ID_FILE_CLOSE},
@@ -50,6 +50,8 @@ constexpr std::array<CommandName, 29> kCommandNames{{
     {"ID_NAV_FORWARD", ID_NAV_FORWARD},
     {"ID_VIEW_COMPARE", ID_VIEW_COMPARE},
     {"ID_FILE_SAVE_COMPARE", ID_FILE_SAVE_COMPARE},
+    {"ID_VIEW_COMPARE_BOTTOM", ID_VIEW_COMPARE_BOTTOM},
+    {"ID_VIEW_COMPARE_RIGHT", ID_VIEW_COMPARE_RIGHT},
     {"ID_VIEW_SIDE_BY_SIDE", ID_VIEW_SIDE_BY_SIDE},
     {"ID_VIEW_SCROLL_TOGETHER", ID_VIEW_SCROLL_TOGETHER},
     {"ID_VIEW_FOLLOW", ID_VIEW_FOLLOW},

@@ -16,7 +16,24 @@
 
 namespace {
 
-constexpr const char* kPaneName = "compare";
+using shell::ComparePanePlace;
+using shell::PaneSide;
+
+const wxString kPaneName(shell::kComparePaneName.data(), shell::kComparePaneName.size());
+
+// The place commands, each with the edge it docks the pane on.
+constexpr std::pair<int, PaneSide> kPlaceCommands[] = {
+    {res::ID_VIEW_COMPARE_BOTTOM, PaneSide::Bottom},
+    {res::ID_VIEW_COMPARE_RIGHT, PaneSide::Right},
+};
+
+// A docked pane may take up to half the frame's width or height.
+constexpr double kDockShareOfFrame = 0.5;
+
+int DirectionOf(PaneSide side)
+{
+    return side == PaneSide::Right ? wxAUI_DOCK_RIGHT : wxAUI_DOCK_BOTTOM;
+}
 
 bool WriteWhole(const wxString& path, const std::string& content)
 {
@@ -35,8 +52,9 @@ bool WriteWhole(const wxString& path, const std::string& content)
 
 CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, const site::ViewPair<CTALVERNView>& views,
                            const site::SiteTable& table)
-    : m_frame(frame), m_manager(&frame), m_views(views)
+    : m_frame(frame), m_manager(frame, [this] { SaveLayout(); }), m_views(views)
 {
+    m_manager.SetDockSizeConstraint(kDockShareOfFrame, kDockShareOfFrame);
     m_manager.AddPane(&documentsArea, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
     m_controller = std::make_unique<CompareController>(table, [this](const ComparedPair& pair) {
         m_pane->ShowPair(pair);
@@ -46,26 +64,30 @@ CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, const site::
     m_controller->SetSameInBoth(settings::ReadSameInBoth(*wxConfigBase::Get()));
     m_pane = new CComparePane(&frame, *m_controller);
 
+    // Only the place, size and shown state come back from the saved layout:
+    // what else an older run saved, floating included, is not taken up.
+    const ComparePanePlace place = shell::PlaceFromLayout(settings::ReadComparePaneLayout(*wxConfigBase::Get()));
     wxAuiPaneInfo info;
     info.Name(kPaneName)
         .Caption(res::Text(res::TextId::ComparePaneCaption))
-        .Bottom()
-        .BestSize(-1, 260)
-        .MinSize(-1, 120)
+        .Direction(DirectionOf(place.side))
+        .BestSize(place.width, place.height)
+        .MinSize(ComparePanePlace::kMinWidth, ComparePanePlace::kMinHeight)
         .FloatingSize(700, 400)
         .TopDockable(false)
         .LeftDockable(false)
         .CloseButton(true)
-        .Hide();
-    const std::string layout = settings::ReadComparePaneLayout(*wxConfigBase::Get());
-    if (!layout.empty())
-        m_manager.LoadPaneInfo(wxString::FromUTF8(layout), info);
-    info.Name(kPaneName);
+        .Show(place.shown);
     m_manager.AddPane(m_pane, info);
     m_manager.Update();
+    m_savedLayout = settings::ReadComparePaneLayout(*wxConfigBase::Get());
 
     m_frame.Bind(wxEVT_MENU, &CCompareDock::OnToggle, this, res::ID_VIEW_COMPARE);
     m_frame.Bind(wxEVT_UPDATE_UI, &CCompareDock::OnUpdateToggle, this, res::ID_VIEW_COMPARE);
+    for (const auto& [command, side] : kPlaceCommands) {
+        m_frame.Bind(wxEVT_MENU, &CCompareDock::OnMoveTo, this, command);
+        m_frame.Bind(wxEVT_UPDATE_UI, &CCompareDock::OnUpdateMoveTo, this, command);
+    }
     m_frame.Bind(wxEVT_MENU, &CCompareDock::OnSave, this, res::ID_FILE_SAVE_COMPARE);
     m_frame.Bind(wxEVT_UPDATE_UI, &CCompareDock::OnUpdateSave, this, res::ID_FILE_SAVE_COMPARE);
     m_frame.Bind(wxEVT_AUI_PANE_CLOSE, &CCompareDock::OnPaneClose, this);
@@ -133,6 +155,7 @@ bool CCompareDock::IsShown()
 
 void CCompareDock::Show(bool show)
 {
+    RememberSize();
     m_manager.GetPane(kPaneName).Show(show);
     m_manager.Update();
     SaveLayout();
@@ -140,10 +163,42 @@ void CCompareDock::Show(bool show)
         CompareShownPair();
 }
 
+PaneSide CCompareDock::Side()
+{
+    return m_manager.GetPane(kPaneName).dock_direction == wxAUI_DOCK_RIGHT ? PaneSide::Right : PaneSide::Bottom;
+}
+
+void CCompareDock::MoveTo(PaneSide side)
+{
+    RememberSize();
+    m_manager.GetPane(kPaneName).Direction(DirectionOf(side)).Layer(0).Row(0).Position(0);
+    Show(true);
+}
+
+void CCompareDock::RememberSize()
+{
+    wxAuiPaneInfo& info = m_manager.GetPane(kPaneName);
+    if (!info.IsShown() || info.IsFloating())
+        return;
+    const wxSize size = m_pane->GetSize();
+    if (Side() == PaneSide::Right)
+        info.best_size.x = size.x;
+    else
+        info.best_size.y = size.y;
+}
+
 void CCompareDock::SaveLayout()
 {
     wxAuiPaneInfo& info = m_manager.GetPane(kPaneName);
-    settings::WriteComparePaneLayout(*wxConfigBase::Get(), std::string(m_manager.SavePaneInfo(info).utf8_str()));
+    // A floating pane is being dragged: its place is written once it docks.
+    if (info.IsFloating())
+        return;
+    RememberSize();
+    std::string layout(m_manager.SavePaneInfo(info).utf8_str());
+    if (layout == m_savedLayout)
+        return;
+    settings::WriteComparePaneLayout(*wxConfigBase::Get(), layout);
+    m_savedLayout = std::move(layout);
 }
 
 void CCompareDock::OnToggle(wxCommandEvent&)
@@ -154,6 +209,22 @@ void CCompareDock::OnToggle(wxCommandEvent&)
 void CCompareDock::OnUpdateToggle(wxUpdateUIEvent& event)
 {
     event.Check(IsShown());
+}
+
+void CCompareDock::OnMoveTo(wxCommandEvent& event)
+{
+    for (const auto& [command, side] : kPlaceCommands) {
+        if (command == event.GetId())
+            MoveTo(side);
+    }
+}
+
+void CCompareDock::OnUpdateMoveTo(wxUpdateUIEvent& event)
+{
+    for (const auto& [command, side] : kPlaceCommands) {
+        if (command == event.GetId())
+            event.Check(side == Side());
+    }
 }
 
 void CCompareDock::OnPaneClose(wxAuiManagerEvent& event)

@@ -1,14 +1,15 @@
-// The compare pane in the main window: an AUI pane at the bottom (or docked
-// right), shown and hidden by its command, remembered in the settings
-// store, refreshed whenever both views have loaded corresponding pages; and
-// the saving of its findings as a report.
+// The compare pane in the main window: docked at the bottom or on the right,
+// moved there by a drag of its caption or by its place commands, shown and
+// hidden by its command; its place, size and whether it is shown remembered in
+// the settings store; refreshed whenever both views have loaded corresponding
+// pages; and the saving of its findings as a report.
 #pragma once
 
 #include "shell/CompareBatch.h"
+#include "platform/DockedPanes.h"
 #include "shell/CompareController.h"
+#include "shell/ComparePanePlace.h"
 #include "site/ViewPair.h"
-
-#include <wx/aui/framemanager.h>
 
 #include <memory>
 
@@ -42,6 +43,9 @@ public:
     bool IsShown();
     wxAuiManager& Manager() { return m_manager; }
     void Show(bool show);
+    shell::PaneSide Side();
+    // Docks the pane along that edge and shows it.
+    void MoveTo(shell::PaneSide side);
 
     // Writes the current findings to `jsonPath` and, beside it, the same
     // path ending in ".csv"; false with nothing half-written left on failure.
@@ -58,12 +62,19 @@ private:
     void OnUpdateToggle(wxUpdateUIEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnUpdateSave(wxUpdateUIEvent& event);
+    void OnMoveTo(wxCommandEvent& event);
+    void OnUpdateMoveTo(wxUpdateUIEvent& event);
     void OnPaneClose(wxAuiManagerEvent& event);
+    // The size the shown pane has now becomes the one it is laid out with
+    // along its edge, the next time as well.
+    void RememberSize();
+    // Writes the pane's layout to the settings store if it changed.
     void SaveLayout();
     void CompareShownPair();
 
     wxFrame& m_frame;
-    wxAuiManager m_manager;
+    platform::DockedPanes m_manager;
+    std::string m_savedLayout;
     const site::ViewPair<CTALVERNView>& m_views;
     std::unique_ptr<CompareController> m_controller;
     CComparePane* m_pane = nullptr; // owned by the frame

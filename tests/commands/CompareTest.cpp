@@ -1,6 +1,7 @@
 // The compare pane of the running application against the test site's pages
 // with planted differences: shown by its command, key and toolbar toggle and
-// remembered; its groups and counts; a selected finding scrolled to and
+// remembered; moved by its place commands and by dragging its caption, never
+// left floating; its groups and counts; a selected finding scrolled to and
 // outlined in both pages; the report saved and read back; a screenshot of
 // the pane beside the two editions.
 #include "tests/commands/AppTest.h"
@@ -11,11 +12,14 @@
 #include "shell/AllowListDialog.h"
 #include "shell/CompareDock.h"
 #include "shell/ComparePane.h"
+#include "shell/ComparePanePlace.h"
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
 
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
+#include <wx/aui/dockart.h>
+#include <wx/menu.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 #include <wx/config.h>
@@ -28,11 +32,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace {
 
 using namespace commands_test;
+using shell::PaneSide;
 using site::RegionKr;
 using site::RegionUs;
 using testing_support::RunFor;
@@ -75,6 +81,100 @@ protected:
              item = list.GetNextChild(list.GetRootItem(), cookie))
             labels.emplace_back(list.GetItemText(item).utf8_str());
         return labels;
+    }
+
+    // The frame's client area on the screen: what the pane docks in.
+    static wxRect ClientArea() { return {MainFrame().ClientToScreen(wxPoint(0, 0)), MainFrame().GetClientSize()}; }
+
+    static wxFrame* FloatingFrame() { return Dock().Manager().GetPane("compare").frame; }
+
+    // The edge the pane is shown along, from where its window is on the
+    // screen: across the bottom of the client area or down its right side.
+    static std::optional<PaneSide> ShownSide()
+    {
+        const wxWindow& pane = Dock().Pane();
+        if (!pane.IsShownOnScreen() || FloatingFrame())
+            return std::nullopt;
+        const wxRect at = pane.GetScreenRect();
+        const wxRect client = ClientArea();
+        if (at.width > client.width * 9 / 10 && at.GetBottom() > client.GetBottom() - 10)
+            return PaneSide::Bottom;
+        if (at.height > client.height * 3 / 4 && at.GetRight() > client.GetRight() - 10)
+            return PaneSide::Right;
+        return std::nullopt;
+    }
+
+    static bool ShownAndSavedAt(PaneSide side)
+    {
+        const shell::ComparePanePlace saved = shell::PlaceFromLayout(
+            settings::ReadComparePaneLayout(*wxConfigBase::Get()));
+        return ShownSide() == side && saved.side == side && saved.shown;
+    }
+
+    // Whether the place command's menu item is checked once the menus are
+    // brought up to date, as they are when the menu opens.
+    static bool PlaceItemChecked(int command)
+    {
+        MainFrame().UpdateWindowUI();
+        const wxMenuItem* const item = MainFrame().GetMenuBar()->FindItem(command);
+        return item && item->IsChecked();
+    }
+
+    // A window of the dock's hint shown over the client area's half on that
+    // side: a top-level child of the frame other than the floating pane.
+    static bool HintShownAt(PaneSide side)
+    {
+        const wxRect client = ClientArea();
+        const wxPoint middle = client.GetPosition() + client.GetSize() / 2;
+        for (const wxWindow* window : MainFrame().GetChildren()) {
+            if (!window->IsTopLevel() || window == FloatingFrame() || !window->IsShown())
+                continue;
+            const wxRect hint = window->GetScreenRect();
+            const wxPoint centre = hint.GetPosition() + hint.GetSize() / 2;
+            const bool onSide = side == PaneSide::Right ? centre.x > middle.x : centre.y > middle.y;
+            if (onSide && client.Contains(centre))
+                return true;
+        }
+        return false;
+    }
+
+    // Presses the pane's caption, moves the pointer to `target` in steps of
+    // 40 pixels and, when `slowly`, ten of 2 pixels at the end, as a hand
+    // does that aims at a dock; the framework takes a pane moved in bigger
+    // steps to be flung past. Releases the caption once a hint shows at
+    // `hintAt`, when one is expected.
+    void DragCaption(const wxPoint& target, bool slowly, std::optional<PaneSide> hintAt)
+    {
+        const wxRect pane = Dock().Pane().GetScreenRect();
+        const int caption = Dock().Manager().GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+        const wxPoint start(pane.x + pane.width / 3, pane.y - caption / 2);
+        const int fineSteps = slowly ? 10 : 0;
+        const wxPoint approach = target - wxPoint(2 * fineSteps, 2 * fineSteps);
+        m_input.MouseMove(start);
+        testing_support::PaceInput();
+        m_input.MouseDown();
+        testing_support::PaceInput();
+        const wxPoint distance = approach - start;
+        const int coarseSteps = std::max(std::abs(distance.x), std::abs(distance.y)) / 40 + 1;
+        for (int i = 1; i <= coarseSteps; ++i) {
+            m_input.MouseMove(start + wxPoint(distance.x * i / coarseSteps, distance.y * i / coarseSteps));
+            testing_support::PaceInput();
+        }
+        ASSERT_TRUE(RunUntil([] { return FloatingFrame() != nullptr; }, kEventTimeout))
+            << "the pane did not come away with its caption";
+        for (int i = 1; i <= fineSteps; ++i) {
+            const wxPoint before = FloatingFrame()->GetScreenPosition();
+            m_input.MouseMove(approach + wxPoint(2 * i, 2 * i));
+            // One step at a time: the toolkit merges pointer moves it has not
+            // yet handled into one bigger step.
+            EXPECT_TRUE(RunUntil([&] { return FloatingFrame() && FloatingFrame()->GetScreenPosition() != before; },
+                                 kEventTimeout));
+        }
+        if (hintAt) {
+            EXPECT_TRUE(RunUntil([&] { return HintShownAt(*hintAt); }, kEventTimeout)) << "no dock hint showed";
+        }
+        m_input.MouseUp();
+        testing_support::PaceInput();
     }
 
     static wxTreeItemId ItemWithText(const wxString& text)
@@ -120,6 +220,57 @@ TEST_F(CompareTest, CommandKeyAndToolbarToggleThePaneAndTheStoreRemembersIt)
     Dock().Manager().LoadPaneInfo(wxString::FromUTF8(layout), remembered);
     EXPECT_EQ(remembered.IsShown(), Dock().IsShown()) << layout;
     Dock().Show(true);
+}
+
+// A hidden pane shows where it is moved; the checked item is where it is.
+TEST_F(CompareTest, PlaceCommandsMoveThePaneAndTheirCheckFollowsIt)
+{
+    Dock().Show(false);
+    for (const auto& [command, side] : {std::pair{res::ID_VIEW_COMPARE_RIGHT, PaneSide::Right},
+                                        std::pair{res::ID_VIEW_COMPARE_BOTTOM, PaneSide::Bottom}}) {
+        wxCommandEvent move(wxEVT_MENU, command);
+        MainFrame().ProcessWindowEvent(move);
+        EXPECT_TRUE(RunUntil([&] { return ShownAndSavedAt(side); }, kEventTimeout)) << "command " << command;
+        EXPECT_EQ(PlaceItemChecked(res::ID_VIEW_COMPARE_RIGHT), side == PaneSide::Right);
+        EXPECT_EQ(PlaceItemChecked(res::ID_VIEW_COMPARE_BOTTOM), side == PaneSide::Bottom);
+    }
+}
+
+struct DragCase {
+    const char* name;
+    PaneSide from;
+    // Where the caption is let go in the frame's client area.
+    wxPoint (*target)(const wxRect& client);
+    bool slowly;
+    PaneSide to;
+};
+
+// Dragged onto the inner strip along an edge it may dock on, the pane docks
+// there with the framework's hint showing the way; let go anywhere else, or
+// flung too fast for a dock to catch it, it goes back where it was.
+TEST_F(CompareTest, DraggingTheCaptionDocksThePaneOrPutsItBack)
+{
+    const auto rightEdge = [](const wxRect& c) { return wxPoint(c.GetRight() - 12, c.y + c.height / 2); };
+    const auto bottomEdge = [](const wxRect& c) { return wxPoint(c.x + c.width / 2, c.GetBottom() - 12); };
+    const auto middle = [](const wxRect& c) { return wxPoint(c.x + c.width / 2, c.y + c.height / 2); };
+    const DragCase cases[] = {
+        {"slowly onto the right edge", PaneSide::Bottom, rightEdge, true, PaneSide::Right},
+        {"let go over the documents", PaneSide::Right, middle, true, PaneSide::Right},
+        {"flung onto the bottom edge", PaneSide::Right, bottomEdge, false, PaneSide::Right},
+        {"slowly onto the bottom edge", PaneSide::Right, bottomEdge, true, PaneSide::Bottom},
+        {"flung onto the right edge", PaneSide::Bottom, rightEdge, false, PaneSide::Bottom},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dock().MoveTo(c.from);
+        ASSERT_TRUE(RunUntil([&] { return ShownAndSavedAt(c.from); }, kEventTimeout));
+        const bool docks = c.slowly && c.to != c.from;
+        DragCaption(c.target(ClientArea()), c.slowly, docks ? std::optional(c.to) : std::nullopt);
+        EXPECT_TRUE(RunUntil([&] { return ShownAndSavedAt(c.to); }, kEventTimeout));
+        EXPECT_FALSE(FloatingFrame());
+        EXPECT_TRUE(
+            PlaceItemChecked(c.to == PaneSide::Right ? res::ID_VIEW_COMPARE_RIGHT : res::ID_VIEW_COMPARE_BOTTOM));
+    }
 }
 
 TEST_F(CompareTest, PlantedDifferencesAreListedByKindWithCounts)

@@ -62,6 +62,9 @@ constexpr TextCase kTexts[] = {
     {Where::Popup, IDR_TALVERNTYPE, ID_WINDOW_NEW, nullptr, L"창(&W)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_WINDOW_NEW, nullptr, L"새 창(&N)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_COMPARE, nullptr, L"비교(&C)\tCtrl+Shift+C"},
+    {Where::Popup, IDR_TALVERNTYPE, ID_VIEW_COMPARE_BOTTOM, nullptr, L"비교 창 위치(&P)"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_COMPARE_BOTTOM, nullptr, L"아래(&B)"},
+    {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_COMPARE_RIGHT, nullptr, L"오른쪽(&R)"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_SIDE_BY_SIDE, nullptr, L"나란히 보기(&S)\tCtrl+Shift+S"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_SCROLL_TOGETHER, nullptr, L"스크롤 맞추기(&L)\tCtrl+Shift+L"},
     {Where::MenuItem, IDR_TALVERNTYPE, ID_VIEW_FOLLOW, nullptr, L"따라가기(&F)\tCtrl+Shift+F"},
@@ -96,6 +99,8 @@ constexpr TextCase kTexts[] = {
      L"한 판을 스크롤하면 다른 판도 같은 곳으로 스크롤합니다.\n스크롤 맞추기"},
     {Where::String, 0, ID_VIEW_FOLLOW, nullptr, L"한 판에서 연 페이지를 다른 판에서도 엽니다.\n따라가기"},
     {Where::String, 0, ID_WINDOW_REOPEN_PAIR, nullptr, L"닫힌 판의 탭을 제자리에 다시 엽니다.\n두 판 다시 열기"},
+    {Where::String, 0, ID_VIEW_COMPARE_BOTTOM, nullptr, L"비교 창을 창의 아래쪽에 붙입니다.\n비교 창 아래"},
+    {Where::String, 0, ID_VIEW_COMPARE_RIGHT, nullptr, L"비교 창을 창의 오른쪽에 붙입니다.\n비교 창 오른쪽"},
     {Where::String, 0, IDS_EDITION_KR, nullptr, L"한국판"},
     {Where::String, 0, IDS_EDITION_US, nullptr, L"미국판"},
     {Where::String, 0, IDS_FOLLOWING_ON, nullptr, L"따라가기 켬"},
@@ -235,7 +240,8 @@ TEST(Menus, BarsHaveTheirItemsInOrder)
                                   "57664",
                               }));
     EXPECT_EQ(Outline(*document),
-              (std::vector<std::string>{"261 - 57665", "", "", "", "57648 260c - 230c 231c 232c 233 270", "57664"}));
+              (std::vector<std::string>{"261 - 57665", "", "", "", "57648 260c [262r 263r] - 230c 231c 232c 233 270",
+                                        "57664"}));
     EXPECT_EQ(LoadMenuBar(0), nullptr);
     EXPECT_TRUE(TopLevelCommands(IDR_MAINFRAME).empty());
     EXPECT_EQ(TopLevelCommands(IDR_TALVERNTYPE).size(), 3u);
