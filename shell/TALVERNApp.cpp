@@ -156,6 +156,8 @@ bool CTALVERNApp::OnInit()
     m_mainFrame->Update();
     if (m_batchList)
         StartBatchComparison();
+    // A batch run's pages are the list's, not the user's.
+    m_keepsSession = !m_batchList;
     return true;
 }
 
@@ -331,8 +333,7 @@ void CTALVERNApp::ReopenMissingEditions()
 
 void CTALVERNApp::RememberSession() const
 {
-    // A batch run's pages are the list's, not the user's.
-    if (!m_compareList.empty() || !m_site)
+    if (!m_keepsSession)
         return;
     const CTALVERNView* const kr = m_views.Korean();
     const CTALVERNView* const us = m_views.Us();

@@ -144,6 +144,8 @@ private:
     std::optional<platform::ExtraCertificate> m_extraCertificate;
     std::unique_ptr<platform::NetworkProcessWatch> m_networkWatch;
     std::size_t m_scrollsHandled = 0;
+    // Started as the user's window, whose tabs' pages the next run opens.
+    bool m_keepsSession = false;
 
     wxDECLARE_EVENT_TABLE();
 };

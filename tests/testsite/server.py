@@ -94,6 +94,7 @@ TEXTS = {
         "moved": "새소식으로 옮겼습니다",
         "waited": "{ms} 밀리초 기다린 뒤 보낸 페이지입니다",
         "following": "따라가기 시험 페이지",
+        "compare": "비교 시험 페이지",
     },
     "en-us": {
         "lang": "en",
@@ -117,6 +118,7 @@ TEXTS = {
         "moved": "Moved to the news",
         "waited": "Sent after waiting {ms} ms",
         "following": "Following test pages",
+        "compare": "Comparison test page",
     },
 }
 
@@ -134,6 +136,8 @@ NAV_LINKS = (
     ("to-missing", "missing", "game/missing/"),
     ("to-outside", "outside", None),
     ("to-following", "following", "game/following/"),
+    # The page with differences planted for the compare pane to find.
+    ("to-compare", "compare", "game/compare/planted"),
 )
 
 ARTICLE = re.compile(r"game/news/([1-3])")
