@@ -489,6 +489,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
         break;
     }
     case WEBKIT_LOAD_REDIRECTED:
+        browser.PostEvent({.kind = NavigationEvent::Kind::Redirected, .url = uri()});
         break;
     }
 }

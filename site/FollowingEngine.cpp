@@ -81,6 +81,7 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
                 return {};
             }
             view.duty = Duty::LoadsOwedNavigation;
+            view.owedRedirectedTo.reset();
             return {};
         }
         // A page's own, or a navigation following sent before the one owed:
@@ -102,6 +103,7 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
         // a load of.
         if (cause == NavigationCause::Program && !UrlsDiffer(url, view.owedUrl)) {
             view.duty = Duty::LoadsOwedNavigation;
+            view.owedRedirectedTo.reset();
             return {};
         }
         break;
@@ -151,6 +153,25 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
         view.followedAtStart = true;
         Follow(context, view, {.url = url, .cause = cause, .historyOffset = start.historyOffset}, out);
     }
+    return out;
+}
+
+FollowCommands FollowingEngine::NavigationRedirected(const FollowContext& context, std::u16string_view url)
+{
+    FollowCommands out;
+    Record* const view = FindRecord(context.view.id);
+    if (view && view->duty == Duty::LoadsOwedNavigation) {
+        view->owedRedirectedTo = url;
+        return out;
+    }
+    if (!view || view->duty != Duty::Free || !view->loading || view->committed || !view->followedAtStart ||
+        SameDocumentAddress(url, view->startedUrl))
+        return out;
+    // Sent on out of the edition: its commit tells the user so.
+    if (!context.table.IsInEdition(url, view->region))
+        return out;
+    view->startedUrl = url;
+    Follow(context, *view, {.url = url, .cause = view->cause}, out);
     return out;
 }
 
@@ -489,8 +510,11 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
     const bool owesTarget = (to.duty == Duty::OwesNavigation || to.duty == Duty::LoadsOwedNavigation ||
                              to.duty == Duty::OwesMove) &&
                             !UrlsDiffer(to.owedUrl, target);
-    // Already there, or on its way there by itself.
-    const bool goesThere = to.duty == Duty::Free && to.loading && !UrlsDiffer(to.startedUrl, target);
+    // Already there, or on its way there by itself (the owed load sent on
+    // there by its own server too).
+    const bool goesThere = (to.duty == Duty::Free && to.loading && !UrlsDiffer(to.startedUrl, target)) ||
+                           (to.duty == Duty::LoadsOwedNavigation && to.owedRedirectedTo &&
+                            SameDocumentAddress(*to.owedRedirectedTo, target));
     if ((settled && !UrlsDiffer(to.url, target)) || owesTarget || goesThere)
         return;
     // A page moving within its own document is no chain between the two.
@@ -525,6 +549,7 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
     to.firstPage = false;
     to.loading = false;
     to.expectedAtCommit.reset();
+    to.owedRedirectedTo.reset();
     if (moves) {
         to.duty = Duty::OwesMove;
         out.emplace_back(

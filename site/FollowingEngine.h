@@ -127,6 +127,9 @@ public:
     // The main response arrived: the final URL after redirects and its status.
     // `historyOffset` is the step through the history it made (-1 Back, +1
     // Forward), 0 for anything else.
+    // A load followed as it started was sent on to `url` before its answer:
+    // the counterpart is sent there at once rather than after its commit.
+    FollowCommands NavigationRedirected(const FollowContext& context, std::u16string_view url);
     FollowCommands NavigationCommitted(const FollowContext& context, std::u16string_view url, int httpStatus,
                                        int historyOffset = 0);
     FollowCommands NavigationCompleted(const FollowContext& context, const NavigationOutcome& outcome);
@@ -203,6 +206,8 @@ private:
         // The owed load is to end on this page (the first view's after a
         // redirect); sent there at its commit if it does not.
         std::optional<std::u16string> expectedAtCommit;
+        // Where the server sent the owed load on before its answer.
+        std::optional<std::u16string> owedRedirectedTo;
         // When the user last began a navigation or a move here.
         ActionOrder userActedAt;
         bool userInput = false;

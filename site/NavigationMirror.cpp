@@ -93,6 +93,8 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
                 pair.Context(), event.url, event.cause,
                 {.decidedAt = event.decidedAt, .historyOffset = event.historyOffset, .sendsData = event.sendsData}),
             views);
+    case Kind::Redirected:
+        return pair.Run(engine.NavigationRedirected(pair.Context(), event.url), views);
     case Kind::Committed:
         return pair.Run(engine.NavigationCommitted(pair.Context(), event.url, event.httpStatus, event.historyOffset),
                         views);

@@ -41,6 +41,7 @@ struct ViewEvent {
     enum class Kind {
         UserInput,    // a click or a key in the page
         Starting,     // a load begins: `url` is where it goes, `historyOffset` when it is known as a step
+        Redirected,   // the server sent the load on before answering: `url` is where it goes now
         Committed,    // its main response arrived: `url` after redirects, `httpStatus`, `historyOffset`
         SameDocument, // the address changed without a load: `url`, `addsHistoryEntry`, `historyOffset`
         InputTyped,   // the user changed a field of the page shown and has not sent it

@@ -61,6 +61,8 @@ const char* NameOf(Kind kind)
         return "UserInput";
     case Kind::Starting:
         return "Starting";
+    case Kind::Redirected:
+        return "Redirected";
     case Kind::Committed:
         return "Committed";
     case Kind::SameDocument:

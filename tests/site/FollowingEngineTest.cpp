@@ -333,6 +333,14 @@ private:
         });
         const Answer answer = Serve(url);
         const Duration commitAfter = latency(view);
+        // The server's redirect comes halfway to the answer.
+        if (answer.finalUrl != url) {
+            At(commitAfter / 2, [this, &view, load, to = answer.finalUrl] {
+                if (view.load == load)
+                    Post(view,
+                         [this, to](const site::FollowContext& c) { return m_engine.NavigationRedirected(c, to); });
+            });
+        }
         At(commitAfter, [this, &view, load, answer, cause, historyOffset] {
             if (view.load != load)
                 return;
@@ -564,25 +572,31 @@ TEST(Following, AFailureIsReportedAndTheCounterpartKeepsItsPage)
 }
 
 // The counterpart's request leaves with the first edition's; where a
-// redirect takes the first edition, the counterpart goes too, once.
+// redirect takes the first edition, the counterpart goes too, once, as soon
+// as the redirect is heard of, unless it is being redirected there itself.
 TEST(Following, TheCounterpartIsSentAsTheNavigationBeginsAndAgainOnlyAfterARedirect)
 {
     struct Case {
         const char* name;
         const char16_t* page;
+        Duration krLatency;
         int navigationsSent;
     } const cases[] = {
-        {"as predicted", u"news/2", 1},
-        {"redirected in the US edition only", u"moved", 2},
-        {"redirected the same way in both", u"moved-both", 1},
+        {"as predicted", u"news/2", 80ms, 1},
+        {"redirected in the US edition only", u"moved", 80ms, 2},
+        {"redirected the same way in both, the Korean edition's redirect first", u"moved-both", 30ms, 1},
+        {"redirected the same way in both, the US edition's redirect first", u"moved-both", 80ms, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pair pair;
-        pair.latency = [](const Pair::View& view) { return view.region == RegionKr ? 80ms : 50ms; };
+        pair.latency = [&c](const Pair::View& view) { return view.region == RegionKr ? c.krLatency : 50ms; };
         pair.Click(pair.Us(), PageOf(RegionUs, c.page));
         pair.Advance(1ms);
         EXPECT_EQ(pair.navigationsSent, 1) << "the counterpart was not sent as the navigation began";
+        // Before the US page's answer: any redirect has been followed.
+        pair.Advance(40ms);
+        EXPECT_EQ(pair.navigationsSent, c.navigationsSent);
         pair.Run();
         EXPECT_EQ(pair.navigationsSent, c.navigationsSent);
         EXPECT_EQ(pair.Kr().url, kTable.TranslateUrl(pair.Us().url, RegionUs));
