@@ -235,6 +235,37 @@ enum class TextId {
     SettingsAnd,
     SettingsSameValue,
     HostsMustDiffer,
+
+    // The engine's words on the program's error page, in Korean; "%s" is
+    // the host of the page
+    EngineCannotResolve,
+    EngineCannotResolveNow,
+    EngineCannotResolveProxy,
+    EngineCannotConnect,
+    EngineConnectionRefused,
+    EngineCannotConnectProxy,
+    EngineTimedOut,
+    EngineHostUnreachable,
+    EngineNetworkUnreachable,
+    EngineConnectionReset,
+    EngineConnectionLost,
+    EngineBrokenPipe,
+    EngineTlsFailed,
+    EngineTlsHandshake,
+    EngineNotTls,
+    EngineBadCertificate,
+    EngineMalformedResponse,
+    EngineTooManyRedirects,
+    EngineCancelled,
+    EngineTransportError,
+    EngineUnknownProtocol,
+    EngineFileDoesNotExist,
+    EngineCannotShowType,
+    EngineCannotShowAddress,
+    EngineRestrictedPort,
+    EngineBlankPage,
+    EngineOther,
+    ExtraCertificateHint,
 };
 
 struct TextEntry {
