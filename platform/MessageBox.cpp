@@ -38,4 +38,12 @@ void ShowMessageBox(const wxString& text)
         wxMessageBox(shown, "TALVERN", wxOK | wxICON_WARNING);
 }
 
+void ShowErrorBox(const wxString& caption, const wxString& text)
+{
+    if (g_redirect)
+        g_redirect->Take(text);
+    else
+        wxMessageBox(text, caption, wxOK | wxICON_ERROR);
+}
+
 } // namespace platform

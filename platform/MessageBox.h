@@ -1,5 +1,5 @@
 // The program's one message box: caption "TALVERN", an OK button and the
-// warning icon. Tests can catch what would be shown instead of showing it,
+// warning icon; and the error box a start ends with. Tests can catch what would be shown instead of showing it,
 // and a run no one watches writes it on stderr.
 #pragma once
 
@@ -11,6 +11,10 @@ namespace platform {
 
 // Shows `text` modally; CR LF line breaks are shown as line breaks.
 void ShowMessageBox(const wxString& text);
+
+// An error the program cannot go on with, under a caption of its own and
+// with the error icon; taken like the others while a redirect lives.
+void ShowErrorBox(const wxString& caption, const wxString& text);
 
 // While one of these lives, messages go to it and are not shown; the one
 // made last takes them.
@@ -25,6 +29,7 @@ protected:
 
 private:
     friend void ShowMessageBox(const wxString& text);
+    friend void ShowErrorBox(const wxString& caption, const wxString& text);
     virtual void Take(const wxString& text) = 0;
 
     MessageBoxRedirect* m_previous;

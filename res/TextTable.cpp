@@ -142,7 +142,7 @@ constexpr std::array kTexts{
     TextEntry{TextId::ReportNotJson, L"JSON 파일이 아닙니다"},
     TextEntry{TextId::ReportOtherFormat, L"TALVERN의 비교 보고서(talvern-compare-1)가 아닙니다"},
     TextEntry{TextId::BatchNeedsDisplay,
-              L"TALVERN: --compare는 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
+              L"--compare는 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
               L"서버에서는 Xvfb 안에서 실행하십시오 (예: xvfb-run talvern --compare 목록 --report 보고서)."},
     TextEntry{TextId::ReportCannotBeWritten, L"보고서를 쓸 수 없습니다: "},
     TextEntry{TextId::ResumeReportStart, L"TALVERN: --resume: 보고서 "},
@@ -226,6 +226,16 @@ constexpr std::array kTexts{
     TextEntry{TextId::SettingsSameValue, L"의 값이 모두 \""},
     TextEntry{TextId::HostsMustDiffer, L"\"입니다. 두 판은 서로 다른 호스트를 써야 합니다."},
 
+    TextEntry{TextId::UsageHeading, L"사용법: "},
+    TextEntry{TextId::CompareValueName, L"목록 파일"},
+    TextEntry{TextId::ReportValueName, L"보고서 파일"},
+    TextEntry{TextId::NoDisplay,
+              L"TALVERN: 창을 열 디스플레이가 없습니다. 환경 변수 DISPLAY(Wayland에서는 WAYLAND_DISPLAY)가 "
+              L"설정되어 있지 않습니다."},
+    TextEntry{TextId::NoDisplayHint, L"그래픽 데스크톱 세션 안에서 실행하거나 DISPLAY에 X 디스플레이를 지정하십시오 "
+                                     L"(예: DISPLAY=:0 talvern)."},
+    TextEntry{TextId::SettingRefusedCaption, L"TALVERN 설정 오류"},
+    TextEntry{TextId::SettingRefusedEnd, L"\n\n설정 파일은 바꾸지 않았습니다. 값을 고친 뒤 다시 시작하십시오."},
     TextEntry{TextId::EngineCannotResolve, L"\u201c%s\u201d의 주소를 찾을 수 없습니다: 그런 이름이 없습니다"},
     TextEntry{TextId::EngineCannotResolveNow,
               L"\u201c%s\u201d의 주소를 지금은 찾을 수 없습니다: 이름 서버가 일시적으로 답하지 않습니다"},

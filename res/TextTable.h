@@ -236,6 +236,14 @@ enum class TextId {
     SettingsSameValue,
     HostsMustDiffer,
 
+    // Command line usage, a start without a display, a refused setting's box
+    UsageHeading,
+    CompareValueName,
+    ReportValueName,
+    NoDisplay,
+    NoDisplayHint,
+    SettingRefusedCaption,
+    SettingRefusedEnd,
     // The engine's words on the program's error page, in Korean; "%s" is
     // the host of the page
     EngineCannotResolve,
