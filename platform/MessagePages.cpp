@@ -1,10 +1,13 @@
 #include "platform/MessagePages.h"
 
+#include <locale.h>
 #include <netdb.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "res/TextTable.h"
 
@@ -111,7 +114,14 @@ const KnownError kKnownErrors[] = {
 
 // The network library reports a failed connect or look-up by one code and
 // keeps why only in its words: the C library's own text for the socket's
-// errno or the resolver's answer, which ends the message after ": ".
+// errno or the resolver's answer, which ends the message after ": ". The
+// engine's network process may write it untranslated while this process
+// reads the C library in Korean, so both are compared.
+const char* SocketErrorWords(int error)
+{
+    return std::strerror(error);
+}
+
 struct UnderlyingCause {
     GQuark (*domain)();
     int code;
@@ -121,13 +131,13 @@ struct UnderlyingCause {
 };
 
 const UnderlyingCause kUnderlyingCauses[] = {
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &g_strerror, ECONNREFUSED, kConnectionRefused},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &g_strerror, ETIMEDOUT, kTimedOut},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &g_strerror, EHOSTUNREACH, kHostUnreachable},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &g_strerror, ENETUNREACH, kNetworkUnreachable},
-    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &g_strerror, ECONNRESET, kConnectionReset},
-    {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, &g_strerror, ECONNRESET, kConnectionReset},
-    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, &g_strerror, ECONNRESET, kConnectionReset},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &SocketErrorWords, ECONNREFUSED, kConnectionRefused},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &SocketErrorWords, ETIMEDOUT, kTimedOut},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &SocketErrorWords, EHOSTUNREACH, kHostUnreachable},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &SocketErrorWords, ENETUNREACH, kNetworkUnreachable},
+    {&soup_http_error_quark, SOUP_STATUS_CANT_CONNECT, &SocketErrorWords, ECONNRESET, kConnectionReset},
+    {&soup_http_error_quark, SOUP_STATUS_IO_ERROR, &SocketErrorWords, ECONNRESET, kConnectionReset},
+    {&g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, &SocketErrorWords, ECONNRESET, kConnectionReset},
     {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, &gai_strerror, EAI_NONAME, kCannotResolve},
     {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, &gai_strerror, EAI_NODATA, kCannotResolve},
     {&soup_http_error_quark, SOUP_STATUS_CANT_RESOLVE, &gai_strerror, EAI_AGAIN, kCannotResolveNow},
@@ -158,6 +168,24 @@ bool EndsWithCause(std::string_view message, std::string_view cause)
            message.substr(message.size() - cause.size() - 2, 2) == ": ";
 }
 
+// The C library's words for the cause in the C locale, untranslated.
+std::string UntranslatedWords(const UnderlyingCause& known)
+{
+    const std::unique_ptr<std::remove_pointer_t<locale_t>, decltype(&freelocale)> plain(
+        newlocale(LC_ALL_MASK, "C", nullptr), &freelocale);
+    if (!plain)
+        return {};
+    const locale_t previous = uselocale(plain.get());
+    std::string words = known.describe(known.cause);
+    uselocale(previous);
+    return words;
+}
+
+bool CarriesCause(std::string_view message, const UnderlyingCause& known)
+{
+    return EndsWithCause(message, known.describe(known.cause)) || EndsWithCause(message, UntranslatedWords(known));
+}
+
 // The error as the program knows it; nothing for one it does not.
 struct Recognised {
     const ErrorText* text = nullptr;
@@ -168,8 +196,7 @@ Recognised Recognise(const GError& error)
 {
     const std::string_view message = error.message ? error.message : "";
     for (const UnderlyingCause& known : kUnderlyingCauses)
-        if (error.domain == known.domain() && error.code == known.code &&
-            EndsWithCause(message, known.describe(known.cause)))
+        if (error.domain == known.domain() && error.code == known.code && CarriesCause(message, known))
             return {&known.text};
     for (const KnownError& known : kKnownErrors)
         if (error.domain == known.domain() && error.code == known.code)

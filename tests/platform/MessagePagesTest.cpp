@@ -2,7 +2,8 @@
 // display: each common error, known by its domain and code, in Korean with
 // the page's host where the engine named one; the status bar's short reason
 // agreeing with it; anything else kept in the engine's own words below a
-// Korean line; and how to trust a certificate on the page of a refused one.
+// Korean line, whichever language the engine and the C library use; and how
+// to trust a certificate on the page of a refused one.
 #include "platform/MessagePages.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,11 @@
 #include <netdb.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,6 +226,70 @@ TEST(MessagePages, ThePageShowsTheEngineLinesAndTheCertificateHintOnlyForARefuse
         }
         const bool refusedCertificate = c.domain == &g_tls_error_quark && c.code == G_TLS_ERROR_BAD_CERTIFICATE;
         EXPECT_EQ(page.find("TALVERN_EXTRA_CERTIFICATE") != std::string::npos, refusedCertificate) << page;
+    }
+}
+
+// The program reads the C library in Korean (LANGUAGE=ko), as it does once
+// it has set its language, while the engine's network process may write its
+// words untranslated, or translated.
+class KoreanSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* const language = std::getenv("LANGUAGE");
+        m_language = language ? std::optional<std::string>(language) : std::nullopt;
+        m_locale = std::setlocale(LC_ALL, nullptr);
+        setenv("LANGUAGE", "ko", 1);
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+
+    void TearDown() override
+    {
+        if (m_language)
+            setenv("LANGUAGE", m_language->c_str(), 1);
+        else
+            unsetenv("LANGUAGE");
+        std::setlocale(LC_ALL, m_locale.c_str());
+    }
+
+private:
+    std::optional<std::string> m_language;
+    std::string m_locale;
+};
+
+TEST_F(KoreanSession, CausesAreKnownInTheEnginesWordsTranslatedOrNot)
+{
+    const ErrorCase cases[] = {
+        {"refused, untranslated",
+         &soup_http_error_quark,
+         SOUP_STATUS_CANT_CONNECT,
+         "Could not connect: Connection refused",
+         {"연결할 수 없습니다: 연결이 거부되었습니다"},
+         WebErrorStatus::ConnectionRefused},
+        {"refused, translated",
+         &soup_http_error_quark,
+         SOUP_STATUS_CANT_CONNECT,
+         std::string("연결할 수 없습니다: ") + std::strerror(ECONNREFUSED),
+         {"연결할 수 없습니다: 연결이 거부되었습니다"},
+         WebErrorStatus::ConnectionRefused},
+        {"unknown host, untranslated",
+         &soup_http_error_quark,
+         SOUP_STATUS_CANT_RESOLVE,
+         "Error resolving \u201ckr.talvern.invalid\u201d: Name or service not known",
+         {"\u201ckr.talvern.invalid\u201d의 주소를 찾을 수 없습니다: 그런 이름이 없습니다"},
+         WebErrorStatus::HostNameNotResolved},
+        {"reset, untranslated",
+         &g_io_error_quark,
+         G_IO_ERROR_CONNECTION_CLOSED,
+         "Error receiving data: Connection reset by peer",
+         {"서버가 연결을 재설정했습니다"},
+         WebErrorStatus::Disconnected},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnedError error = MakeError(c);
+        EXPECT_EQ(platform::EngineErrorLines(kUri, *error), c.lines);
+        EXPECT_EQ(platform::ErrorStatusOf(*error), c.status);
     }
 }
 
