@@ -12,10 +12,6 @@ namespace platform {
 // Shows `text` modally; CR LF line breaks are shown as line breaks.
 void ShowMessageBox(const wxString& text);
 
-// An error the program cannot go on with, under a caption of its own and
-// with the error icon; taken like the others while a redirect lives.
-void ShowErrorBox(const wxString& caption, const wxString& text);
-
 // While one of these lives, messages go to it and are not shown; the one
 // made last takes them.
 class MessageBoxRedirect {
@@ -28,8 +24,8 @@ protected:
     ~MessageBoxRedirect();
 
 private:
-    friend void ShowMessageBox(const wxString& text);
     friend void ShowErrorBox(const wxString& caption, const wxString& text);
+    friend void ShowMessageBox(const wxString& text);
     virtual void Take(const wxString& text) = 0;
 
     MessageBoxRedirect* m_previous;
@@ -50,5 +46,9 @@ class MessageBoxToStderr final : public MessageBoxRedirect {
 private:
     void Take(const wxString& text) override;
 };
+
+// An error the program cannot go on with, under a caption of its own and
+// with the error icon; taken like the others while a redirect lives.
+void ShowErrorBox(const wxString& caption, const wxString& text);
 
 } // namespace platform
