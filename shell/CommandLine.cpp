@@ -86,7 +86,7 @@ wxString Synopsis()
 {
     wxString synopsis = res::Text(res::TextId::UsageHeading) + "talvern";
     for (const CommandLineRow& row : kCommandLine) {
-        wxString written = row.shortName ? wxString("-") + row.shortName : Written(row);
+        const wxString written = row.shortName ? wxString("-") + row.shortName : Written(row);
         synopsis += " " + (IsOptional(row) ? "[" + written + "]" : written);
     }
     return synopsis + "\n";
