@@ -6,7 +6,6 @@
 #include "platform/Language.h"
 #include "res/Resources.h"
 #include "shell/CommandLine.h"
-#include "shell/CompareBatch.h"
 #include "shell/TALVERNApp.h"
 
 #include <cstdlib>
@@ -19,7 +18,8 @@ int main(int argc, char** argv)
     // Help, the version and a wrong command line are answered without a display.
     if (const auto status = shell::AnswerCommandLine(argc, argv))
         return *status;
-    if (RefuseBatchWithoutDisplay(argc, argv))
+    // Every other start opens a window, a batch run too.
+    if (shell::RefuseStartWithoutDisplay(argc, argv))
         return EXIT_FAILURE;
     // A start that fails is -1 here; a batch run ends with a status of its own.
     const int status = wxEntry(argc, argv);

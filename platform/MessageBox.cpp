@@ -28,6 +28,14 @@ void MessageBoxToStderr::Take(const wxString& text)
     std::cerr << "TALVERN: " << line.utf8_string() << std::endl;
 }
 
+void ShowErrorBox(const wxString& caption, const wxString& text)
+{
+    if (g_redirect)
+        g_redirect->Take(text);
+    else
+        wxMessageBox(text, caption, wxOK | wxICON_ERROR);
+}
+
 void ShowMessageBox(const wxString& text)
 {
     wxString shown = text;

@@ -1,5 +1,5 @@
 // The program's one message box: caption "TALVERN", an OK button and the
-// warning icon. Tests can catch what would be shown instead of showing it,
+// warning icon; and the error box a start ends with. Tests can catch what would be shown instead of showing it,
 // and a run no one watches writes it on stderr.
 #pragma once
 
@@ -27,6 +27,7 @@ protected:
     ~MessageBoxRedirect();
 
 private:
+    friend void ShowErrorBox(const wxString& caption, const wxString& text);
     friend void ShowMessageBox(const wxString& text);
     friend bool AskYesNo(const wxString& text);
     virtual void Take(const wxString& text) = 0;
@@ -53,5 +54,9 @@ class MessageBoxToStderr final : public MessageBoxRedirect {
 private:
     void Take(const wxString& text) override;
 };
+
+// An error the program cannot go on with, under a caption of its own and
+// with the error icon; taken like the others while a redirect lives.
+void ShowErrorBox(const wxString& caption, const wxString& text);
 
 } // namespace platform

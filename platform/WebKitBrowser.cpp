@@ -534,7 +534,7 @@ void WebKitBrowser::FailBlankInstead()
     const std::unique_ptr<GError, decltype(&g_error_free)> error(
         blocked ? g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
                                       "Not allowed to use restricted network port")
-                : g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED,
+                : g_error_new_literal(BlankPageErrorDomain(), kBlankPageError,
                                       "A blank page was shown in place of the page asked for"),
         &g_error_free);
     FailLoad(m_startedUri.c_str(), *error, blocked ? WebErrorStatus::BlockedPort : WebErrorStatus::NothingShown);

@@ -152,7 +152,7 @@ constexpr std::array kTexts{
     TextEntry{TextId::ReportNotJson, L"JSON 파일이 아닙니다"},
     TextEntry{TextId::ReportOtherFormat, L"TALVERN의 비교 보고서(talvern-compare-1)가 아닙니다"},
     TextEntry{TextId::BatchNeedsDisplay,
-              L"TALVERN: --compare는 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
+              L"--compare는 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
               L"서버에서는 Xvfb 안에서 실행하십시오 (예: xvfb-run talvern --compare 목록 --report 보고서)."},
     TextEntry{TextId::ReportCannotBeWritten, L"보고서를 쓸 수 없습니다: "},
     TextEntry{TextId::ResumeReportStart, L"TALVERN: --resume: 보고서 "},
@@ -235,6 +235,49 @@ constexpr std::array kTexts{
     TextEntry{TextId::SettingsAnd, L"와(과) "},
     TextEntry{TextId::SettingsSameValue, L"의 값이 모두 \""},
     TextEntry{TextId::HostsMustDiffer, L"\"입니다. 두 판은 서로 다른 호스트를 써야 합니다."},
+
+    TextEntry{TextId::UsageHeading, L"사용법: "},
+    TextEntry{TextId::CompareValueName, L"목록 파일"},
+    TextEntry{TextId::ReportValueName, L"보고서 파일"},
+    TextEntry{TextId::NoDisplay,
+              L"TALVERN: 창을 열 디스플레이가 없습니다. 환경 변수 DISPLAY(Wayland에서는 WAYLAND_DISPLAY)가 "
+              L"설정되어 있지 않습니다."},
+    TextEntry{TextId::NoDisplayHint, L"그래픽 데스크톱 세션 안에서 실행하거나 DISPLAY에 X 디스플레이를 지정하십시오 "
+                                     L"(예: DISPLAY=:0 talvern)."},
+    TextEntry{TextId::SettingRefusedCaption, L"TALVERN 설정 오류"},
+    TextEntry{TextId::SettingRefusedEnd, L"\n\n설정 파일은 바꾸지 않았습니다. 값을 고친 뒤 다시 시작하십시오."},
+    TextEntry{TextId::EngineCannotResolve, L"\u201c%s\u201d의 주소를 찾을 수 없습니다: 그런 이름이 없습니다"},
+    TextEntry{TextId::EngineCannotResolveNow,
+              L"\u201c%s\u201d의 주소를 지금은 찾을 수 없습니다: 이름 서버가 일시적으로 답하지 않습니다"},
+    TextEntry{TextId::EngineCannotResolveProxy, L"프록시 서버의 주소를 찾을 수 없습니다"},
+    TextEntry{TextId::EngineCannotConnect, L"연결할 수 없습니다"},
+    TextEntry{TextId::EngineConnectionRefused, L"연결할 수 없습니다: 연결이 거부되었습니다"},
+    TextEntry{TextId::EngineCannotConnectProxy, L"프록시 서버에 연결할 수 없습니다"},
+    TextEntry{TextId::EngineTimedOut, L"시간이 초과되었습니다: 서버가 응답하지 않았습니다"},
+    TextEntry{TextId::EngineHostUnreachable, L"연결할 수 없습니다: 호스트에 이르는 경로가 없습니다"},
+    TextEntry{TextId::EngineNetworkUnreachable, L"연결할 수 없습니다: 네트워크에 닿을 수 없습니다"},
+    TextEntry{TextId::EngineConnectionReset, L"서버가 연결을 재설정했습니다"},
+    TextEntry{TextId::EngineConnectionLost, L"연결이 예기치 않게 끊어졌습니다"},
+    TextEntry{TextId::EngineBrokenPipe, L"연결이 끊어져 더 보낼 수 없습니다"},
+    TextEntry{TextId::EngineTlsFailed, L"TLS로 안전하게 연결하지 못했습니다 (TLS 핸드셰이크 실패)"},
+    TextEntry{TextId::EngineTlsHandshake, L"TLS 핸드셰이크에 실패했습니다"},
+    TextEntry{TextId::EngineNotTls, L"서버가 TLS로 답하지 않았습니다"},
+    TextEntry{TextId::EngineBadCertificate, L"받아들일 수 없는 TLS 인증서입니다"},
+    TextEntry{TextId::EngineMalformedResponse, L"서버의 응답 형식이 잘못되었습니다"},
+    TextEntry{TextId::EngineTooManyRedirects, L"리디렉션이 너무 많습니다"},
+    TextEntry{TextId::EngineCancelled, L"불러오기가 취소되었습니다"},
+    TextEntry{TextId::EngineTransportError, L"전송 중에 오류가 생겼습니다"},
+    TextEntry{TextId::EngineUnknownProtocol, L"알 수 없는 프로토콜입니다"},
+    TextEntry{TextId::EngineFileDoesNotExist, L"파일이 없습니다"},
+    TextEntry{TextId::EngineCannotShowType, L"이 MIME 형식은 보여 줄 수 없습니다"},
+    TextEntry{TextId::EngineCannotShowAddress, L"이 URL은 보여 줄 수 없습니다"},
+    TextEntry{TextId::EngineRestrictedPort, L"제한된 네트워크 포트는 쓸 수 없습니다"},
+    TextEntry{TextId::EngineBlankPage, L"요청한 페이지 대신 빈 페이지가 나타났습니다"},
+    TextEntry{TextId::EngineOther, L"브라우저 엔진이 알린 오류 (원문):"},
+    TextEntry{TextId::ExtraCertificateHint,
+              L"이 서버의 인증서를 신뢰하려면 환경 변수 TALVERN_EXTRA_CERTIFICATE에 그 인증서의 PEM 파일을 "
+              L"지정하고 다시 시작하십시오. 그 인증서는 설정된 두 호스트(한국판과 미국판)에 대해서만 "
+              L"신뢰합니다."},
 };
 
 // Entry i is TextId i, so that a look-up is an index and no name is skipped.

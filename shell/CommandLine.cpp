@@ -4,7 +4,11 @@
 
 #include <wx/msgout.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace shell {
 
@@ -18,15 +22,18 @@ struct CommandLineRow {
     const char* longName;
     res::TextId description;
     int flags;
+    // What the usage calls an option's value.
+    std::optional<res::TextId> valueName = std::nullopt;
 };
 
 // Options are rows: a new one is one more line here.
 constexpr CommandLineRow kCommandLine[] = {
     {wxCMD_LINE_SWITCH, "h", "help", res::TextId::HelpSwitchHelp, wxCMD_LINE_OPTION_HELP},
     {wxCMD_LINE_SWITCH, nullptr, "version", res::TextId::VersionSwitchHelp, 0},
-    {wxCMD_LINE_OPTION, nullptr, "compare", res::TextId::CompareOptionHelp, 0},
-    {wxCMD_LINE_OPTION, nullptr, "report", res::TextId::ReportOptionHelp, 0},
+    {wxCMD_LINE_OPTION, nullptr, "compare", res::TextId::CompareOptionHelp, 0, res::TextId::CompareValueName},
+    {wxCMD_LINE_OPTION, nullptr, "report", res::TextId::ReportOptionHelp, 0, res::TextId::ReportValueName},
     {wxCMD_LINE_SWITCH, nullptr, "resume", res::TextId::ResumeSwitchHelp, 0},
+    // The parameter's description is its name.
     {wxCMD_LINE_PARAM, nullptr, nullptr, res::TextId::FileParameterHelp, wxCMD_LINE_PARAM_OPTIONAL},
 };
 
@@ -41,12 +48,73 @@ constexpr EnvironmentRow kEnvironment[] = {
     {"TALVERN_EXTRA_CERTIFICATE", res::TextId::ExtraCertificateVariableHelp},
 };
 
-std::string HelpText(const wxCmdLineParser& parser)
+// Columns a terminal gives the text: two for each Hangul or other wide
+// character, so that the descriptions line up.
+std::size_t DisplayWidth(const wxString& text)
 {
-    wxString text = res::Text(res::TextId::HelpIntroduction) + parser.GetUsageString() +
-                    res::Text(res::TextId::HelpEnvironmentHeading);
+    std::size_t width = 0;
+    for (const wxUniChar c : text) {
+        const auto code = c.GetValue();
+        const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                          (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                          (code >= 0xFF00 && code <= 0xFF60);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+// How the usage writes a row: "-h, --help", "--compare=<목록 파일>", "<파일>".
+wxString Written(const CommandLineRow& row)
+{
+    if (row.kind == wxCMD_LINE_PARAM)
+        return "<" + res::Text(row.description) + ">";
+    wxString written = row.shortName ? wxString("-") + row.shortName + ", " : wxString();
+    written += wxString("--") + row.longName;
+    if (row.valueName)
+        written += "=<" + res::Text(*row.valueName) + ">";
+    return written;
+}
+
+bool IsOptional(const CommandLineRow& row)
+{
+    return row.kind == wxCMD_LINE_PARAM ? (row.flags & wxCMD_LINE_PARAM_OPTIONAL) != 0
+                                        : (row.flags & wxCMD_LINE_OPTION_MANDATORY) == 0;
+}
+
+// The synopsis names a switch by its short name where it has one.
+wxString Synopsis()
+{
+    wxString synopsis = res::Text(res::TextId::UsageHeading) + "talvern";
+    for (const CommandLineRow& row : kCommandLine) {
+        const wxString written = row.shortName ? wxString("-") + row.shortName : Written(row);
+        synopsis += " " + (IsOptional(row) ? "[" + written + "]" : written);
+    }
+    return synopsis + "\n";
+}
+
+wxString DescribedLine(const wxString& name, const wxString& description, std::size_t column)
+{
+    return "  " + name + wxString(' ', column - DisplayWidth(name)) + description + "\n";
+}
+
+// Usage, options and environment in the program's words, not the parser's,
+// whose value names and heading it would give in English.
+std::string HelpText()
+{
+    std::size_t column = 0;
+    for (const CommandLineRow& row : kCommandLine)
+        column = std::max(column, DisplayWidth(Written(row)));
     for (const EnvironmentRow& row : kEnvironment)
-        text += wxString::Format("  %-27s ", row.name) + res::Text(row.description) + "\n";
+        column = std::max(column, DisplayWidth(row.name));
+    column += 2;
+
+    wxString text = res::Text(res::TextId::HelpIntroduction) + Synopsis();
+    for (const CommandLineRow& row : kCommandLine)
+        if (row.kind != wxCMD_LINE_PARAM)
+            text += DescribedLine(Written(row), res::Text(row.description), column);
+    text += res::Text(res::TextId::HelpEnvironmentHeading);
+    for (const EnvironmentRow& row : kEnvironment)
+        text += DescribedLine(row.name, res::Text(row.description), column);
     return text.utf8_string();
 }
 
@@ -84,7 +152,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv)
     wxMessageOutput::Set(previous);
 
     if (parsed == -1) {
-        std::cout << HelpText(parser) << std::flush;
+        std::cout << HelpText() << std::flush;
         return 0;
     }
     if (parsed != 0) {
@@ -96,6 +164,23 @@ std::optional<int> AnswerCommandLine(int argc, char** argv)
         return 0;
     }
     return std::nullopt;
+}
+
+bool RefuseStartWithoutDisplay(int argc, char** argv)
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY"))
+        return false;
+    wxCmdLineParser parser(argc, argv);
+    DescribeCommandLine(parser);
+    const bool batch = parser.Parse(false) == 0 && parser.Found("compare");
+    std::cerr << res::Utf8Text(res::TextId::NoDisplay) << '\n'
+              << res::Utf8Text(batch ? res::TextId::BatchNeedsDisplay : res::TextId::NoDisplayHint) << '\n'
+              << std::flush;
+    return true;
 }
 
 } // namespace shell

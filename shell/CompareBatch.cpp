@@ -3,11 +3,8 @@
 #include "res/TextTable.h"
 #include "site/Url.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <string_view>
 
 namespace {
 
@@ -50,21 +47,6 @@ std::string ExistingReportText(compare::ExistingReportProblem problem)
 }
 
 } // namespace
-
-bool RefuseBatchWithoutDisplay(int argc, char** argv)
-{
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    const bool batch = std::any_of(argv + 1, argv + argc, [](const char* argument) {
-        return std::string_view(argument) == "--compare" || std::string_view(argument).starts_with("--compare=");
-    });
-    if (!batch || set("DISPLAY") || set("WAYLAND_DISPLAY"))
-        return false;
-    std::cerr << Utf8Text(TextId::BatchNeedsDisplay) << '\n';
-    return true;
-}
 
 std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, bool resume)
 {

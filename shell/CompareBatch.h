@@ -15,10 +15,6 @@
 #include <string>
 #include <variant>
 
-// For a command line that asks for a batch comparison while there is no
-// display to load its pages in: says so on stderr and returns true.
-bool RefuseBatchWithoutDisplay(int argc, char** argv);
-
 // The report a batch writes, and the pages of an earlier run's report that a
 // resumed run keeps.
 struct BatchReport {

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -50,6 +51,9 @@ constexpr StandardCommand kStandardCommands[] = {
     {res::ID_FILE_CLOSE, wxID_CLOSE},
     {res::ID_FILE_PRINT_SETUP, wxID_PRINT_SETUP},
 };
+
+// What the program's own lines on stderr begin with.
+constexpr std::string_view kMessagePrefix = "TALVERN: ";
 
 class DocManager final : public wxDocManager {
 public:
@@ -90,7 +94,7 @@ bool CTALVERNApp::OnInit()
     settings::InstallStore();
     const auto hosts = settings::ReadSiteHosts(*wxConfigBase::Get());
     if (const auto* problem = std::get_if<std::string>(&hosts)) {
-        std::cerr << *problem << '\n';
+        RefuseSetting(*problem);
         return false;
     }
     m_site.emplace(std::get<site::SiteHosts>(hosts));
@@ -99,8 +103,8 @@ bool CTALVERNApp::OnInit()
         const auto& [kr, us] = std::get<site::SiteHosts>(hosts);
         auto extra = platform::ExtraCertificate::Read(certificate, {kr, us});
         if (const auto* problem = std::get_if<std::string>(&extra)) {
-            std::cerr << "TALVERN: TALVERN_EXTRA_CERTIFICATE \"" << certificate << "\""
-                      << res::Utf8Text(res::TextId::CannotBeUsed) << *problem << '\n';
+            RefuseSetting(std::string(kMessagePrefix) + "TALVERN_EXTRA_CERTIFICATE \"" + certificate + "\"" +
+                          res::Utf8Text(res::TextId::CannotBeUsed) + *problem);
             return false;
         }
         m_extraCertificate = std::get<platform::ExtraCertificate>(std::move(extra));
@@ -165,6 +169,22 @@ int CTALVERNApp::OnRun()
 {
     const int status = wxApp::OnRun();
     return m_batchStatus.value_or(status);
+}
+
+// A setting the start cannot go on with, told on stderr and, unless the run
+// is a batch no one watches, in a box the user closes; the settings file is
+// left as it was.
+void CTALVERNApp::RefuseSetting(std::string_view message) const
+{
+    std::cerr << message << '\n';
+    if (!m_compareList.empty())
+        return;
+    // The box's caption names the program already.
+    if (message.starts_with(kMessagePrefix))
+        message.remove_prefix(kMessagePrefix.size());
+    platform::ShowErrorBox(res::Text(res::TextId::SettingRefusedCaption),
+                           wxString::FromUTF8(message.data(), message.size()) +
+                               res::Text(res::TextId::SettingRefusedEnd));
 }
 
 // The list of --compare, read before any window opens; a list that cannot

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <cstddef>
 #include <cstdint>
 
@@ -91,6 +92,7 @@ private:
     bool ProcessCommandLine();
     // The view of the active tab; null when no tab is active.
     CTALVERNView* ActiveView() const;
+    void RefuseSetting(std::string_view message) const;
     bool ReadBatchList();
     void RunUnattended();
     void StartBatchComparison();

@@ -1,10 +1,12 @@
 // The built program started with bad input: every refused form of a host,
-// given in the environment or in the settings file, and a command-line file
-// that is missing or is a directory. Each start ends with status 1 and a
-// message (on stderr naming the setting and its value, or the framework's
-// error box in Korean), and nothing is written to the settings store. A
-// command line the program does not take ends it with status 2 and a
-// message naming what is wrong, without a display.
+// given in the environment or in the settings file, an extra certificate
+// that cannot be read, and a command-line file that is missing or is a
+// directory. Each start ends with status 1 and a message (on stderr naming
+// the setting and its value and in the program's Korean box, which the test
+// closes, or the framework's error box in Korean), and nothing is written to
+// the settings store; a batch run says it on stderr only. A command line the
+// program does not take ends it with status 2 and a message naming what is
+// wrong, without a display.
 #include "tests/support/ChildProgram.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +26,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using testing_support::ChildProgram;
+using testing_support::CloseBoxWithReturn;
 using testing_support::Output;
 using testing_support::ReadFile;
 
 constexpr auto kExitTimeout = 30s;
+// The box a refused setting ends the start with, by its title.
+constexpr const char* kSettingBox = "^TALVERN 설정 오류$";
 
 std::vector<std::string> Listing(const fs::path& directory)
 {
@@ -104,6 +109,7 @@ TEST_F(BadInput, EveryRefusedHostEndsTheStartAndWritesNothing)
             }
 
             const auto program = Start({}, environment);
+            EXPECT_FALSE(CloseBoxWithReturn(*program, kSettingBox, kExitTimeout).empty()) << "no box";
             EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(1));
 
             const std::string message = ReadFile(StderrFile());
@@ -124,6 +130,43 @@ TEST_F(BadInput, EveryRefusedHostEndsTheStartAndWritesNothing)
             }
         }
     }
+}
+
+TEST_F(BadInput, ExtraCertificateThatCannotBeReadEndsTheStartAfterTheBox)
+{
+    const fs::path notPem = m_home / "not-a-certificate.pem";
+    std::ofstream(notPem) << "not a certificate\n";
+    const struct {
+        const char* name;
+        fs::path file;
+    } files[] = {
+        {"missing file", m_home / "no-such-certificate.pem"},
+        {"not PEM", notPem},
+        {"directory", m_home},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const auto program = Start({}, {{"TALVERN_EXTRA_CERTIFICATE", file.file.string()}});
+        EXPECT_FALSE(CloseBoxWithReturn(*program, kSettingBox, kExitTimeout).empty()) << "no box";
+        EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(1));
+        const std::string message = ReadFile(StderrFile());
+        EXPECT_NE(message.find("TALVERN_EXTRA_CERTIFICATE \"" + file.file.string() + "\""), std::string::npos)
+            << message;
+        EXPECT_TRUE(fs::is_empty(ConfigHome())) << testing::PrintToString(Listing(ConfigHome()));
+    }
+}
+
+// No one may be there to close a box: the batch ends by itself.
+TEST_F(BadInput, BatchWithARefusedSettingEndsWithoutABox)
+{
+    const auto program = Start(
+        {"--compare", (m_home / "list.txt").string(), "--report", (m_home / "out.json").string()},
+        {{"TALVERN_KR_HOST", "https://kr.example"}});
+    EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(1));
+    const std::string message = ReadFile(StderrFile());
+    EXPECT_NE(message.find("환경 변수 TALVERN_KR_HOST의 값 \"https://kr.example\""), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(m_home / "out.json"));
+    EXPECT_TRUE(fs::is_empty(ConfigHome())) << testing::PrintToString(Listing(ConfigHome()));
 }
 
 TEST_F(BadInput, CommandLineFileThatCannotBeOpenedEndsTheStartAfterTheErrorBox)

@@ -1,9 +1,10 @@
 // The running application with a Korean host that does not answer: a port
 // nothing listens on ("refused") or one the engine never connects to
 // ("blocked"), named in TALVERN_TEST_UNREACHABLE. The Korean tab shows the
-// program's error page under the page's address, the status bar names the
-// edition and the reason, Home brings the same failure again, and the
-// compare pane says why it did not compare instead of reading the page.
+// program's error page under the page's address with the engine's words in
+// Korean, the status bar names the edition and the reason, Home brings the
+// same failure again, and the compare pane says why it did not compare
+// instead of reading the page.
 #include "browser/TALVERNView.h"
 #include "shell/CompareDock.h"
 #include "shell/ComparePane.h"
@@ -28,6 +29,8 @@ using testing_support::RunUntil;
 struct Unreachable {
     std::string krHost;
     const wchar_t* reason;
+    // The engine's words on the error page, in Korean.
+    const char* engineWords;
 };
 
 Unreachable& Host()
@@ -79,6 +82,9 @@ TEST(UnreachableKoreanHost, TheTabTheStatusBarAndThePaneNameTheFailure)
     // The completion comes through the message loop after the page is shown.
     EXPECT_TRUE(RunUntil([&] { return kr->LastOutcome().kind == site::CompletionKind::Failed; }, kLoadTimeout));
 
+    // Told in the program's language whatever language the engine's network process wrote in.
+    EXPECT_EQ(RunScript(*kr, "document.getElementById('engine-message').innerText"), Host().engineWords);
+
     const wxString failure = wxString(L"한국판에서 이 페이지를 열지 못했습니다 (") + Host().reason + ")";
     EXPECT_TRUE(RunUntil([&] { return MessagePane() == failure; }, kLoadTimeout)) << MessagePane().utf8_string();
 
@@ -110,8 +116,9 @@ int main(int argc, char** argv)
 {
     const char* const way = std::getenv("TALVERN_TEST_UNREACHABLE");
     const bool blocked = way && std::strcmp(way, "blocked") == 0;
-    Host() = blocked ? Unreachable{"127.0.0.2:1", L"차단된 포트"}
-                     : Unreachable{"127.0.0.2:" + std::to_string(testing_support::ClosedPort()), L"연결 거부"};
+    Host() = blocked ? Unreachable{"127.0.0.2:1", L"차단된 포트", "제한된 네트워크 포트는 쓸 수 없습니다"}
+                     : Unreachable{"127.0.0.2:" + std::to_string(testing_support::ClosedPort()), L"연결 거부",
+                                   "연결할 수 없습니다: 연결이 거부되었습니다"};
     // Set up before the application, which the next environments make.
     ::testing::AddGlobalTestEnvironment(new KoreanHostAway);
     return RunAppTests(argc, argv);

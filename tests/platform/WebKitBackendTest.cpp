@@ -249,10 +249,14 @@ struct OutcomeCase {
     const char* source;
     // What the page shows: its data-page, or our own error page.
     const char* shown;
-    // Our error page's reason, in Korean, and the engine's words below it.
+    // Our error page's reason, in Korean, and the engine's words below it:
+    // their first line, and what the second line holds if there is one.
     const char* reason = nullptr;
     const char* engineMessage = nullptr;
     platform::WebErrorStatus cause = platform::WebErrorStatus::Unknown;
+    const char* engineWords = nullptr;
+    // What the page tells of trusting the site's certificate, if anything.
+    const char* hint = nullptr;
 };
 
 const OutcomeCase kOutcomes[] = {
@@ -263,14 +267,21 @@ const OutcomeCase kOutcomes[] = {
     {"ServerError", nullptr, "https://{kr}/ko-kr/game/500/", false, nullptr, "talvern-load-error",
      "서버에 내부 오류가 생겼습니다.", "HTTP 500", platform::WebErrorStatus::HttpError},
     {"ConnectionRefused", nullptr, "https://127.0.0.2:{closed}/ko-kr/game/", false, nullptr, "talvern-load-error",
-     "서버에 연결할 수 없습니다.", "", platform::WebErrorStatus::ConnectionRefused},
+     "서버에 연결할 수 없습니다.", "연결할 수 없습니다: 연결이 거부되었습니다",
+     platform::WebErrorStatus::ConnectionRefused},
     // The engine puts a blank page in place of this one, without a failure of its own.
     {"BlockedPort", nullptr, "https://127.0.0.2:1/ko-kr/game/", false, nullptr, "talvern-load-error",
-     "포트는 보안을 위해 막혀 있어", "", platform::WebErrorStatus::BlockedPort},
+     "포트는 보안을 위해 막혀 있어", "제한된 네트워크 포트는 쓸 수 없습니다", platform::WebErrorStatus::BlockedPort},
     {"UnknownHost", nullptr, "https://kr.talvern.invalid/ko-kr/game/", false, nullptr, "talvern-load-error",
-     "서버의 주소를 찾을 수 없습니다.", "", platform::WebErrorStatus::HostNameNotResolved},
+     "서버의 주소를 찾을 수 없습니다.", "“kr.talvern.invalid”의 주소를 찾을 수 없습니다: 그런 이름이 없습니다",
+     platform::WebErrorStatus::HostNameNotResolved},
     {"CertificateNotTrustedForThatName", nullptr, "https://[::ffff:7f00:2]:{port}/ko-kr/game/", false, nullptr,
-     "talvern-load-error", "서버의 인증서를 신뢰할 수 없어", "", platform::WebErrorStatus::CertificateIsInvalid},
+     "talvern-load-error", "서버의 인증서를 신뢰할 수 없어", "받아들일 수 없는 TLS 인증서입니다",
+     platform::WebErrorStatus::CertificateIsInvalid, nullptr, "TALVERN_EXTRA_CERTIFICATE"},
+    // An error the program has no words of its own for: the engine's are kept.
+    {"MissingLocalFile", nullptr, "file:///nonexistent/talvern.html", false, nullptr, "talvern-load-error",
+     "페이지를 불러오는 중에 오류가 생겼습니다.",
+     "브라우저 엔진이 알린 오류 (원문):", platform::WebErrorStatus::Unknown, "/nonexistent/talvern.html"},
 };
 
 void PrintTo(const OutcomeCase& outcome, std::ostream* out)
@@ -328,11 +339,17 @@ TEST_P(WebKitOutcomeTest, GivesExactlyOneCompletion)
         EXPECT_EQ(RunScript("document.querySelector('h1').textContent"), "페이지를 열 수 없습니다");
         EXPECT_EQ(RunScript("document.getElementById('address').textContent"), expectedSource);
         EXPECT_THAT(RunScript("document.getElementById('reason').textContent"), testing::HasSubstr(outcome.reason));
-        const std::string engineMessage = RunScript("document.getElementById('engine-message').textContent");
-        if (*outcome.engineMessage)
-            EXPECT_EQ(engineMessage, outcome.engineMessage);
+        const std::string engineMessage = RunScript("document.getElementById('engine-message').innerText");
+        const std::string firstLine = engineMessage.substr(0, engineMessage.find('\n'));
+        EXPECT_EQ(firstLine, outcome.engineMessage);
+        if (outcome.engineWords)
+            EXPECT_THAT(engineMessage.substr(firstLine.size()), testing::HasSubstr(outcome.engineWords));
         else
-            EXPECT_FALSE(engineMessage.empty()) << "no words of the engine's";
+            EXPECT_EQ(engineMessage, firstLine);
+        EXPECT_EQ(
+            RunScript("(document.getElementById('hint') || {}).textContent || ''").find("TALVERN_EXTRA_CERTIFICATE") !=
+                std::string::npos,
+            outcome.hint != nullptr);
     }
 }
 

@@ -1,9 +1,11 @@
 // The built program started as a user would start it, with a fresh home:
-// --help and --version answer on stdout and end with status 0, without a
-// display; a start-up that fails (a file that does not exist, a refused
-// host) ends the process with status 1 and leaves no settings file; a file
-// that exists opens as the first document, the Korean one; a normal run
-// prints no toolkit warning.
+// --help (the program's own Korean text, not the parser's) and --version
+// answer on stdout and end with status 0, without a display; any other start
+// without a display ends with status 1 and a Korean message naming DISPLAY;
+// a start-up that fails (a file that does not exist, a refused host) ends
+// the process with status 1 after its error box and leaves no settings
+// file; a file that exists opens as the first document, the Korean one; a
+// normal run prints no toolkit warning.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
 
@@ -74,15 +76,19 @@ std::unique_ptr<testing_support::TestSite> CommandLineTest::s_site;
 
 struct InformationOption {
     const char* argument;
-    std::vector<std::string> shown; // what stdout holds, each somewhere in it
+    std::vector<std::string> shown;  // what stdout holds, each somewhere in it
+    std::vector<std::string> absent; // what it never holds
 };
 
+// The parser's own usage would name values "<str>" and could head it "Usage".
 const InformationOption kInformationOptions[] = {
     {"--help",
-     {"사용법: talvern [-h] [--version]", "[파일]", "--compare", "--report", "--resume", "--help", "--version",
-      "TALVERN_KR_HOST", "TALVERN_US_HOST", "TALVERN_EXTRA_CERTIFICATE", "환경 변수"}},
-    {"-h", {"사용법: talvern"}},
-    {"--version", {"TALVERN " TALVERN_VERSION "\n"}},
+     {"사용법: talvern [-h] [--version] [--compare=<목록 파일>] [--report=<보고서 파일>] [--resume] [<파일>]\n",
+      "  -h, --help ", "  --compare=<목록 파일> ", "  --report=<보고서 파일> ", "  --resume ", "  --version ",
+      "TALVERN_KR_HOST", "TALVERN_US_HOST", "TALVERN_EXTRA_CERTIFICATE", "환경 변수"},
+     {"<str>", "Usage", "usage"}},
+    {"-h", {"사용법: talvern"}, {"<str>", "Usage"}},
+    {"--version", {"TALVERN " TALVERN_VERSION "\n"}, {}},
 };
 
 TEST_F(CommandLineTest, InformationOptionsAnswerOnStdoutWithoutADisplay)
@@ -94,7 +100,40 @@ TEST_F(CommandLineTest, InformationOptionsAnswerOnStdoutWithoutADisplay)
         const std::string shown = ReadFile(StdoutFile());
         for (const std::string& text : option.shown)
             EXPECT_NE(shown.find(text), std::string::npos) << text << " not in: " << shown;
+        for (const std::string& text : option.absent)
+            EXPECT_EQ(shown.find(text), std::string::npos) << text << " in: " << shown;
         EXPECT_EQ(ReadFile(StderrFile()), "");
+        EXPECT_TRUE(fs::is_empty(ConfigHome()));
+    }
+}
+
+struct StartWithoutDisplay {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* advice; // how the message says to run it
+};
+
+// Every start that opens a window says why it cannot, in Korean, before the
+// toolkit's own English words would.
+TEST_F(CommandLineTest, StartWithoutADisplaySaysSoAndEndsWithStatusOne)
+{
+    const StartWithoutDisplay starts[] = {
+        {"plain start", {}, "DISPLAY=:0 talvern"},
+        {"with a file", {(m_home / "saved.talvern").string()}, "DISPLAY=:0 talvern"},
+        {"batch",
+         {"--compare", (m_home / "list.txt").string(), "--report", (m_home / "out.json").string()},
+         "xvfb-run talvern --compare"},
+    };
+    for (const StartWithoutDisplay& start : starts) {
+        SCOPED_TRACE(start.name);
+        const auto program = Start(start.arguments, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+        EXPECT_EQ(program->WaitForExit(kExitTimeout), std::optional(1));
+        const std::string message = ReadFile(StderrFile());
+        EXPECT_NE(message.find("TALVERN: 창을 열 디스플레이가 없습니다. 환경 변수 DISPLAY"), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(start.advice), std::string::npos) << message;
+        EXPECT_EQ(message.find("GTK"), std::string::npos) << message;
+        EXPECT_EQ(ReadFile(StdoutFile()), "");
         EXPECT_TRUE(fs::is_empty(ConfigHome()));
     }
 }
@@ -103,13 +142,13 @@ struct FailedStart {
     const char* name;
     bool missingFile;        // a file name that does not exist on the command line
     const char* krHost;      // instead of the test site's Korean host
-    const char* errorWindow; // the framework's error box, found by its caption
+    const char* errorWindow; // the error box, found by its caption
     const char* stderrNames; // what the message on stderr must name
 };
 
 constexpr FailedStart kFailedStarts[] = {
     {"missing file", true, nullptr, "^TALVERN 오류$", nullptr},
-    {"refused Korean host", false, "https://x", nullptr, "TALVERN_KR_HOST"},
+    {"refused Korean host", false, "https://x", "^TALVERN 설정 오류$", "TALVERN_KR_HOST"},
 };
 
 TEST_F(CommandLineTest, FailedStartEndsWithStatusOneAndNoSettingsFile)

@@ -98,6 +98,30 @@ std::optional<int> ChildProgram::WaitForExit(std::chrono::milliseconds timeout)
     return WEXITSTATUS(*m_status);
 }
 
+std::string CloseBoxWithReturn(ChildProgram& program, const std::string& title, std::chrono::milliseconds timeout)
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(program.Pid()) + " --name '" +
+                               title + "'";
+    std::string window;
+    while (window.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (!program.WaitForEnd(0ms).empty())
+            return {};
+        const std::string found = Output(search + " 2>/dev/null");
+        window = found.substr(0, found.find('\n'));
+        if (window.empty())
+            std::this_thread::sleep_for(100ms);
+    }
+    // A box just mapped may not take keys yet: Return again until it goes.
+    while (!window.empty() && std::chrono::steady_clock::now() < deadline) {
+        Output("xdotool windowfocus --sync " + window + " key Return 2>/dev/null");
+        if (!program.WaitForEnd(1s).empty())
+            break;
+    }
+    return window;
+}
+
 std::string Output(const std::string& command)
 {
     const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

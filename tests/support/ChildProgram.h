@@ -59,6 +59,12 @@ private:
     std::optional<int> m_status; // waitpid's status once the program has ended
 };
 
+// Waits while `program` runs for a visible window of its own whose title
+// matches the xdotool pattern `title`, then presses Return in it until the
+// program ends. The window's id; empty if none came before `timeout` or the
+// program ended first.
+std::string CloseBoxWithReturn(ChildProgram& program, const std::string& title, std::chrono::milliseconds timeout);
+
 // What `command` writes on stdout, run by the shell.
 std::string Output(const std::string& command);
 // The whole content of `file`; empty if it cannot be read.
