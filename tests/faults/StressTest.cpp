@@ -41,7 +41,7 @@ std::u16string U16(const std::string& ascii)
 // sent a view on (or a step through its history), a load a view began, a
 // page a view committed, or a completion a view reported.
 struct Event {
-    enum class What { Sent, Started, Committed, Completed };
+    enum class What { Sent, Started, Redirected, Committed, Completed };
     What what;
     const CTALVERNView* view;
     bool isSuccess;
@@ -181,13 +181,14 @@ protected:
             auto onEvent = platform::MakeCallback<ICoreWebView2*, const platform::NavigationEvent*>(
                 [this, view, alive = std::weak_ptr(m_alive)](ICoreWebView2*, const platform::NavigationEvent* event) {
                     using Kind = platform::NavigationEvent::Kind;
-                    if (alive.expired() || (event->kind != Kind::Committed && event->kind != Kind::Starting))
+                    if (alive.expired() || (event->kind != Kind::Committed && event->kind != Kind::Starting &&
+                                            event->kind != Kind::Redirected))
                         return HResult::Ok;
-                    m_log.push_back({event->kind == Kind::Committed ? Event::What::Committed : Event::What::Started,
-                                     view,
-                                     event->httpStatus < 400,
-                                     {event->url.begin(), event->url.end()},
-                                     event->cause});
+                    const Event::What what = event->kind == Kind::Committed    ? Event::What::Committed
+                                             : event->kind == Kind::Redirected ? Event::What::Redirected
+                                                                               : Event::What::Started;
+                    m_log.push_back(
+                        {what, view, event->httpStatus < 400, {event->url.begin(), event->url.end()}, event->cause});
                     return HResult::Ok;
                 });
             view->Browser()->add_NavigationEvent(std::move(onEvent), &token);
@@ -248,8 +249,9 @@ protected:
     }
 
     // Every navigation following sent came out of the event that follows it
-    // in the log (the handler that logs it runs after the view's): the start
-    // or the commit of one in-site page of the other view, translated; or
+    // in the log (the handler that logs it runs after the view's): the start,
+    // the redirect or the commit of one in-site page of the other view,
+    // translated; or
     // the same view beginning the followed page that overtook its user's
     // own, which the view is sent back to.
     void ExpectEverySentNavigationOwedToOneCompletion() const
@@ -267,7 +269,7 @@ protected:
                 EXPECT_TRUE(table.IsInEdition(U16(m_log[i].url), cause.view->m_nRegion)) << m_log[i].url;
                 continue;
             }
-            if (cause.what == Event::What::Started) {
+            if (cause.what == Event::What::Started || cause.what == Event::What::Redirected) {
                 EXPECT_TRUE(table.IsInEdition(U16(cause.url), cause.view->m_nRegion)) << cause.url;
                 EXPECT_EQ(table.TranslateUrl(U16(cause.url), cause.view->m_nRegion), U16(m_log[i].url)) << cause.url;
                 continue;

@@ -15,7 +15,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -27,23 +26,9 @@ using testing_support::ReadFile;
 
 constexpr auto kTimeout = 30s;
 
-std::size_t CountStartingWith(const testing_support::TestSite& site, const std::string& host, const std::string& path)
-{
-    const auto requests = site.Requests();
-    return std::ranges::count_if(requests, [&](const testing_support::SiteRequest& request) {
-        return request.host == host && request.path.starts_with(path);
-    });
-}
-
 bool WaitFor(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return testing_support::PollUntil(done, kTimeout);
 }
 
 std::size_t VisibleProgramWindows()
@@ -92,7 +77,7 @@ TEST(QuietRun, StartFollowAndExitPrintNoWarning)
     window.erase(window.find('\n'));
     const std::string& kr = site.Hosts().kr;
     const std::string& us = site.Hosts().us;
-    const auto usLoads = [&] { return CountStartingWith(site, us, "/en-us/game/load/done"); };
+    const auto usLoads = [&] { return site.CountRequestsFrom(us, "/en-us/game/load/done"); };
     ASSERT_TRUE(WaitFor([&] { return usLoads() > 0; }));
 
     // Keyboard focus into the loaded US page, then its first article's link.
@@ -104,13 +89,13 @@ TEST(QuietRun, StartFollowAndExitPrintNoWarning)
         return WaitFor([&] { return usLoads() > loads; });
     };
     ASSERT_TRUE(followLink()) << "the link was not followed";
-    while (CountStartingWith(site, kr, "/ko-kr/game/news/1?tab=a") == 0) {
+    while (site.CountRequestsFrom(kr, "/ko-kr/game/news/1?tab=a") == 0) {
         const std::size_t loads = usLoads();
         Output("xdotool key h");
         ASSERT_TRUE(WaitFor([&] { return usLoads() > loads; }));
         ASSERT_TRUE(followLink()) << "the link was not followed";
     }
-    EXPECT_GT(CountStartingWith(site, us, "/en-us/game/news/1?tab=a"), 0U);
+    EXPECT_GT(site.CountRequestsFrom(us, "/en-us/game/news/1?tab=a"), 0U);
 
     // All tabs in one group, then side by side again, each remembered at once.
     const auto settingsFile = home.ConfigHome() / "TALVERN.conf";

@@ -15,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -28,30 +27,18 @@ constexpr auto kTimeout = 30s;
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return testing_support::PollUntil(done, kTimeout);
 }
 
 class Session : public testing::Test {
 protected:
-    std::size_t Count(const std::string& host, const std::string& path) const
+    std::size_t Count(const std::string& host, const std::string& prefix) const
     {
-        const auto requests = m_site.Requests();
-        return std::ranges::count_if(requests, [&](const testing_support::SiteRequest& request) {
-            return request.host == host && request.path.starts_with(path);
-        });
+        return m_site.CountRequestsFrom(host, prefix);
     }
     std::size_t CountExact(const std::string& host, const std::string& path) const
     {
-        const auto requests = m_site.Requests();
-        return std::ranges::count_if(requests, [&](const testing_support::SiteRequest& request) {
-            return request.host == host && request.path == path;
-        });
+        return m_site.CountRequests(host, path);
     }
     std::size_t KrLoads() const { return Count(m_site.Hosts().kr, "/ko-kr/game/load/done"); }
 

@@ -153,4 +153,15 @@ TemporaryHome::~TemporaryHome()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 } // namespace testing_support

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ private:
 // program ends. The window's id; empty if none came before `timeout` or the
 // program ended first.
 std::string CloseBoxWithReturn(ChildProgram& program, const std::string& title, std::chrono::milliseconds timeout);
+
+// Asks `done` every 50 ms until it is true (then true) or `timeout` has passed.
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
 // What `command` writes on stdout, run by the shell.
 std::string Output(const std::string& command);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -280,6 +281,20 @@ void TestSite::Stop() noexcept
     }
     std::error_code ignored;
     fs::remove_all(m_directory, ignored);
+}
+
+std::size_t TestSite::CountRequests(const std::string& host, const std::string& path) const
+{
+    const auto requests = Requests();
+    return std::ranges::count_if(
+        requests, [&](const SiteRequest& request) { return request.host == host && request.path == path; });
+}
+
+std::size_t TestSite::CountRequestsFrom(const std::string& host, const std::string& prefix) const
+{
+    const auto requests = Requests();
+    return std::ranges::count_if(
+        requests, [&](const SiteRequest& request) { return request.host == host && request.path.starts_with(prefix); });
 }
 
 std::vector<SiteRequest> TestSite::Requests() const

@@ -41,6 +41,10 @@ public:
     const std::string& CertificatePath() const { return m_certificatePath; }
     // Every request answered so far, in the order the server saw them.
     std::vector<SiteRequest> Requests() const;
+    // How many of them were for `host` with exactly this path and query, or
+    // with one that starts with `prefix`.
+    std::size_t CountRequests(const std::string& host, const std::string& path) const;
+    std::size_t CountRequestsFrom(const std::string& host, const std::string& prefix) const;
     void ClearRequests();
 
 private:
