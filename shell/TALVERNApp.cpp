@@ -461,8 +461,11 @@ void CTALVERNApp::OnStandardCommand(wxCommandEvent& event)
 
 void CTALVERNApp::OnWindowNew(wxCommandEvent&)
 {
-    if (wxDocument* document = m_docManager->GetCurrentDocument())
-        document->GetDocumentTemplate()->CreateView(document);
+    wxDocument* const document = m_docManager->GetCurrentDocument();
+    // Its tab is the selected one from the start, so no change of tab tells
+    // the document manager that the new view is the active one.
+    if (wxView* const view = document ? document->GetDocumentTemplate()->CreateView(document) : nullptr)
+        view->Activate(true);
 }
 
 void CTALVERNApp::OnAppAbout(wxCommandEvent&)

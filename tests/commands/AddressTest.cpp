@@ -204,6 +204,10 @@ TEST_F(FurtherTab, MovesNoTabAndIsNotFollowed)
     EXPECT_EQ(Requests(), std::vector<std::string>{Request(RegionUs, "game/")});
     EXPECT_EQ(Source(kr), Url(RegionKr, "game/news/1?tab=a"));
     EXPECT_EQ(Source(us), Url(RegionUs, "game/news/1?tab=a"));
+    EXPECT_TRUE(RunUntil([&] { return ActiveView() == further; }, kEventTimeout))
+        << "the new tab is not the active view";
+    EXPECT_TRUE(RunUntil([&] { return MainFrame().GetStatusBar()->GetStatusText(3) == L"짝 없는 탭"; }, kEventTimeout))
+        << MainFrame().GetStatusBar()->GetStatusText(3);
     const auto tabTitle = [](const CTALVERNView& view) {
         wxAuiNotebook& tabs = *MainFrame().GetNotebook();
         return tabs.GetPageText(static_cast<std::size_t>(tabs.GetPageIndex(view.GetFrame())));
