@@ -14,7 +14,7 @@ namespace testing_support {
 struct SiteRequest {
     std::string host; // the Host header, "127.0.0.2:PORT"
     std::string path; // path and query, "/ko-kr/game/?q=1"
-    int status = 0;
+    int status = 0;   // the answer's; 0 for an arrival
 };
 
 // ASCII text, as URLs of the test site are, in the browser layer's UTF-16
@@ -41,6 +41,10 @@ public:
     const std::string& CertificatePath() const { return m_certificatePath; }
     // Every request answered so far, in the order the server saw them.
     std::vector<SiteRequest> Requests() const;
+    // Every request the server has taken so far, answered or not, in the
+    // order they came: a slow page is here while it is still being answered.
+    std::vector<SiteRequest> Arrivals() const;
+    // Clears both lists.
     void ClearRequests();
 
 private:
@@ -51,7 +55,10 @@ private:
     std::string m_directory;
     std::string m_certificatePath;
     std::string m_logPath;
-    std::size_t m_logOffset = 0; // where the requests not yet cleared begin
+    std::string m_arrivalsPath;
+    // Where the requests not yet cleared begin in either log.
+    std::size_t m_logOffset = 0;
+    std::size_t m_arrivalsOffset = 0;
     int m_pid = -1;
 };
 
