@@ -141,12 +141,26 @@ std::string UsUrl(const std::string& path)
     return "https://" + ShownHost(Site().Hosts().us) + path;
 }
 
-std::size_t CountRequests(const std::string& host, const std::string& path)
+namespace {
+
+std::size_t CountOf(const std::vector<testing_support::SiteRequest>& requests, const std::string& host,
+                    const std::string& path)
 {
-    const auto requests = Site().Requests();
     return std::count_if(requests.begin(), requests.end(), [&](const testing_support::SiteRequest& request) {
         return request.host == host && request.path == path;
     });
+}
+
+} // namespace
+
+std::size_t CountRequests(const std::string& host, const std::string& path)
+{
+    return CountOf(Site().Requests(), host, path);
+}
+
+std::size_t CountArrivals(const std::string& host, const std::string& path)
+{
+    return CountOf(Site().Arrivals(), host, path);
 }
 
 std::vector<wxDocument*> Documents()

@@ -50,6 +50,8 @@ std::string KrUrl(const std::string& path);
 std::string UsUrl(const std::string& path);
 // How many answers the site gave for `path` (with query) on `host`.
 std::size_t CountRequests(const std::string& host, const std::string& path);
+// How many requests for `path` on `host` the site has taken, answered or not.
+std::size_t CountArrivals(const std::string& host, const std::string& path);
 
 std::vector<wxDocument*> Documents();
 // The view at `index` of `document`, or nullptr.
