@@ -225,14 +225,23 @@ std::string PageId(const CTALVERNView& view)
 
 bool WaitForPageId(const CTALVERNView& view, const std::string& id)
 {
-    // Asking the page runs a loop of its own, which RunUntil's test may not.
-    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
-    while (PageId(view) != id) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        testing_support::RunFor(std::chrono::milliseconds(50));
-    }
-    return true;
+    return testing_support::RunUntil([&] { return PageId(view) == id; }, kLoadTimeout);
+}
+
+::testing::AssertionResult WaitUntilDrawn(const CTALVERNView& view)
+{
+    // A frame requested now is drawn at the page's next rendering; the one
+    // requested from it, once that rendering has been painted.
+    static int frames = 0;
+    const std::string frame = std::to_string(++frames);
+    if (!RunScript(view, "requestAnimationFrame(() => requestAnimationFrame(() => {"
+                         " document.documentElement.dataset.talvernDrawn = '" +
+                             frame + "'; })); 0"))
+        return ::testing::AssertionFailure() << "the page at " << SourceOf(view) << " runs no script";
+    if (testing_support::RunUntil(
+            [&] { return RunScript(view, "document.documentElement.dataset.talvernDrawn") == frame; }, kEventTimeout))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the page at " << SourceOf(view) << " drew no frame";
 }
 
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url)

@@ -75,6 +75,9 @@ std::string PageId(const CTALVERNView& view);
 bool WaitForPageId(const CTALVERNView& view, const std::string& id);
 // Waits until the view's browser shows `url` and is loading nothing.
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url);
+// Waits until the view's page has drawn a frame since the call, as it does
+// after its window was moved, sized or shown.
+::testing::AssertionResult WaitUntilDrawn(const CTALVERNView& view);
 
 // No view owes a navigation following sent it on.
 bool NothingOwed();
