@@ -28,11 +28,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Removes `directory` once this process has ended, however it ends, and the
-// WebKit processes it started, which write there as they stop, are gone.
+// WebKit processes it started, which write there as they stop, are gone:
+// they have it in their environment, as their home. One that is still there
+// after half a minute is not waited for.
 void RemoveWhenDone(const fs::path& directory)
 {
-    const std::string script = "while kill -0 " + std::to_string(getpid()) +
-                               " 2>/dev/null; do sleep 0.5; done; sleep 2; rm -rf -- \"$0\"";
+    const std::string script =
+        "while kill -0 " + std::to_string(getpid()) +
+        " 2>/dev/null; do sleep 0.5; done;"
+        " for i in $(seq 60); do grep -qsF -- \"$0\" /proc/[0-9]*/environ || break; sleep 0.5; done;"
+        " rm -rf -- \"$0\"";
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     for (const int fd : {0, 1, 2})
