@@ -20,6 +20,7 @@ import time
 
 CAPTION_US_ACTIVE = "Talvern - TALVERN"
 QUIET_PERIOD = 2.0  # no request for this long means the program has settled
+SCREEN_QUIET = 0.5  # a part of the screen unchanged this long has come to rest
 REQUEST_TIMEOUT = 30.0
 # Mirroring is switched on 3 s after start; this leaves half a second over.
 MIRRORING_ON_AFTER = 3.5
@@ -40,7 +41,16 @@ FOLLOWING = "/game/following/"
 # the toolbar and the US edition the right half, down to the status bar.
 PAGE_TOP = 90
 PAGE_BOTTOM_MARGIN = 40
+# The status bar: the last rows of the window.
+STATUS_BAR_HEIGHT = 20
+# A page's overlay scrollbar along its right edge, which fades out by itself
+# for some seconds after a scroll.
+SCROLLBAR_WIDTH = 16
 WHEEL_STEPS = 8
+# The engine takes the pointer's events and the keys in queues of their own,
+# and nothing on the screen shows a click on the heading reaching the page:
+# keys come this long after it, as a user's would.
+CLICK_PAUSE = 0.3
 
 
 class Failure(Exception):
@@ -218,6 +228,27 @@ def area_bytes(shot, area):
     return b"".join(pixels[3 * (y * width + left):3 * (y * width + right)] for y in range(top, bottom))
 
 
+def status_bar_area(window):
+    width, height, _ = grab(window)
+    return 0, height - STATUS_BAR_HEIGHT, width, height
+
+
+def grab_at_rest(window, before, areas, timeout=REQUEST_TIMEOUT):
+    """The window once each of `areas` differs from the shot `before` and has stayed
+    as it is for SCREEN_QUIET; as it is when the time is up otherwise."""
+    shot, last_change = grab(window), time.monotonic()
+    deadline = last_change + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        latest, now = grab(window), time.monotonic()
+        if any(area_bytes(latest, area) != area_bytes(shot, area) for area in areas):
+            shot, last_change = latest, now
+        elif now - last_change >= SCREEN_QUIET and \
+                all(area_bytes(shot, area) != area_bytes(before, area) for area in areas):
+            return shot
+    return shot
+
+
 def check_side_by_side(window):
     """Both home pages show at once, the Korean one on the left; the screen is kept."""
     subprocess.run(["import", "-window", window, os.path.abspath("blackbox-first-start.png")], check=True)
@@ -230,30 +261,35 @@ def check_side_by_side(window):
 
 def check_scroll_together(window, log):
     """The wheel over the US page scrolls it, and the Korean page follows; neither moves afterwards."""
-    korean, us = page_areas(window)
+    korean, us = ((left, top, right - SCROLLBAR_WIDTH, bottom) for left, top, right, bottom in page_areas(window))
     before = grab(window)
     xdotool("mousemove", "--window", window, (us[0] + us[2]) // 2, (us[1] + us[3]) // 2)
     xdotool("click", "--repeat", WHEEL_STEPS, "--delay", "40", "5")
-    time.sleep(1.0)
-    scrolled = grab(window)
+    scrolled = grab_at_rest(window, before, (us, korean))
     for name, area in (("US", us), ("Korean", korean)):
         if area_bytes(before, area) == area_bytes(scrolled, area):
             raise Failure(f"scroll together: the {name} page did not move")
+    # Both pages at rest: one moving on by itself, or scrolled back, would move within this.
     time.sleep(1.0)
     if area_bytes(scrolled, korean) != area_bytes(grab(window), korean) or \
             area_bytes(scrolled, us) != area_bytes(grab(window), us):
         raise Failure("scroll together: a page moved on after scrolling")
     xdotool("click", "--repeat", WHEEL_STEPS * 3, "--delay", "20", "4")
-    time.sleep(1.0)
+    back = grab_at_rest(window, scrolled, (us, korean))
+    if area_bytes(scrolled, korean) == area_bytes(back, korean) or area_bytes(scrolled, us) == area_bytes(back, us):
+        raise Failure("scroll together: the pages did not scroll back up together")
     log.expect("scrolling together", [], at_least=0)
 
 
 def check_following_toggle(window, log):
     """Ctrl+Shift+F pauses following: a link in the US tab leaves the Korean one; again, and it catches up."""
     click(window, HEADING)
-    time.sleep(0.3)
+    time.sleep(CLICK_PAUSE)
+    status = status_bar_area(window)
+    before = grab(window)
     xdotool("key", "ctrl+shift+f")
-    time.sleep(0.5)
+    if area_bytes(grab_at_rest(window, before, (status,)), status) == area_bytes(before, status):
+        raise Failure("Ctrl+Shift+F: the status bar shows no change of following")
     follow_link(window, TABS_HOME_TO_NEWS_1)
     log.expect("link in the US tab with following off", [("us", "/en-us/game/news/1?tab=a")])
     xdotool("key", "ctrl+shift+f")
@@ -267,13 +303,18 @@ def click(window, position):
 def follow_link(window, tabs):
     """Keyboard focus onto the page, Tab to the link, Enter."""
     click(window, HEADING)
-    time.sleep(0.3)
+    time.sleep(CLICK_PAUSE)
+    us = page_areas(window)[1]
+    before = grab(window)
     xdotool("key", "--delay", "60", *["Tab"] * tabs)
-    time.sleep(0.3)
+    # The link shows the focus once the keys have reached the page.
+    if area_bytes(grab_at_rest(window, before, (us,)), us) == area_bytes(before, us):
+        raise Failure(f"{tabs} Tab key(s) on the US page showed no focus moving")
     xdotool("key", "Return")
 
 
 def check_startup(log, started):
+    # Real time must pass: the start-up's requests are all in once mirroring is on, which nothing outside shows.
     time.sleep(max(0.0, started + MIRRORING_ON_AFTER - time.time()))
     requests = log.settle(at_least=2)
     first, second = requests[0], requests[1]

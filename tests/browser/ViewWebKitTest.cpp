@@ -17,6 +17,7 @@
 #include <wx/webview.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ using testing_support::SiteRequest;
 using testing_support::TestSite;
 
 using testing_support::ClosedPort;
+using testing_support::kEventTimeout;
 using testing_support::kLoadTimeout;
 using testing_support::kSettle;
 using testing_support::Narrow;
@@ -170,6 +172,15 @@ protected:
         WaitForCompletions(*m_us, 1);
     }
 
+    // Whether the site has taken the request for `path` on the Korean host, answered or not.
+    static bool HasArrived(const std::string& path)
+    {
+        const std::vector<SiteRequest> arrivals = s_site->Arrivals();
+        return std::ranges::any_of(arrivals, [&](const SiteRequest& request) {
+            return request.host == s_site->Hosts().kr && request.path == path;
+        });
+    }
+
     static std::vector<SiteRequest> RequestsTo(const std::string& host)
     {
         std::vector<SiteRequest> to;
@@ -265,6 +276,7 @@ TEST_F(ViewWebKit, LinkClickCompletesOnceAndIsMirroredOnce)
         Click(*c.clicked, c.linkId);
         EXPECT_TRUE(RunUntil([&] { return !CompletionsOf(*c.other).empty() && Host().pairing.m_engine.OwesNothing(); },
                              kLoadTimeout));
+        // A second completion or request, a page sent back say, would come within this.
         RunFor(kSettle);
 
         EXPECT_THAT(CompletionsOf(*c.clicked),
@@ -296,8 +308,7 @@ TEST_F(ViewWebKit, AFailedNavigationLeavesTheCounterpartWhereItWent)
     };
     const Case cases[] = {
         {"connection refused outside the site, in the Korean view", m_kr,
-         "https://127.0.0.2:" + std::to_string(ClosedPort()) + "/ko-kr/game/", m_us, s_site->Hosts().us,
-         std::nullopt},
+         "https://127.0.0.2:" + std::to_string(ClosedPort()) + "/ko-kr/game/", m_us, s_site->Hosts().us, std::nullopt},
         {"not found in the US view", m_us, UsUrl("/en-us/game/kr-only/"), m_kr, s_site->Hosts().kr,
          KrUrl("/ko-kr/game/kr-only/")},
     };
@@ -358,22 +369,29 @@ TEST_F(ViewWebKit, ViewClosedBeforeItsPageHasLoadedHearsNothingMore)
         {"slow page loading",
          [](CTALVERNView& view) {
              WaitForCompletions(view, 1);
-             ASSERT_EQ(view.Browser()->Navigate(U16(KrUrl("/ko-kr/game/slow/?ms=" + std::to_string(kSlowMs)))),
-                       platform::HResult::Ok);
+             const std::string slow = "/ko-kr/game/slow/?ms=" + std::to_string(kSlowMs);
+             ASSERT_EQ(view.Browser()->Navigate(U16(KrUrl(slow))), platform::HResult::Ok);
              ASSERT_TRUE(RunUntil([&] { return WebViewOf(view)->IsBusy(); }, kLoadTimeout));
+             ASSERT_TRUE(RunUntil([&] { return HasArrived(slow); }, kLoadTimeout)) << "the slow page was not asked for";
          }},
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.name);
         Host().pairing = {};
         Host().completions.clear();
+        s_site->ClearRequests();
         CTALVERNView& view = NewView();
         stage.reach(view);
         const wxWeakRef<wxWebView> webView(WebViewOf(view));
         const std::size_t heard = Host().completions.size();
 
         Host().manager->CloseDocuments(true);
-        RunFor(std::chrono::milliseconds(kSlowMs) + kSettle);
+        // The view's windows go, and the site answers what it was asked,
+        // the slow page too; then anything still to come would come.
+        RunUntil([&] { return !webView && wxTopLevelWindows.GetCount() == 1; }, kEventTimeout);
+        EXPECT_TRUE(RunUntil([] { return s_site->Requests().size() >= s_site->Arrivals().size(); }, kLoadTimeout))
+            << "the site did not answer every request";
+        RunFor(kSettle);
 
         EXPECT_EQ(Host().completions.size(), heard) << testing::PrintToString(Host().completions);
         EXPECT_FALSE(webView) << "the browser outlived its view";

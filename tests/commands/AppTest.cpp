@@ -298,6 +298,7 @@ void AppTest::ExpectOutcome(Outcome outcome)
 {
     const std::string path = PathAfter(outcome);
     if (outcome == Outcome::Nothing) {
+        // Nothing is to happen: a request the command set off would come within this.
         RunFor(kSettle);
         EXPECT_EQ(Requests(), std::vector<std::string>{});
     } else {

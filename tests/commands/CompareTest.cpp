@@ -41,7 +41,6 @@ using namespace commands_test;
 using shell::PaneSide;
 using site::RegionKr;
 using site::RegionUs;
-using testing_support::RunFor;
 using testing_support::RunUntil;
 
 constexpr const char* kPlanted = "game/compare/planted";
@@ -445,10 +444,22 @@ TEST_F(CompareTest, ScreenshotShowsThePaneBesideBothEditions)
     // Docked right the pane is tall enough for every group at once.
     Dock().Manager().GetPane("compare").Right().BestSize(500, -1);
     Dock().Manager().Update();
-    RunFor(300ms);
+    const auto paneOnTheRight = [] {
+        return Dock().Pane().IsShownOnScreen() &&
+               Dock().Pane().GetScreenRect().GetLeft() > View(RegionKr).GetWindow()->GetScreenRect().GetLeft();
+    };
+    RunUntil(paneOnTheRight, kEventTimeout);
     notebook->Split(notebook->GetPageIndex(View(RegionUs).GetFrame()), wxRIGHT);
     frame.Raise();
-    RunFor(1500ms);
+    const auto sideBySide = [] {
+        const wxWindow& kr = *View(RegionKr).GetWindow();
+        const wxWindow& us = *View(RegionUs).GetWindow();
+        return kr.IsShownOnScreen() && us.IsShownOnScreen() &&
+               kr.GetScreenRect().GetRight() < us.GetScreenRect().GetLeft();
+    };
+    RunUntil(sideBySide, kEventTimeout);
+    EXPECT_TRUE(app_test::WaitUntilDrawn(View(RegionKr)));
+    EXPECT_TRUE(app_test::WaitUntilDrawn(View(RegionUs)));
     ASSERT_TRUE(Dock().Pane().IsShownOnScreen());
     ASSERT_TRUE(View(RegionKr).GetWindow()->IsShownOnScreen() && View(RegionUs).GetWindow()->IsShownOnScreen());
     const wxRect area = frame.GetScreenRect();

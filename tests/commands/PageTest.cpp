@@ -30,6 +30,7 @@ protected:
 
     void TearDown() override
     {
+        // A navigation the typing set off would be asked for within this.
         testing_support::RunFor(kSettle);
         EXPECT_EQ(Requests(), std::vector<std::string>{}) << "typing into the page navigated";
         EXPECT_EQ(Source(View(RegionKr)), Url(RegionKr, kForm));

@@ -20,7 +20,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using compare::Finding;
 using compare::FindingKind;
 using platform::ComRef;
@@ -116,19 +115,6 @@ protected:
     }
 };
 
-// Whether `holds` comes true within `timeout`, asked every 50 ms; for
-// conditions that run the message loop themselves.
-bool Eventually(const std::function<bool()>& holds, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        testing_support::RunFor(50ms);
-    }
-    return true;
-}
-
 TEST_F(ExtractorTest, PlantedDifferencesOfEveryKindAreFound)
 {
     const auto findings = ComparePlanted("game/compare/planted");
@@ -144,13 +130,25 @@ TEST_F(ExtractorTest, APageScriptCanNeitherChangeNorSeeTheExtraction)
     expected.insert("untranslated  same-text #far #far");
     EXPECT_EQ(Summary(findings), expected);
 
-    // The page's own scripts noticed nothing of the extraction.
+    // The page's own scripts noticed nothing of the extraction: they write
+    // what they noticed again and again, so once what is there is wiped,
+    // what comes next is written after the extraction.
     platform::ScriptWorld probe(m_browsers[0].view.Get(), "talvern-probe");
-    std::optional<std::optional<std::string>> seen;
-    testing_support::RunFor(100ms);
-    probe.Evaluate("document.getElementById('seen').textContent", [&](auto json) { seen = std::move(json); });
-    ASSERT_TRUE(RunUntil([&] { return seen.has_value(); }, kLoadTimeout));
-    EXPECT_EQ(seen->value_or(""), "\"nothing\"");
+    const auto seen = [&](const std::string& code) {
+        std::optional<std::optional<std::string>> result;
+        probe.Evaluate(code, [&](auto json) { result = std::move(json); });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }, kLoadTimeout));
+        return result.value_or(std::nullopt).value_or("");
+    };
+    seen("document.getElementById('seen').textContent = ''");
+    std::string noticed;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            noticed = seen("document.getElementById('seen').textContent");
+            return noticed != "\"\"";
+        },
+        kLoadTimeout));
+    EXPECT_EQ(noticed, "\"nothing\"");
 }
 
 TEST_F(ExtractorTest, OutlinesGoAfterTwoSecondsAndTheElementIsScrolledTo)
@@ -166,13 +164,13 @@ TEST_F(ExtractorTest, OutlinesGoAfterTwoSecondsAndTheElementIsScrolledTo)
     };
     EXPECT_EQ(value("window.scrollY"), "0");
     kr.Highlight({"#far"});
-    ASSERT_TRUE(Eventually([&] { return value("window.scrollY") != "0"; }, kLoadTimeout));
+    ASSERT_TRUE(RunUntil([&] { return value("window.scrollY") != "0"; }, kLoadTimeout));
     EXPECT_EQ(value("(() => { const r = document.querySelector('#far').getBoundingClientRect();"
                     " return r.top >= 0 && r.bottom <= innerHeight; })()"),
               "true");
     EXPECT_NE(value("document.querySelector('#far').style.outline"), "\"\"");
-    EXPECT_TRUE(Eventually([&] { return value("document.querySelector('#far').style.outline") == "\"\""; },
-                           testing_support::kEventTimeout));
+    EXPECT_TRUE(RunUntil([&] { return value("document.querySelector('#far').style.outline") == "\"\""; },
+                         testing_support::kEventTimeout));
 }
 
 TEST_F(ExtractorTest, RecordsTheExtractionOfThePlantedKoreanPage)

@@ -20,7 +20,13 @@ namespace fs = std::filesystem;
 std::string ReadText(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    // A process that ends while its files are read fails the read: it is
+    // gone, and reads as nothing.
+    try {
+        return {std::istreambuf_iterator<char>(in), {}};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 // Parent and program name of every process there is.

@@ -73,9 +73,11 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
     for (const auto& kill : kills) {
         SCOPED_TRACE(kill.name);
         if (kill.afterTheWindow) {
+            // Real time must pass: no reload for 10 s after the last, and nothing shows when that ends.
             RunFor(std::chrono::duration_cast<std::chrono::milliseconds>(lastReload + 10s -
                                                                          std::chrono::steady_clock::now()));
             m_kr->OnGoHome();
+            ASSERT_TRUE(WaitForPage(*m_kr, KrUrl("/ko-kr/game/")));
             ASSERT_TRUE(WaitForPage(*m_us, UsUrl("/en-us/game/")));
             ASSERT_TRUE(RunUntil(NothingOwed, kLoadTimeout));
         }
@@ -87,12 +89,13 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
         ASSERT_GT(krProcess, 0) << "no web process of the Korean view found";
         ASSERT_NE(krProcess, usProcess);
         if (kill.whileLoading) {
+            const auto slowAsked = [] { return CountArrivals(Site().Hosts().kr, "/ko-kr/game/slow/?ms=3000"); };
+            const std::size_t askedBefore = slowAsked();
             ASSERT_TRUE(RunScript(*m_kr, "const link = document.getElementById('to-slow');"
                                          "link.search = '?ms=3000'; link.click(); 0"));
             ASSERT_TRUE(RunUntil([&] { return WebViewOf(*m_kr)->IsBusy(); }, kLoadTimeout));
-            // The site logs the slow page only once it answers, which is too
-            // late here: a moment for the request to be on its way.
-            RunFor(300ms);
+            ASSERT_TRUE(RunUntil([&] { return slowAsked() > askedBefore; }, kLoadTimeout))
+                << "the slow page was not asked for";
         }
         completions->clear();
         Site().ClearRequests();
@@ -136,9 +139,10 @@ TEST_F(Faults, KilledPageComesBackOnceAndTheOtherViewGoesOn)
             }
             return usRequests;
         };
-        const std::multiset<std::string> followed =
-            kill.whileLoading ? std::multiset<std::string>{"/en-us/game/slow/?ms=3000", "/en-us/game/"}
-                              : std::multiset<std::string>{};
+        const std::multiset<std::string> followed = kill.whileLoading
+                                                        ? std::multiset<std::string>{"/en-us/game/slow/?ms=3000",
+                                                                                     "/en-us/game/"}
+                                                        : std::multiset<std::string>{};
         EXPECT_TRUE(RunUntil([&] { return usAsked() == followed; }, kLoadTimeout))
             << testing::PrintToString(usRequests);
         EXPECT_TRUE(WaitForPage(*m_us, usSource));

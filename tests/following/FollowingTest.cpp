@@ -24,7 +24,6 @@
 namespace {
 
 using namespace app_test;
-using testing_support::RunFor;
 using testing_support::RunUntil;
 
 constexpr auto kQuiet = 2s;
@@ -140,10 +139,17 @@ TEST_F(Following, TheLastOfQuickClicksWinsInBothViewsWhileTheKoreanEditionIsSlow
         ExpectPair("list/?krms=3000");
         Site().ClearRequests();
         for (int n = 1; n <= clicks; ++n) {
-            ClickTo(*m_us, Us("slow/" + std::to_string(n) + "?krms=3000"));
-            const std::string page = UsPath("slow/" + std::to_string(n) + "?krms=3000");
-            ASSERT_TRUE(RunUntil([&] { return CountRequests(Site().Hosts().us, page) == 1; }, kLoadTimeout));
-            RunFor(200ms);
+            const std::string page = "slow/" + std::to_string(n) + "?krms=3000";
+            ClickTo(*m_us, Us(page));
+            // The next click comes once the US page is in and its slow
+            // Korean counterpart is on its way.
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    return CountRequests(Site().Hosts().us, UsPath(page)) == 1 &&
+                           CountArrivals(Site().Hosts().kr, KrPath(page)) == 1;
+                },
+                kLoadTimeout))
+                << "the US page, or the Korean one's request, did not come";
         }
         const std::string last = "slow/" + std::to_string(clicks) + "?krms=3000";
         ExpectPair(last);

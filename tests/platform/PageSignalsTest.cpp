@@ -226,7 +226,9 @@ private:
             m_stopped = m_processes;
             ContinueAfter(1 + m_round % 5, m_processes);
         } else {
-            // The program is held while the page's process runs ahead.
+            // The program is held while the page's process runs ahead, for
+            // a time that varies by round: part of the timings this test
+            // varies on purpose, not a wait for anything.
             std::this_thread::sleep_for(std::chrono::milliseconds(3 * (m_round % 7)));
         }
     }
@@ -251,6 +253,7 @@ private:
 TEST_F(PageSignalsTest, MovesAndLoadsAreToldApartWhileTheEngineIsHeldUp)
 {
     ASSERT_NO_FATAL_FAILURE(Load(Page(0)));
+    // Whatever the first load reports late comes before the rounds count events.
     RunFor(kSettle);
     EngineHolder holder(Native());
     constexpr int kRounds = 50;
@@ -350,6 +353,7 @@ protected:
                 }
             }
         }
+        // A late report of the last step, or a completion of one, comes within this.
         RunFor(kSettle);
     }
 };
@@ -400,6 +404,7 @@ TEST_F(HistoryStepsTest, StepsThroughTheLayerAreTheLayersOwnAndCompleteOnce)
     ASSERT_EQ(m_browser->GoThroughHistory(-1), HResult::Ok);
     ASSERT_TRUE(WaitForEvent(from, Kind::Committed, Page(1)));
     ASSERT_TRUE(RunUntil([&] { return Completions() > completions; }, kLoadTimeout));
+    // A second completion of the step would come within this.
     RunFor(kSettle);
     EXPECT_EQ(Completions(), completions + 1);
     const std::vector<Reported> events = EventsSince(from);

@@ -120,7 +120,8 @@ TEST_F(ScriptWorldTest, UserScriptsPostMessagesFromEveryLaterDocument)
     Load("/ko-kr/game/");
     Load("/ko-kr/game/news/");
     ASSERT_TRUE(RunUntil([&] { return messages.size() >= 2; }, kLoadTimeout));
-    RunFor(300ms);
+    // A message beyond these two, one posted twice say, would come within this.
+    RunFor(kSettle);
     EXPECT_EQ(messages, (std::vector<std::string>{R"({"page":"home"})", R"({"page":"news"})"}));
 }
 
@@ -135,6 +136,7 @@ TEST_F(ScriptWorldTest, DroppedWorldTakesBackItsScriptsAndHandlers)
     ScriptWorld again(m_browser.Get(), "talvern-test");
     EXPECT_TRUE(again.AddMessageHandler("probe", [&](std::string json) { messages.push_back("again " + json); }));
     Load("/ko-kr/game/");
+    // A script left behind would have posted before the load completed; this is for a late message.
     RunFor(kSettle);
     EXPECT_TRUE(messages.empty());
 }
@@ -167,11 +169,18 @@ TEST_F(ScriptWorldTest, PendingCallsEndQuietlyWhenTheirViewOrWorldGoes)
             RunUntil([this] { return !m_frame; }, 5s);
             EXPECT_FALSE(world->IsAttached());
             break;
-        case Leave::DropWorld:
+        case Leave::DropWorld: {
             world.reset();
+            // The page runs scripts one after another: once another world's
+            // call has come back, the dropped world's ones have run too.
+            ScriptWorld other(m_browser.Get(), "talvern-other");
+            EXPECT_EQ(ValueOf(other, "'after'"), "\"after\"");
             break;
         }
-        RunFor(1500ms);
+        }
+        // Longer than the busy calls take: a result or a message that was
+        // still to come would have come by now.
+        RunFor(kSettle);
         EXPECT_EQ(results, 0);
         world.reset();
         TearDown();
@@ -187,7 +196,8 @@ TEST_F(ScriptWorldTest, ClosedBrowserGivesADetachedWorld)
     world.Evaluate("1", [&](std::optional<std::string>) { called = true; });
     world.AddUserScript("1", ScriptWorld::RunAt::DocumentEnd);
     EXPECT_FALSE(world.AddMessageHandler("probe", [&](std::string) { called = true; }));
-    RunFor(300ms);
+    // A call answered later after all would be answered within this.
+    RunFor(kSettle);
     EXPECT_FALSE(called);
 }
 

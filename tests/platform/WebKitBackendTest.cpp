@@ -166,19 +166,22 @@ protected:
     std::string WaitForScriptResult(const std::string& script, const std::string& expected) const
     {
         std::string result;
-        for (auto waited = 0ms; waited < kLoadTimeout; waited += 100ms) {
-            result = RunScript(script);
-            if (result == expected)
-                break;
-            RunFor(100ms);
-        }
+        RunUntil(
+            [&] {
+                result = RunScript(script);
+                return result == expected;
+            },
+            kLoadTimeout);
         return result;
     }
 
-    // The site logs a request when it answers, which for the slow page is
-    // when it ends; a second after the navigation the request is surely in
-    // the server's hands and its answer still far off.
-    void WaitUntilTheSlowPageIsAsked() { RunFor(1s); }
+    // Waits until the page has drawn a frame since the call: what it shows
+    // is on the screen.
+    void WaitUntilDrawn() const
+    {
+        RunScript("requestAnimationFrame(() => requestAnimationFrame(() => { document.body.dataset.drawn = 'yes'; }))");
+        EXPECT_EQ(WaitForScriptResult("document.body.dataset.drawn", "yes"), "yes") << "the page drew nothing";
+    }
 
     ComRef<ICoreWebView2Controller> m_controller;
     ComRef<ICoreWebView2> m_webView;
@@ -200,6 +203,7 @@ TEST_F(WebKitBackendTest, CreatesABrowserInTheSharedContextThatReportsNothingBef
               webkit_web_context_get_default());
     EXPECT_EQ(m_webView->GoBack(), HResult::Ok);
     EXPECT_EQ(m_webView->GoForward(), HResult::Ok);
+    // Nothing to go to: no completion comes, however long it is waited for.
     RunFor(kSettle);
     EXPECT_TRUE(m_completions.empty()) << testing::PrintToString(m_completions);
 }
@@ -367,7 +371,7 @@ TEST_F(WebKitBackendTest, ErrorPageTakesTheFailedPagesPlace)
     EXPECT_EQ(RunScript("history.length"), std::to_string(std::stoi(history) + 1));
 
     m_frame->Raise();
-    RunFor(kSettle);
+    WaitUntilDrawn();
     const wxRect area = WebViewWindow()->GetScreenRect();
     const std::string file = "talvern-error-page.png";
     std::filesystem::remove(file);
@@ -397,6 +401,7 @@ TEST_F(WebKitBackendTest, MovesWithinThePageCompleteNothing)
     EXPECT_EQ(WaitForScriptResult("location.hash", "#news-list"), "#news-list");
     ASSERT_EQ(m_webView->GoBack(), HResult::Ok);
     EXPECT_EQ(WaitForScriptResult("location.hash", "#section"), "#section");
+    // A completion of any of the moves would come within this.
     RunFor(kSettle);
     EXPECT_TRUE(m_completions.empty()) << testing::PrintToString(m_completions);
     std::u16string source;
@@ -441,7 +446,7 @@ TEST_P(WebKitSupersedeTest, ANavigationDuringASlowLoadCancelsIt)
     ASSERT_NO_FATAL_FAILURE(LoadHome());
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/slow/?ms=5000"))), HResult::Ok);
     if (slowLoadReachedTheServer) {
-        WaitUntilTheSlowPageIsAsked();
+        ASSERT_TRUE(WaitForKrArrival("/ko-kr/game/slow/?ms=5000"));
     }
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/news/"))), HResult::Ok);
 
@@ -460,10 +465,13 @@ TEST_F(WebKitBackendTest, AKilledWebProcessEndsThePendingNavigationUnsuccessfull
     ASSERT_NO_FATAL_FAILURE(CreateBrowser());
     ASSERT_NO_FATAL_FAILURE(LoadHome());
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/slow/?ms=3000"))), HResult::Ok);
-    WaitUntilTheSlowPageIsAsked();
+    ASSERT_TRUE(WaitForKrArrival("/ko-kr/game/slow/?ms=3000"));
     webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(WebViewWindow()->GetNativeBackend()));
 
-    RunFor(3500ms);
+    EXPECT_TRUE(RunUntil([this] { return !m_completions.empty(); }, kLoadTimeout)) << "no completion came";
+    // Nor does the page's answer, once it is given, complete the navigation again.
+    EXPECT_TRUE(WaitForKrAnswer("/ko-kr/game/slow/?ms=3000"));
+    RunFor(kSettle);
     ASSERT_EQ(m_completions.size(), 1u);
     EXPECT_FALSE(m_completions[0].isSuccess);
 }
@@ -498,7 +506,7 @@ TEST_P(WebKitTeardownTest, NothingArrivesAfterTheBrowserIsGone)
     ASSERT_NO_FATAL_FAILURE(CreateBrowser());
     ASSERT_NO_FATAL_FAILURE(LoadHome());
     ASSERT_EQ(m_webView->Navigate(U16(KrUrl("/ko-kr/game/slow/?ms=2000"))), HResult::Ok);
-    WaitUntilTheSlowPageIsAsked();
+    ASSERT_TRUE(WaitForKrArrival("/ko-kr/game/slow/?ms=2000"));
 
     switch (GetParam()) {
     case Teardown::Close:
@@ -518,7 +526,9 @@ TEST_P(WebKitTeardownTest, NothingArrivesAfterTheBrowserIsGone)
     }
     if (m_controller)
         ExpectEveryCallRefused(*m_controller, *m_webView);
-    RunFor(2500ms);
+    // Not even once the page is answered.
+    EXPECT_TRUE(WaitForKrAnswer("/ko-kr/game/slow/?ms=2000"));
+    RunFor(kSettle);
     EXPECT_TRUE(m_completions.empty()) << testing::PrintToString(m_completions);
 }
 
@@ -540,6 +550,7 @@ TEST_F(WebKitBackendTest, ABrowserClosedByItsCreationHandlerLeavesNothingBehind)
 {
     ASSERT_NO_FATAL_FAILURE(
         CreateBrowser([](ICoreWebView2Controller& controller) { EXPECT_EQ(controller.Close(), HResult::Ok); }));
+    // Whatever the creation would still have done shows within this.
     RunFor(kSettle);
     EXPECT_EQ(WebViewWindow(), nullptr);
     ASSERT_TRUE(m_controller);
@@ -558,7 +569,9 @@ TEST_F(WebKitBackendTest, WxWidgetsOwnAnswerToWindowOpenAbortsTheEngine)
             CreateBrowser();
             LoadHome();
             RunScript("window.open('/ko-kr/game/news/'); 0");
-            RunFor(kSettle);
+            // The engine aborts this process while the loop runs; a run that
+            // gets past the deadline exits cleanly, and the test fails.
+            RunUntil([] { return false; }, testing_support::kEventTimeout);
             std::exit(0);
         },
         testing::KilledBySignal(SIGABRT), "WindowFeatures");

@@ -31,7 +31,8 @@ using testing_support::Output;
 using testing_support::ReadFile;
 
 constexpr auto kExitTimeout = 30s;
-// Longer than the half second after which the US document opens.
+// A user reading the error box, for longer than the half second after which
+// the US document opens.
 constexpr auto kReadingTime = 1500ms;
 
 std::vector<std::string> Lines(const std::string& text)
@@ -167,8 +168,9 @@ TEST_F(CommandLineTest, FailedStartEndsWithStatusOneAndNoSettingsFile)
             const std::vector<std::string> windows = Lines(Output(
                 std::string("timeout 30 xdotool search --sync --onlyvisible --name '") + start.errorWindow + "'"));
             ASSERT_EQ(windows.size(), 1u) << "no error box";
-            // Read for a while, as a user would, then Return on its OK
-            // button, again if the box was not ready for keys.
+            // Real time must pass: the box stays up past the half second at
+            // which the US document would open. Then Return on its OK button,
+            // again if the box was not ready for keys.
             std::this_thread::sleep_for(kReadingTime);
             const auto deadline = std::chrono::steady_clock::now() + kExitTimeout;
             do

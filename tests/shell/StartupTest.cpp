@@ -18,7 +18,6 @@
 namespace {
 
 using namespace app_test;
-using testing_support::RunFor;
 using testing_support::RunUntil;
 
 bool Before(std::chrono::milliseconds sinceStart)
@@ -143,7 +142,13 @@ TEST(SideBySide, ScreenshotShowsBothEditions)
     wxAuiNotebook* const notebook = frame.GetNotebook();
     notebook->Split(notebook->GetPageIndex(us.GetFrame()), wxRIGHT);
     frame.Raise();
-    RunFor(kSettle);
+    const auto sideBySide = [&] {
+        return korean.GetWindow()->IsShownOnScreen() && us.GetWindow()->IsShownOnScreen() &&
+               korean.GetWindow()->GetScreenRect().GetRight() < us.GetWindow()->GetScreenRect().GetLeft();
+    };
+    RunUntil(sideBySide, kEventTimeout);
+    EXPECT_TRUE(WaitUntilDrawn(korean));
+    EXPECT_TRUE(WaitUntilDrawn(us));
 
     const wxRect frameArea = frame.GetScreenRect();
     const wxRect koreanArea = korean.GetWindow()->GetScreenRect();
@@ -152,17 +157,27 @@ TEST(SideBySide, ScreenshotShowsBothEditions)
     EXPECT_LT(koreanArea.GetRight(), usArea.GetLeft()) << "the US edition is not to the right";
 
     const std::string file = "talvern-side-by-side.png";
-    std::filesystem::remove(file);
     const std::string command = "import -window root -crop " + std::to_string(frameArea.width) + "x" +
                                 std::to_string(frameArea.height) + "+" + std::to_string(frameArea.x) + "+" +
                                 std::to_string(frameArea.y) + " +repage " + file;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const wxImage shot(file, wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(shot.IsOk());
-    EXPECT_EQ(shot.GetSize(), frameArea.GetSize());
     const wxPoint origin = frameArea.GetPosition();
-    EXPECT_TRUE(ShowsPage(shot, wxRect(koreanArea.GetPosition() - origin, koreanArea.GetSize())));
-    EXPECT_TRUE(ShowsPage(shot, wxRect(usArea.GetPosition() - origin, usArea.GetSize())));
+    const wxRect koreanShown(koreanArea.GetPosition() - origin, koreanArea.GetSize());
+    const wxRect usShown(usArea.GetPosition() - origin, usArea.GetSize());
+    // The drawn pages reach the display as the toolkit paints next: taken
+    // again until both show, or the time is up.
+    wxImage shot;
+    RunUntil(
+        [&] {
+            std::filesystem::remove(file);
+            if (std::system(command.c_str()) != 0 || !shot.LoadFile(file, wxBITMAP_TYPE_PNG))
+                return false;
+            return shot.GetSize() == frameArea.GetSize() && ShowsPage(shot, koreanShown) && ShowsPage(shot, usShown);
+        },
+        kEventTimeout);
+    ASSERT_TRUE(shot.IsOk()) << command;
+    EXPECT_EQ(shot.GetSize(), frameArea.GetSize());
+    EXPECT_TRUE(ShowsPage(shot, koreanShown));
+    EXPECT_TRUE(ShowsPage(shot, usShown));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,24 +38,17 @@ using shell::VisualStyleFor;
 
 namespace {
 
-// Runs the event loop until `done` holds; gives up after about ten seconds.
+// Runs the event loop until `done` holds, asking every 10 ms; gives up
+// after ten seconds.
 template <class Done>
 bool PumpUntil(Done done)
 {
-    for (int i = 0; i < 1000 && !done(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         wxYield();
         wxMilliSleep(10);
     }
     return done();
-}
-
-// Lets pending paints and layout run.
-void Settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
 }
 
 // What the display shows of a window's client area. Read through the
@@ -114,7 +108,7 @@ protected:
         if (!frame)
             return;
         frame->Close(true);
-        Settle();
+        EXPECT_TRUE(PumpUntil([] { return wxTopLevelWindows.empty(); })) << "the frame did not go";
     }
 
     // The main window as the shell builds it: tabbed documents with the close
@@ -134,8 +128,10 @@ protected:
         new wxAuiMDIChildFrame(frame, wxID_ANY, L"\uD55C\uAD6D\uC5B4 \uD310");
         new wxAuiMDIChildFrame(frame, wxID_ANY, "US edition");
         frame->Show();
-        ASSERT_TRUE(PumpUntil([this] { return frame->IsShownOnScreen() && TabCtrl().GetSize().y > 0; }));
-        Settle();
+        ASSERT_TRUE(PumpUntil([this, withBars] {
+            return frame->IsShownOnScreen() && TabCtrl().GetSize().y > 0 &&
+                   (!withBars || (frame->GetToolBar()->IsShownOnScreen() && frame->GetStatusBar()->IsShownOnScreen()));
+        }));
     }
 
     wxAuiNotebook& Book() const { return *frame->GetNotebook(); }
@@ -187,22 +183,32 @@ TEST_F(StyleOnScreen, TheLookReachesTheScreen)
         const VisualStyle& style = VisualStyleFor(command, 0);
         SCOPED_TRACE(style.name);
         shell::ApplyVisualStyle(*frame, style);
-        Settle();
 
         const OneNoteTabArt& art = *ArtOf(TabCtrl().GetArtProvider());
-        const wxImage shot = Screenshot(TabCtrl());
         ASSERT_EQ(TabCtrl().GetPageCount(), 2u);
+        wxStatusBar& status = *frame->GetStatusBar();
         wxColour drawn[2];
+        wxColour statusDrawn;
+        const auto shown = [&] {
+            const wxImage shot = Screenshot(TabCtrl());
+            bool asPainted = true;
+            for (std::size_t i = 0; i < 2; ++i) {
+                const wxAuiNotebookPage& page = TabCtrl().GetPage(i);
+                drawn[i] = DominantColour(shot, page.rect);
+                asPainted = asPainted && drawn[i] == art.TabFill(Book().GetPageIndex(page.window), page.active);
+            }
+            statusDrawn = DominantColour(Screenshot(status), wxRect(status.GetClientSize()));
+            return asPainted && statusDrawn == style.statusBarBackground;
+        };
+        // The new look reaches the screen as the toolkit paints next.
+        PumpUntil(shown);
         for (std::size_t i = 0; i < 2; ++i) {
             const wxAuiNotebookPage& page = TabCtrl().GetPage(i);
             const int index = Book().GetPageIndex(page.window);
-            drawn[i] = DominantColour(shot, page.rect);
             EXPECT_EQ(drawn[i], art.TabFill(index, page.active)) << "tab " << index;
         }
         EXPECT_NE(drawn[0], drawn[1]);
-
-        wxStatusBar& status = *frame->GetStatusBar();
-        EXPECT_EQ(DominantColour(Screenshot(status), wxRect(status.GetClientSize())), style.statusBarBackground);
+        EXPECT_EQ(statusDrawn, style.statusBarBackground);
     }
 }
 
@@ -213,16 +219,20 @@ TEST_F(StyleOnScreen, SplitTabsKeepTheirColours)
     MakeFrame(true);
     shell::ApplyVisualStyle(*frame, VisualStyleFor(ID_VIEW_APPLOOK_WIN_2000, 0));
     Book().Split(1, wxRIGHT);
-    Settle();
 
     for (const std::size_t index : {0u, 1u}) {
         wxAuiTabCtrl* tabs = nullptr;
         int position = 0;
         ASSERT_TRUE(Book().FindTab(Book().GetPage(index), &tabs, &position));
         ASSERT_EQ(tabs->GetPageCount(), 1u) << "page " << index << " is not split off";
-        const wxAuiNotebookPage& page = tabs->GetPage(position);
-        EXPECT_EQ(DominantColour(Screenshot(*tabs), page.rect), ArtOf(tabs->GetArtProvider())->TabFill(index, true))
-            << "page " << index;
+        const wxColour fill = ArtOf(tabs->GetArtProvider())->TabFill(index, true);
+        wxColour drawn;
+        // The split-off tab reaches the screen as the toolkit paints next.
+        PumpUntil([&] {
+            drawn = DominantColour(Screenshot(*tabs), tabs->GetPage(position).rect);
+            return drawn == fill;
+        });
+        EXPECT_EQ(drawn, fill) << "page " << index;
     }
 }
 

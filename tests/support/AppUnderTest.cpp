@@ -28,11 +28,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Removes `directory` once this process has ended, however it ends, and the
-// WebKit processes it started, which write there as they stop, are gone.
+// WebKit processes it started, which write there as they stop, are gone:
+// they have it in their environment, as their home. One that is still there
+// after half a minute is not waited for.
 void RemoveWhenDone(const fs::path& directory)
 {
-    const std::string script = "while kill -0 " + std::to_string(getpid()) +
-                               " 2>/dev/null; do sleep 0.5; done; sleep 2; rm -rf -- \"$0\"";
+    const std::string script =
+        "while kill -0 " + std::to_string(getpid()) +
+        " 2>/dev/null; do sleep 0.5; done;"
+        " for i in $(seq 60); do grep -qsF -- \"$0\" /proc/[0-9]*/environ || break; sleep 0.5; done;"
+        " rm -rf -- \"$0\"";
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     for (const int fd : {0, 1, 2})
@@ -141,12 +146,26 @@ std::string UsUrl(const std::string& path)
     return "https://" + ShownHost(Site().Hosts().us) + path;
 }
 
-std::size_t CountRequests(const std::string& host, const std::string& path)
+namespace {
+
+std::size_t CountOf(const std::vector<testing_support::SiteRequest>& requests, const std::string& host,
+                    const std::string& path)
 {
-    const auto requests = Site().Requests();
     return std::count_if(requests.begin(), requests.end(), [&](const testing_support::SiteRequest& request) {
         return request.host == host && request.path == path;
     });
+}
+
+} // namespace
+
+std::size_t CountRequests(const std::string& host, const std::string& path)
+{
+    return CountOf(Site().Requests(), host, path);
+}
+
+std::size_t CountArrivals(const std::string& host, const std::string& path)
+{
+    return CountOf(Site().Arrivals(), host, path);
 }
 
 std::vector<wxDocument*> Documents()
@@ -211,14 +230,23 @@ std::string PageId(const CTALVERNView& view)
 
 bool WaitForPageId(const CTALVERNView& view, const std::string& id)
 {
-    // Asking the page runs a loop of its own, which RunUntil's test may not.
-    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
-    while (PageId(view) != id) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        testing_support::RunFor(std::chrono::milliseconds(50));
-    }
-    return true;
+    return testing_support::RunUntil([&] { return PageId(view) == id; }, kLoadTimeout);
+}
+
+::testing::AssertionResult WaitUntilDrawn(const CTALVERNView& view)
+{
+    // A frame requested now is drawn at the page's next rendering; the one
+    // requested from it, once that rendering has been painted.
+    static int frames = 0;
+    const std::string frame = std::to_string(++frames);
+    if (!RunScript(view, "requestAnimationFrame(() => requestAnimationFrame(() => {"
+                         " document.documentElement.dataset.talvernDrawn = '" +
+                             frame + "'; })); 0"))
+        return ::testing::AssertionFailure() << "the page at " << SourceOf(view) << " runs no script";
+    if (testing_support::RunUntil(
+            [&] { return RunScript(view, "document.documentElement.dataset.talvernDrawn") == frame; }, kEventTimeout))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the page at " << SourceOf(view) << " drew no frame";
 }
 
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url)

@@ -50,6 +50,8 @@ std::string KrUrl(const std::string& path);
 std::string UsUrl(const std::string& path);
 // How many answers the site gave for `path` (with query) on `host`.
 std::size_t CountRequests(const std::string& host, const std::string& path);
+// How many requests for `path` on `host` the site has taken, answered or not.
+std::size_t CountArrivals(const std::string& host, const std::string& path);
 
 std::vector<wxDocument*> Documents();
 // The view at `index` of `document`, or nullptr.
@@ -73,6 +75,9 @@ std::string PageId(const CTALVERNView& view);
 bool WaitForPageId(const CTALVERNView& view, const std::string& id);
 // Waits until the view's browser shows `url` and is loading nothing.
 ::testing::AssertionResult WaitForPage(const CTALVERNView& view, const std::string& url);
+// Waits until the view's page has drawn a frame since the call, as it does
+// after its window was moved, sized or shown.
+::testing::AssertionResult WaitUntilDrawn(const CTALVERNView& view);
 
 // No view owes a navigation following sent it on.
 bool NothingOwed();

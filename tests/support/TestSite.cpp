@@ -192,6 +192,27 @@ std::string DescribeExit(int status)
     return "stopped";
 }
 
+// The requests of a log the server writes, from `offset` on.
+std::vector<SiteRequest> ReadRequestLog(const fs::path& path, std::size_t offset)
+{
+    const std::string log = ReadFile(path);
+    std::vector<SiteRequest> requests;
+    // A line without its newline is still being written: it is not logged yet.
+    for (std::size_t begin = offset, end; (end = log.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        auto fields = FlatJsonReader(std::string_view(log).substr(begin, end - begin)).Object();
+        requests.push_back({fields["host"], fields["path"], std::atoi(fields["status"].c_str())});
+    }
+    return requests;
+}
+
+// Where a line written after the log's last whole one would begin.
+std::size_t EndOfLastLine(const fs::path& path)
+{
+    const std::string log = ReadFile(path);
+    const std::size_t lastNewline = log.rfind('\n');
+    return lastNewline == std::string::npos ? 0 : lastNewline + 1;
+}
+
 int Spawn(const std::vector<std::string>& arguments, const std::string& outputPath)
 {
     posix_spawn_file_actions_t actions;
@@ -236,10 +257,11 @@ void TestSite::Start(int port, const std::vector<std::string>& options)
     const std::string readyPath = (directory / "ready.json").string();
     const std::string outputPath = (directory / "server.out").string();
     m_logPath = (directory / "requests.log").string();
+    m_arrivalsPath = (directory / "arrivals.log").string();
 
     std::vector<std::string> arguments({TALVERN_PYTHON3, TALVERN_TEST_SITE_SERVER, m_directory, "--log", m_logPath,
-                                        "--ready-file", readyPath, "--parent", std::to_string(getpid()), "--port",
-                                        std::to_string(port)});
+                                        "--arrivals", m_arrivalsPath, "--ready-file", readyPath, "--parent",
+                                        std::to_string(getpid()), "--port", std::to_string(port)});
     arguments.insert(arguments.end(), options.begin(), options.end());
     m_pid = Spawn(arguments, outputPath);
 
@@ -299,21 +321,18 @@ std::size_t TestSite::CountRequestsFrom(const std::string& host, const std::stri
 
 std::vector<SiteRequest> TestSite::Requests() const
 {
-    const std::string log = ReadFile(m_logPath);
-    std::vector<SiteRequest> requests;
-    // A line without its newline is still being written: it is not an answer yet.
-    for (std::size_t begin = m_logOffset, end; (end = log.find('\n', begin)) != std::string::npos; begin = end + 1) {
-        auto fields = FlatJsonReader(std::string_view(log).substr(begin, end - begin)).Object();
-        requests.push_back({fields["host"], fields["path"], std::atoi(fields["status"].c_str())});
-    }
-    return requests;
+    return ReadRequestLog(m_logPath, m_logOffset);
+}
+
+std::vector<SiteRequest> TestSite::Arrivals() const
+{
+    return ReadRequestLog(m_arrivalsPath, m_arrivalsOffset);
 }
 
 void TestSite::ClearRequests()
 {
-    const std::string log = ReadFile(m_logPath);
-    const std::size_t lastNewline = log.rfind('\n');
-    m_logOffset = lastNewline == std::string::npos ? 0 : lastNewline + 1;
+    m_logOffset = EndOfLastLine(m_logPath);
+    m_arrivalsOffset = EndOfLastLine(m_arrivalsPath);
 }
 
 std::u16string U16(std::string_view ascii)

@@ -14,7 +14,7 @@ namespace testing_support {
 struct SiteRequest {
     std::string host; // the Host header, "127.0.0.2:PORT"
     std::string path; // path and query, "/ko-kr/game/?q=1"
-    int status = 0;
+    int status = 0;   // the answer's; 0 for an arrival
 };
 
 // ASCII text, as URLs of the test site are, in the browser layer's UTF-16
@@ -45,6 +45,10 @@ public:
     // with one that starts with `prefix`.
     std::size_t CountRequests(const std::string& host, const std::string& path) const;
     std::size_t CountRequestsFrom(const std::string& host, const std::string& prefix) const;
+    // Every request the server has taken so far, answered or not, in the
+    // order they came: a slow page is here while it is still being answered.
+    std::vector<SiteRequest> Arrivals() const;
+    // Clears both lists.
     void ClearRequests();
 
 private:
@@ -55,7 +59,10 @@ private:
     std::string m_directory;
     std::string m_certificatePath;
     std::string m_logPath;
-    std::size_t m_logOffset = 0; // where the requests not yet cleared begin
+    std::string m_arrivalsPath;
+    // Where the requests not yet cleared begin in either log.
+    std::size_t m_logOffset = 0;
+    std::size_t m_arrivalsOffset = 0;
     int m_pid = -1;
 };
 

@@ -6,7 +6,35 @@
 
 namespace testing_support {
 
+namespace {
+
+::testing::AssertionResult WaitForRequest(const std::function<std::vector<SiteRequest>()>& requests,
+                                          const std::string& host, const std::string& path, const char* what)
+{
+    const auto heard = [&] {
+        for (const SiteRequest& request : requests())
+            if (request.host == host && request.path == path)
+                return true;
+        return false;
+    };
+    if (RunUntil(heard, kLoadTimeout))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the site has not " << what << " " << host << path;
+}
+
+} // namespace
+
 std::unique_ptr<TestSite> WebKitFixture::s_site;
+
+::testing::AssertionResult WebKitFixture::WaitForKrArrival(const std::string& path)
+{
+    return WaitForRequest([] { return s_site->Arrivals(); }, s_site->Hosts().kr, path, "taken");
+}
+
+::testing::AssertionResult WebKitFixture::WaitForKrAnswer(const std::string& path)
+{
+    return WaitForRequest([] { return s_site->Requests(); }, s_site->Hosts().kr, path, "answered");
+}
 
 void WebKitFixture::SetUpTestSuite()
 {

@@ -11,8 +11,10 @@
 #include <wx/weakref.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -36,6 +38,10 @@ protected:
     Browser& AddBrowser(const platform::Rect& bounds);
 
     static TestSite& Site() { return *s_site; }
+    // Waits until the site has taken the request for `path` on the Korean
+    // host, answered or not; or until it has answered it.
+    static ::testing::AssertionResult WaitForKrArrival(const std::string& path);
+    static ::testing::AssertionResult WaitForKrAnswer(const std::string& path);
     static std::string KrUrl(const std::string& path) { return "https://" + s_site->Hosts().kr + path; }
     static std::string UsUrl(const std::string& path) { return "https://" + s_site->Hosts().us + path; }
 

@@ -121,6 +121,14 @@ TEST(TestSite, AnswersEachPageByPathAndLogsItInOrder)
         EXPECT_EQ(requests[i].path, expected[i].path);
         EXPECT_EQ(requests[i].status, expected[i].status);
     }
+    // Asked one after the other, they arrived in the same order.
+    const std::vector<SiteRequest> arrivals = site.Arrivals();
+    ASSERT_EQ(arrivals.size(), expected.size());
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        SCOPED_TRACE(kPageCases[i].name);
+        EXPECT_EQ(arrivals[i].host, expected[i].host);
+        EXPECT_EQ(arrivals[i].path, expected[i].path);
+    }
 }
 
 // With --redirect, the pages named answer with a 302 that keeps the query,
@@ -165,17 +173,18 @@ TEST(TestSite, RedirectOptionRefusesWhatIsNotAPathOfAnEdition)
     }
 }
 
-TEST(TestSite, ClearRequestsForgetsOnlyEarlierAnswers)
+TEST(TestSite, ClearRequestsForgetsOnlyEarlierAnswersAndArrivals)
 {
     TestSite site;
     Fetch(site.CertificatePath(), {Url(site.Hosts().kr, "/ko-kr/game/")});
     site.ClearRequests();
     Fetch(site.CertificatePath(), {Url(site.Hosts().us, "/en-us/game/news/")});
 
-    const std::vector<SiteRequest> requests = site.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].host, site.Hosts().us);
-    EXPECT_EQ(requests[0].path, "/en-us/game/news/");
+    for (const std::vector<SiteRequest>& requests : {site.Requests(), site.Arrivals()}) {
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].host, site.Hosts().us);
+        EXPECT_EQ(requests[0].path, "/en-us/game/news/");
+    }
 }
 
 TEST(TestSite, CertificateIsTrustedOnlyWhereItIsGiven)

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The project's two-edition test site, served over HTTPS on loopback.
 
-Usage: server.py DIR [--port N] [--log FILE] [--ready-file FILE] [--parent PID]
-                 [--delay MS] [--subresources N] [--redirect FROM=TO]...
+Usage: server.py DIR [--port N] [--log FILE] [--arrivals FILE] [--ready-file FILE]
+                 [--parent PID] [--delay MS] [--subresources N] [--redirect FROM=TO]...
 
 Makes a fresh self-signed certificate for 127.0.0.2 and 127.0.0.3 in DIR, serves
 both editions on both addresses with one port, logs every answer as a JSON line
-and prints one JSON line (port, hosts, certificate) once both addresses listen.
+(with --arrivals, every request as it arrives too, before it is answered) and
+prints one JSON line (port, hosts, certificate) once both addresses listen.
 Stops on SIGTERM or SIGINT.
 
 For measuring loads: --delay holds every answer back by MS milliseconds, as a
@@ -174,21 +175,32 @@ def make_certificate(directory):
 
 
 class RequestLog:
-    """One JSON line per answer, flushed at once so readers see it in order."""
+    """One JSON line per answer, flushed at once so readers see it in order;
+    and, given a second file, one line per request there as it arrives, so
+    that a slow answer's request shows before its answer does."""
 
-    def __init__(self, path):
+    def __init__(self, path, arrivals_path=None):
         self._file = open(path, "a", encoding="utf-8")
+        self._arrivals = open(arrivals_path, "a", encoding="utf-8") if arrivals_path else None
         self._lock = threading.Lock()
 
     def write(self, host, method, path, status):
-        line = json.dumps({"time": round(time.time(), 3), "host": host, "method": method,
-                           "path": path, "status": status}, ensure_ascii=False)
+        self._append(self._file, {"host": host, "method": method, "path": path, "status": status})
+
+    def arrived(self, host, method, path):
+        if self._arrivals:
+            self._append(self._arrivals, {"host": host, "method": method, "path": path})
+
+    def _append(self, file, fields):
+        line = json.dumps({"time": round(time.time(), 3), **fields}, ensure_ascii=False)
         with self._lock:
-            self._file.write(line + "\n")
-            self._file.flush()
+            file.write(line + "\n")
+            file.flush()
 
     def close(self):
         self._file.close()
+        if self._arrivals:
+            self._arrivals.close()
 
 
 @dataclasses.dataclass
@@ -354,6 +366,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(self.routed())
 
     def routed(self):
+        self.server.log.arrived(self.logged_host(), self.command, self.logged_path())
         if LOAD.delay_ms:
             time.sleep(LOAD.delay_ms / 1000)
         return route(self.path, self.command, self.headers)
@@ -382,11 +395,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.request.shutdown(socket.SHUT_RDWR)
 
     def log_request(self, code="-", size="-"):
+        self.server.log.write(self.logged_host(), getattr(self, "command", "") or "", self.logged_path(), int(code))
+
+    def logged_host(self):
         headers = getattr(self, "headers", None)
-        host = headers.get("Host", "") if headers else ""
+        return headers.get("Host", "") if headers else ""
+
+    def logged_path(self):
         # The request line arrives as Latin-1; a client that sent raw UTF-8 gets it back readable.
-        path = getattr(self, "path", "").encode("latin-1", "replace").decode("utf-8", "replace")
-        self.server.log.write(host, getattr(self, "command", "") or "", path, int(code))
+        return getattr(self, "path", "").encode("latin-1", "replace").decode("utf-8", "replace")
 
     def log_message(self, format, *args):
         pass  # every answer is in the request log already
@@ -451,6 +468,7 @@ def main():
     parser.add_argument("directory", help="where the certificate, key and default log go")
     parser.add_argument("--port", type=int, default=0, help="port for both hosts (default: a free one)")
     parser.add_argument("--log", help="request log, one JSON line per answer (default: DIRECTORY/requests.log)")
+    parser.add_argument("--arrivals", help="also log every request as it arrives, one JSON line each, to this file")
     parser.add_argument("--ready-file", help="also write the ready line to this file")
     parser.add_argument("--parent", type=int, help="stop when this process is no longer the parent")
     parser.add_argument("--delay", type=int, default=0, metavar="MS", help="hold every answer back this long")
@@ -479,7 +497,7 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     log_path = os.path.abspath(args.log or os.path.join(directory, "requests.log"))
-    log = RequestLog(log_path)
+    log = RequestLog(log_path, args.arrivals and os.path.abspath(args.arrivals))
 
     stop = threading.Event()
     for signum in (signal.SIGTERM, signal.SIGINT):
