@@ -112,7 +112,8 @@ class RequestLog:
     def expect(self, step, expected, at_least=None):
         got = self.settle(len(expected) if at_least is None else at_least)
         actual = [(self.name(e), e["path"]) for e in got]
-        if actual != expected:
+        # The two editions' requests leave together, in either order.
+        if sorted(actual) != sorted(expected):
             raise Failure(f"{step}: expected requests {expected or 'none'}, the site saw {self.describe(got)}")
         print(f"ok: {step}: {expected or 'no request'}", flush=True)
 
