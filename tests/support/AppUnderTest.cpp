@@ -230,7 +230,15 @@ std::string PageId(const CTALVERNView& view)
 
 bool WaitForPageId(const CTALVERNView& view, const std::string& id)
 {
-    return testing_support::RunUntil([&] { return PageId(view) == id; }, kLoadTimeout);
+    // Asking the page runs a loop of its own, which RunUntil's test may not:
+    // the page is asked between turns of the loop.
+    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
+    while (PageId(view) != id) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        testing_support::RunFor(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 ::testing::AssertionResult WaitUntilDrawn(const CTALVERNView& view)
