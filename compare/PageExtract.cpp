@@ -35,7 +35,7 @@ PageExtract FromJson(const json& page)
     for (const json& block : page.at("blocks"))
         extract.blocks.push_back({block.at("text").get<std::string>(), StringOr(block, "path"),
                                   block.value("visible", true), block.value("code", false),
-                                  block.value("doNotTranslate", false), block.value("lang", -1)});
+                                  block.value("doNotTranslate", false), block.value("langElement", -1)});
     if (const auto langs = page.find("langElements"); langs != page.end()) {
         for (const json& element : *langs)
             extract.langElements.push_back({StringOr(element, "lang"), StringOr(element, "path")});

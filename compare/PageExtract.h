@@ -15,7 +15,10 @@ namespace compare {
 
 struct TextBlock {
     std::string text;
-    std::string path; // CSS selector of the element holding the text
+    // CSS selector of the element holding the text: from the nearest element
+    // with an id of its own, a step's :nth-of-type only where it has
+    // siblings of its name.
+    std::string path;
     bool visible = true;
     bool code = false;           // inside code, pre, kbd, samp or var
     bool doNotTranslate = false; // under translate="no" or its-translate="no"

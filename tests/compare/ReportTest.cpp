@@ -145,6 +145,23 @@ TEST(Extract, RecordedExtractionOfATestPageReadsBack)
     EXPECT_GE(page.headings[0], 1);
 }
 
+TEST(Extract, BlocksSayWhichLangElementIsAboveThemAndWhetherTheyAreMarkedNotToBeTranslated)
+{
+    const auto parsed = compare::ParseExtract(R"({"lang": null, "langElements": [{"lang": "ko", "path": "body > div"}],
+        "blocks": [{"text": "Silver Moon", "path": "#a", "doNotTranslate": true, "langElement": 0},
+                   {"text": "본문의 글입니다", "path": "#b", "langElement": 0}, {"text": "Help", "path": "#c"}],
+        "counts": {"headings": []}, "links": [], "images": []})");
+    ASSERT_TRUE(std::holds_alternative<compare::PageExtract>(parsed)) << std::get<std::string>(parsed);
+    const auto& page = std::get<compare::PageExtract>(parsed);
+    ASSERT_EQ(page.blocks.size(), 3u);
+    EXPECT_TRUE(page.blocks[0].doNotTranslate);
+    EXPECT_FALSE(page.blocks[1].doNotTranslate);
+    EXPECT_EQ(page.blocks[1].langElement, 0);
+    EXPECT_EQ(page.blocks[2].langElement, -1);
+    EXPECT_EQ(compare::EffectiveLang(page).lang, "ko");
+    EXPECT_EQ(compare::EffectiveLang(page).path, "body > div");
+}
+
 TEST(Extract, MalformedOrIncompleteDataIsRefusedWithAReason)
 {
     for (const char* text : {"", "{", "[]", R"({"blocks": []})", R"({"blocks": [{"path": "p"}], "counts": {}})"}) {
