@@ -130,8 +130,10 @@ bool IsCodeToken(std::string_view text)
     return std::regex_search(text.begin(), text.end(), pattern);
 }
 
-// Key combinations and unit measures are short; longer text is prose,
-// which the patterns below need not see.
+// Key combinations, measures and file names are short; longer text is
+// prose, which the patterns below need not see. Each pattern reads
+// normalised text, with single spaces, and has one way to match it, so
+// that text that nearly matches fails at once.
 constexpr std::size_t kShortText = 200;
 
 // One or more key combinations of modifiers joined to a key by "+" ("Ctrl +
@@ -145,24 +147,39 @@ bool IsKeyCombination(std::string_view text)
                                    "insert|ins|home|end|page ?up|page ?down|pgup|pgdn|up|down|left|right|"
                                    "print ?screen|prtsc|pause|caps ?lock|num ?lock|scroll ?lock|←|↑|→|↓|"
                                    R"([a-z0-9]|[-=\[\];',./\\`+*~!@#$%^&()_{}:"<>?]))";
-    static const std::string combination = "(?:" + modifier + R"(\s*\+\s*)+)" + key;
-    static const std::regex pattern("^" + combination + R"((?:\s*[,/|]?\s*)" + combination + ")*$|^" + key + "$",
+    static const std::string combination = "(?:" + modifier + R"( ?\+ ?)+)" + key;
+    static const std::regex pattern("^" + combination + "(?:(?: ?[,/|] ?| )" + combination + ")*$|^" + key + "$",
                                     std::regex::icase | std::regex::optimize);
     return text.size() <= kShortText && std::regex_search(text.begin(), text.end(), pattern);
 }
 
 // Numbers with units, sizes and resolutions: "60 fps", "3.5 mm", "1920 x
-// 1080", "16 GB / 32 GB".
+// 1080", "10-20 GB / 32 GB": measures read one after another, each joined
+// to the next by "x", "×", "*", a dash, a tilde or a slash.
 bool IsNumberWithUnit(std::string_view text)
 {
-    static const std::string measure =
-        R"([-+±~]?[0-9]+(?:[.,][0-9]+)*\s?)"
+    // A unit is a whole word and is not followed by a number, so that the
+    // "x" of "1920 x 1080" joins two measures.
+    static const std::regex measure(
+        R"(^(?:-|\+|±|~)?[0-9]+(?:[.,][0-9]+)*(?: ?)"
         "(?:%|‰|°[cf]?|px|pt|em|rem|dpi|ppi|fps|hz|khz|mhz|ghz|b|kb|mb|gb|tb|pb|kib|mib|gib|tib|bits?|kbps|mbps|"
-        "gbps|ns|µs|us|ms|s|sec|min|h|mm|cm|m|km|in|ft|mg|g|kg|lbs?|oz|ml|l|w|kw|v|mah|ma|k|p|x)?";
-    static const std::string size = measure + R"((?:\s?(?:x|×|\*)\s?)" + measure + ")*";
-    static const std::regex pattern("^" + size + R"((?:\s*(?:-|~|–|/|,)\s*)" + size + ")*$",
-                                    std::regex::icase | std::regex::optimize);
-    return text.size() <= kShortText && std::regex_search(text.begin(), text.end(), pattern);
+        "gbps|ns|µs|us|ms|s|sec|min|h|mm|cm|m|km|in|ft|mg|g|kg|lbs?|oz|ml|l|w|kw|v|mah|ma|k|p|x)"
+        "(?![a-z0-9]| [0-9]))?",
+        std::regex::icase | std::regex::optimize);
+    static const std::regex joint("^ ?(?:x|×|\\*|-|~|–|/) ?", std::regex::icase | std::regex::optimize);
+    if (text.size() > kShortText)
+        return false;
+    std::match_results<std::string_view::const_iterator> match;
+    for (std::string_view rest = text;;) {
+        if (!std::regex_search(rest.begin(), rest.end(), match, measure))
+            return false;
+        rest.remove_prefix(static_cast<std::size_t>(match.length(0)));
+        if (rest.empty())
+            return true;
+        if (!std::regex_search(rest.begin(), rest.end(), match, joint))
+            return false;
+        rest.remove_prefix(static_cast<std::size_t>(match.length(0)));
+    }
 }
 
 // What cuts a list into its items: commas, slashes, bars, semicolons,

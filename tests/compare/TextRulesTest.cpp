@@ -100,6 +100,9 @@ TEST(TextRules, LanguageNeutralShapesAreNotTranslatableButProseAroundThemIs)
         {"16 GB", false},
         {"3.5 mm", false},
         {"2.4 GHz / 5 GHz", false},
+        {"10-20 GB", false},
+        {"±0.5 mm", false},
+        {"100 Mbps", false},
         {"16 GB of memory", true},
         {"3 days", true},
         // file names and extensions
@@ -117,6 +120,22 @@ TEST(TextRules, LanguageNeutralShapesAreNotTranslatableButProseAroundThemIs)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsTranslatable(c.text), c.translatable) << c.text;
+}
+
+// Text that nearly has a neutral shape, as long as the shapes are looked
+// for: each is read in one pass, not tried every way it could be split.
+TEST(TextRules, NearMatchesOfTheNeutralShapesAreProse)
+{
+    const auto repeated = [](const std::string& part, const std::string& end) {
+        std::string text;
+        while (text.size() + part.size() + end.size() <= 200)
+            text += part;
+        return text + end;
+    };
+    for (const std::string& text :
+         {repeated("Ctrl+C ", "then paste"), repeated("Ctrl + C, ", "then paste"), repeated("1 x ", "1 apples"),
+          repeated("1, ", "1 apples"), repeated("PNG, ", "and more"), repeated("a.png ", "and more")})
+        EXPECT_TRUE(IsTranslatable(text)) << text;
 }
 
 TEST(TextRules, AHangulFormInBracketsGoesOnlyAfterTheLatinNameItRenders)
