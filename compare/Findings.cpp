@@ -33,12 +33,12 @@ std::unordered_set<std::string> AddUntranslated(const Context& c)
 {
     std::unordered_map<std::string, const TextBlock*> usByText;
     for (const TextBlock& block : c.us.blocks) {
-        if (block.visible && !block.code)
+        if (IsCheckedText(block))
             usByText.try_emplace(NormaliseText(block.text), &block);
     }
     std::unordered_set<std::string> reported;
     for (const TextBlock& block : c.kr.blocks) {
-        if (!block.visible || block.code)
+        if (!IsCheckedText(block))
             continue;
         std::string text = NormaliseText(block.text);
         const auto match = usByText.find(text);
@@ -55,7 +55,7 @@ std::unordered_set<std::string> AddUntranslated(const Context& c)
 void AddWrongLanguage(const Context& c, const std::unordered_set<std::string>& untranslated)
 {
     for (const TextBlock& block : c.kr.blocks) {
-        if (!block.visible || block.code)
+        if (!IsCheckedText(block))
             continue;
         const std::string text = NormaliseText(block.text);
         const std::string rest = WithoutNames(text, c.options.sameInBoth);
@@ -63,10 +63,10 @@ void AddWrongLanguage(const Context& c, const std::unordered_set<std::string>& u
             c.out.push_back({FindingKind::WrongLanguage, {}, "latin-on-kr", true, {text, block.path}, {}});
     }
     for (const TextBlock& block : c.us.blocks) {
-        if (!block.visible || block.code)
+        if (!IsCheckedText(block))
             continue;
         const std::string text = NormaliseText(block.text);
-        if (HasHangul(WithoutNames(text, c.options.sameInBoth)))
+        if (HasHangul(WithoutHangulFormsOfNames(WithoutNames(text, c.options.sameInBoth))))
             c.out.push_back({FindingKind::WrongLanguage, {}, "hangul-on-us", true, {}, {text, block.path}});
     }
 }
@@ -140,12 +140,19 @@ std::string AsciiLower(std::string text)
     return text;
 }
 
-void AddFact(const Context& c, std::string name, const std::optional<std::string>& krValue,
-             const std::optional<std::string>& usValue, const std::function<bool(const std::string&)>& krWrong,
+// A page fact of one edition, empty when missing, with the path of the
+// element it was read from when that is not the head or <html>.
+struct Fact {
+    std::string value;
+    std::string path;
+};
+
+void AddFact(const Context& c, std::string name, const Fact& krFact, const Fact& usFact,
+             const std::function<bool(const std::string&)>& krWrong,
              const std::function<bool(const std::string&)>& usWrong)
 {
-    const std::string kr = NormaliseText(krValue.value_or(""));
-    const std::string us = NormaliseText(usValue.value_or(""));
+    const std::string kr = NormaliseText(krFact.value);
+    const std::string us = NormaliseText(usFact.value);
     std::vector<std::string> problems;
     if (kr.empty())
         problems.emplace_back("missing-kr");
@@ -164,8 +171,8 @@ void AddFact(const Context& c, std::string name, const std::optional<std::string
                      std::move(name),
                      problems.empty() ? "ok" : problem,
                      !problems.empty(),
-                     {kr, {}},
-                     {us, {}}});
+                     {kr, krFact.path},
+                     {us, usFact.path}});
 }
 
 void AddPageFacts(const Context& c)
@@ -175,12 +182,18 @@ void AddPageFacts(const Context& c)
         const std::string rest = WithoutNames(text, names);
         return !HasHangul(rest) && CountLatinWords(rest) >= 1 && !IsLanguageNeutral(rest);
     };
-    const auto usTextWrong = [&](const std::string& text) { return HasHangul(WithoutNames(text, names)); };
-    AddFact(c, "title", c.kr.title, c.us.title, krTextWrong, usTextWrong);
+    const auto usTextWrong = [&](const std::string& text) {
+        return HasHangul(WithoutHangulFormsOfNames(WithoutNames(text, names)));
+    };
+    AddFact(c, "title", {c.kr.title.value_or(""), {}}, {c.us.title.value_or(""), {}}, krTextWrong, usTextWrong);
+    const LangElement krLang = EffectiveLang(c.kr);
+    const LangElement usLang = EffectiveLang(c.us);
     AddFact(
-        c, "lang", c.kr.lang, c.us.lang, [](const std::string& lang) { return !AsciiLower(lang).starts_with("ko"); },
+        c, "lang", {krLang.lang, krLang.path}, {usLang.lang, usLang.path},
+        [](const std::string& lang) { return !AsciiLower(lang).starts_with("ko"); },
         [](const std::string& lang) { return !AsciiLower(lang).starts_with("en"); });
-    AddFact(c, "description", c.kr.description, c.us.description, krTextWrong, usTextWrong);
+    AddFact(c, "description", {c.kr.description.value_or(""), {}}, {c.us.description.value_or(""), {}}, krTextWrong,
+            usTextWrong);
 }
 
 } // namespace

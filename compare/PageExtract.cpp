@@ -1,6 +1,11 @@
 #include "compare/PageExtract.h"
 
+#include "compare/TextRules.h"
+
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <utility>
 
 namespace compare {
 namespace {
@@ -29,7 +34,12 @@ PageExtract FromJson(const json& page)
     extract.description = OptionalString(page, "description");
     for (const json& block : page.at("blocks"))
         extract.blocks.push_back({block.at("text").get<std::string>(), StringOr(block, "path"),
-                                  block.value("visible", true), block.value("code", false)});
+                                  block.value("visible", true), block.value("code", false),
+                                  block.value("doNotTranslate", false), block.value("langElement", -1)});
+    if (const auto langs = page.find("langElements"); langs != page.end()) {
+        for (const json& element : *langs)
+            extract.langElements.push_back({StringOr(element, "lang"), StringOr(element, "path")});
+    }
     const json& counts = page.at("counts");
     const json& headings = counts.at("headings");
     for (std::size_t level = 0; level < extract.headings.size() && level < headings.size(); ++level)
@@ -46,6 +56,29 @@ PageExtract FromJson(const json& page)
 }
 
 } // namespace
+
+bool IsCheckedText(const TextBlock& block)
+{
+    return block.visible && !block.code && !block.doNotTranslate;
+}
+
+LangElement EffectiveLang(const PageExtract& page)
+{
+    // Letters by element; the last entry for text with no lang above it.
+    std::vector<int> letters(page.langElements.size() + 1, 0);
+    for (const TextBlock& block : page.blocks) {
+        if (!IsCheckedText(block))
+            continue;
+        const bool known = block.langElement >= 0 && std::cmp_less(block.langElement, page.langElements.size());
+        letters[known ? static_cast<std::size_t>(block.langElement) : page.langElements.size()] += CountLetters(
+            block.text);
+    }
+    const auto most = std::ranges::max_element(letters, std::less<>{});
+    const std::size_t index = static_cast<std::size_t>(most - letters.begin());
+    if (*most == 0 || index == page.langElements.size())
+        return {page.lang.value_or(""), {}};
+    return page.langElements[index];
+}
 
 std::variant<PageExtract, std::string> ParseExtract(std::string_view text)
 {

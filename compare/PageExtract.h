@@ -15,9 +15,20 @@ namespace compare {
 
 struct TextBlock {
     std::string text;
-    std::string path; // CSS selector of the element holding the text
+    // CSS selector of the element holding the text: from the nearest element
+    // with an id of its own, a step's :nth-of-type only where it has
+    // siblings of its name.
+    std::string path;
     bool visible = true;
-    bool code = false; // inside code, pre, kbd or samp
+    bool code = false;           // inside code, pre, kbd, samp or var
+    bool doNotTranslate = false; // under translate="no" or its-translate="no"
+    int langElement = -1;        // index in PageExtract::langElements; -1: no lang above
+};
+
+// An element whose lang or xml:lang is the nearest above some text block.
+struct LangElement {
+    std::string lang;
+    std::string path; // empty for <html>
 };
 
 struct Link {
@@ -35,6 +46,7 @@ struct PageExtract {
     std::string url;
     std::optional<std::string> title; // nullopt: the page has no <title>
     std::optional<std::string> lang;  // of <html>
+    std::vector<LangElement> langElements;
     std::optional<std::string> description;
     std::vector<TextBlock> blocks;
     std::array<int, 6> headings{}; // h1 to h6
@@ -48,6 +60,16 @@ struct PageExtract {
     // itself failed.
     std::map<std::string, int> linkStatus;
 };
+
+// Whether the text checks read a block: shown, and neither code nor marked
+// to be left as written.
+bool IsCheckedText(const TextBlock& block);
+
+// The language of a page's main text: the lang of the element that is the
+// nearest lang above the most letters of visible text the comparison reads
+// (code and text marked not to be translated left out), the earlier one of
+// a tie; <html>'s when no element is, with an empty path.
+LangElement EffectiveLang(const PageExtract& page);
 
 // The extraction script's JSON, or why it cannot be read.
 std::variant<PageExtract, std::string> ParseExtract(std::string_view json);

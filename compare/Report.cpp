@@ -1,5 +1,7 @@
 #include "compare/Report.h"
 
+#include "compare/Locator.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -14,7 +16,7 @@ constexpr const char* kFormat = "talvern-compare-1";
 
 ordered_json SideJson(const Side& side)
 {
-    return {{"text", side.text}, {"path", side.path}};
+    return {{"text", side.text}, {"locator", Locator(side.path)}, {"path", side.path}};
 }
 
 // Quoted always, inner quotes doubled, so that commas and line breaks in
@@ -141,8 +143,9 @@ std::string ReportCsv(const std::vector<PageReport>& pages)
         if (!page.error.empty())
             AppendCsvRow(out, {page.krUrl, page.usUrl, "page-failed", "", page.error, "true", "", "", "", ""});
         for (const Finding& f : page.findings) {
-            AppendCsvRow(out, {page.krUrl, page.usUrl, KindName(f.kind), f.subject, f.problem,
-                               f.flagged ? "true" : "false", f.kr.text, f.kr.path, f.us.text, f.us.path});
+            AppendCsvRow(out,
+                         {page.krUrl, page.usUrl, KindName(f.kind), f.subject, f.problem, f.flagged ? "true" : "false",
+                          f.kr.text, Locator(f.kr.path), f.us.text, Locator(f.us.path)});
         }
     }
     return out;

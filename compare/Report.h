@@ -33,10 +33,11 @@ enum class ReportProblem { NotJson, OtherFormat };
 // The pages of a report ReportJson wrote, with their findings as written.
 std::variant<std::vector<PageReport>, ReportProblem> ParseReportJson(std::string_view json);
 
-// One row per finding, and one per failed pair with kind "page-failed".
+// One row per finding, and one per failed pair with kind "page-failed"; an
+// element is named by its locator only.
 std::string ReportCsv(const std::vector<PageReport>& pages);
 
-inline constexpr const char* kCsvColumns[] = {"kr_url",  "us_url",  "kind",    "subject", "problem",
-                                              "flagged", "kr_text", "kr_path", "us_text", "us_path"};
+inline constexpr const char* kCsvColumns[] = {"kr_url",  "us_url",  "kind",       "subject", "problem",
+                                              "flagged", "kr_text", "kr_locator", "us_text", "us_locator"};
 
 } // namespace compare

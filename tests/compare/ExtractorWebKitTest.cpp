@@ -3,6 +3,7 @@
 // the two editions, and that a page's own scripts cannot change it.
 #include "browser/PageExtractor.h"
 #include "compare/Findings.h"
+#include "compare/Locator.h"
 #include "platform/CertificateTrust.h"
 #include "platform/ScriptWorld.h"
 #include "platform/WebKitBrowser.h"
@@ -73,6 +74,17 @@ protected:
         return result.value_or(std::map<std::string, int>{});
     }
 
+    // What a script in a world of the program's own makes of `code` on the
+    // page of browser `index`, as JSON.
+    std::string Evaluate(int index, const std::string& code)
+    {
+        platform::ScriptWorld probe(m_browsers[index].view.Get(), "talvern-probe");
+        std::optional<std::optional<std::string>> result;
+        probe.Evaluate(code, [&](auto json) { result = std::move(json); });
+        EXPECT_TRUE(RunUntil([&] { return result.has_value(); }, kLoadTimeout));
+        return result.value_or(std::nullopt).value_or("");
+    }
+
     std::vector<Finding> ComparePlanted(const std::string& page)
     {
         LoadPair(page);
@@ -121,6 +133,31 @@ TEST_F(ExtractorTest, PlantedDifferencesOfEveryKindAreFound)
     std::set<std::string> expected = PlantedSummary();
     expected.insert("untranslated  same-text #far #far");
     EXPECT_EQ(Summary(findings), expected);
+}
+
+TEST_F(ExtractorTest, TextThatReadsTheSameInBothOrIsMarkedSoIsNotFlaggedAndTheMainTextGivesTheLang)
+{
+    const auto findings = ComparePlanted("game/compare/neutral");
+    const std::string sentence = "#guide > div > div > ul > li:nth-of-type(2) > p";
+    const std::string license = "html > body > div > div:nth-of-type(2) > p";
+    EXPECT_EQ(Summary(findings), (std::set<std::string>{
+                                     "untranslated  same-text " + sentence + " " + sentence,
+                                     "untranslated  same-text " + license + " " + license,
+                                 }));
+
+    const auto lang = std::ranges::find(findings, "lang", &Finding::subject);
+    ASSERT_NE(lang, findings.end());
+    EXPECT_EQ(lang->kr, (compare::Side{"ko", "html > body > div"}));
+    EXPECT_EQ(lang->us, (compare::Side{"en", ""}));
+
+    // Both the locator and the full path find the element on the page.
+    const std::string locator = compare::Locator(sentence);
+    EXPECT_EQ(locator, "#guide ul > li:nth-of-type(2) > p");
+    for (const std::string& selector : {locator, sentence}) {
+        EXPECT_EQ(Evaluate(0, "document.querySelector(" + nlohmann::json(selector).dump() + ").textContent"),
+                  "\"Press Ctrl+Z to undo the last change\"")
+            << selector;
+    }
 }
 
 TEST_F(ExtractorTest, APageScriptCanNeitherChangeNorSeeTheExtraction)

@@ -19,6 +19,7 @@ struct Block {
     std::string text;
     bool visible = true;
     bool code = false;
+    bool doNotTranslate = false;
 };
 
 PageExtract Page(std::string url, const std::vector<Block>& blocks = {})
@@ -27,8 +28,8 @@ PageExtract Page(std::string url, const std::vector<Block>& blocks = {})
     page.url = std::move(url);
     page.title = "title of " + page.url;
     for (std::size_t i = 0; i < blocks.size(); ++i)
-        page.blocks.push_back(
-            {blocks[i].text, "p:nth-of-type(" + std::to_string(i + 1) + ")", blocks[i].visible, blocks[i].code});
+        page.blocks.push_back({blocks[i].text, "p:nth-of-type(" + std::to_string(i + 1) + ")", blocks[i].visible,
+                               blocks[i].code, blocks[i].doNotTranslate});
     return page;
 }
 
@@ -128,6 +129,61 @@ TEST(Findings, WrongLanguageIsLatinOnTheKoreanPageAndHangulOnTheUsPage)
             EXPECT_EQ(found[0].problem, c.onKorean ? "latin-on-kr" : "hangul-on-us") << c.name;
             EXPECT_EQ((c.onKorean ? found[0].kr : found[0].us).text, c.text) << c.name;
         }
+    }
+}
+
+struct NeutralCase {
+    const char* name;
+    std::vector<Block> kr;
+    std::vector<Block> us;
+    int untranslated;
+    int wrongLanguage;
+};
+
+TEST(Findings, LanguageNeutralTextIsNeitherUntranslatedNorInTheWrongLanguage)
+{
+    const NeutralCase cases[] = {
+        // each of these was a false alarm
+        {"key combination in both", {{"Ctrl + Z"}}, {{"Ctrl + Z"}}, 0, 0},
+        {"key combinations in both", {{"Alt + F4"}, {"Cmd+Shift+P"}}, {{"Alt + F4"}, {"Cmd+Shift+P"}}, 0, 0},
+        {"key combination on the Korean page", {{"Ctrl + Shift + Z"}}, {}, 0, 0},
+        {"acronyms", {{"PNG, JPEG, BMP, GIF, TIFF"}}, {{"PNG, JPEG, BMP, GIF, TIFF"}}, 0, 0},
+        {"axis names", {{"X, Y"}}, {{"X, Y"}}, 0, 0},
+        {"letters on the Korean page", {{"X Y Z"}}, {}, 0, 0},
+        {"resolution", {{"1920 x 1080"}}, {{"1920 x 1080"}}, 0, 0},
+        {"numbers with units", {{"60 fps"}, {"16 GB"}, {"3.5 mm"}}, {{"60 fps"}, {"16 GB"}, {"3.5 mm"}}, 0, 0},
+        {"file names", {{"config.json"}, {"setup.exe"}}, {{"config.json"}, {"setup.exe"}}, 0, 0},
+        {"extensions", {{".png, .jpg"}}, {{".png, .jpg"}}, 0, 0},
+        {"marked not to be translated",
+         {{"Limited Edition Soundtrack", true, false, true}},
+         {{"Limited Edition Soundtrack", true, false, true}},
+         0,
+         0},
+        {"marked on the Korean page only", {{"Silver Moon Orchestra", true, false, true}}, {}, 0, 0},
+        {"name with its Hangul form on the US page", {{"최지희"}}, {{"Choi Ji-Hui(최지희)"}}, 0, 0},
+        {"names with their Hangul forms in a sentence",
+         {{"최지희, 김민수 작가"}},
+         {{"Art by Choi Ji-Hui(최지희) and Kim Min-su (김민수)"}},
+         0,
+         0},
+        {"name with its Hangul form in both", {{"Choi Ji-Hui(최지희)"}}, {{"Choi Ji-Hui(최지희)"}}, 0, 0},
+        // and these are still found
+        {"sentence with a key combination", {{"Press Ctrl+Z to undo"}}, {{"Press Ctrl+Z to undo"}}, 1, 0},
+        {"English after a key combination", {{"Ctrl + Z undoes the change"}}, {}, 0, 1},
+        {"capitals that are prose", {{"JOIN THE BATTLE"}}, {{"JOIN THE BATTLE"}}, 1, 0},
+        {"file name in a sentence", {{"Open config.json first"}}, {{"Open config.json first"}}, 1, 0},
+        {"Hangul in brackets after no name", {}, {{"Welcome (환영)"}}, 0, 1},
+        {"more Hangul than the name's form", {}, {{"Choi Ji-Hui(최지희) 합류"}}, 0, 1},
+        {"marked on the US page only",
+         {{"Read the license terms"}},
+         {{"Read the license terms", true, false, true}},
+         0,
+         1},
+    };
+    for (const auto& c : cases) {
+        const auto findings = Compare(Page("kr", c.kr), Page("us", c.us));
+        EXPECT_EQ(compare::FlaggedCount(findings, FindingKind::Untranslated), c.untranslated) << c.name;
+        EXPECT_EQ(compare::FlaggedCount(findings, FindingKind::WrongLanguage), c.wrongLanguage) << c.name;
     }
 }
 
@@ -267,6 +323,8 @@ TEST(Findings, PageFactsAreFlaggedWhenMissingEqualOrInTheWrongLanguage)
         {"equal", "Patch notes", "Patch notes", "equal,wrong-language-kr"},
         {"English on the Korean page", "News", "News and updates", "wrong-language-kr"},
         {"Hangul on the US page", "소식", "소식 News", "wrong-language-us"},
+        {"name with its Hangul form on the US page", "최지희 인터뷰", "Choi Ji-Hui(최지희) interview", "ok"},
+        {"key combination in both", "Ctrl + Z", "Ctrl + Z", "equal"},
         {"allow-listed name equal in both", "TALVERN", "TALVERN", "ok"},
     };
     for (const auto& c : titles)
@@ -287,6 +345,95 @@ TEST(Findings, PageFactsAreFlaggedWhenMissingEqualOrInTheWrongLanguage)
     };
     for (const auto& c : descriptions)
         EXPECT_EQ(FactProblem("description", c), c.problem) << "description: " << c.name;
+}
+
+struct LangBlock {
+    const char* text;
+    int langElement;
+    bool visible = true;
+    bool code = false;
+    bool doNotTranslate = false;
+};
+
+struct LangCase {
+    const char* name;
+    std::optional<std::string> htmlLang;
+    std::vector<compare::LangElement> elements;
+    std::vector<LangBlock> blocks;
+    compare::LangElement expected;
+};
+
+TEST(Findings, ThePageLangIsTheNearestLangAboveMostOfTheTextChecked)
+{
+    const std::string prose = "이번 주의 새로운 소식을 전해 드립니다. 모든 용사를 환영합니다";
+    const std::string listing = "for (const auto& player : players) { player.Greet(); }";
+    const LangCase cases[] = {
+        {"<html> only", "ko", {{"ko", ""}}, {{prose.c_str(), 0}}, {"ko", ""}},
+        {"first div below body, none on <html>",
+         std::nullopt,
+         {{"ko", "body > div"}},
+         {{prose.c_str(), 0}},
+         {"ko", "body > div"}},
+        {"main text's div against <html>",
+         "en",
+         {{"en", ""}, {"ko", "#content"}},
+         {{"Home", 0}, {prose.c_str(), 1}, {"Sitemap", 0}},
+         {"ko", "#content"}},
+        {"more text without a lang than with one",
+         std::nullopt,
+         {{"ko", "#banner"}},
+         {{"소식", 0}, {prose.c_str(), -1}},
+         {"", ""}},
+        {"code in another language left out",
+         "ko",
+         {{"ko", ""}, {"en", "#listing"}},
+         {{"짧은 설명", 0}, {listing.c_str(), 1, true, true}},
+         {"ko", ""}},
+        {"hidden text left out",
+         "ko",
+         {{"ko", ""}, {"en", "#menu"}},
+         {{"소식", 0}, {listing.c_str(), 1, false}},
+         {"ko", ""}},
+        {"text marked not to be translated left out",
+         "ko",
+         {{"ko", ""}, {"en", "#credits"}},
+         {{"소식", 0}, {listing.c_str(), 1, true, false, true}},
+         {"ko", ""}},
+        {"a tie goes to the earlier",
+         std::nullopt,
+         {{"ko", "#a"}, {"en", "#b"}},
+         {{"abcd", 1}, {"가나다라", 0}},
+         {"ko", "#a"}},
+        {"no text: <html>'s", "ko", {{"en", "#menu"}}, {{"Menu", 0, false}}, {"ko", ""}},
+        {"an element that is not listed counts as none", "ko", {}, {{prose.c_str(), 3}}, {"ko", ""}},
+    };
+    for (const auto& c : cases) {
+        PageExtract page = Page("kr");
+        page.lang = c.htmlLang;
+        page.langElements = c.elements;
+        for (const LangBlock& b : c.blocks)
+            page.blocks.push_back({b.text, "p", b.visible, b.code, b.doNotTranslate, b.langElement});
+        const compare::LangElement lang = compare::EffectiveLang(page);
+        EXPECT_EQ(lang.lang, c.expected.lang) << c.name;
+        EXPECT_EQ(lang.path, c.expected.path) << c.name;
+    }
+}
+
+TEST(Findings, TheLangFactIsThePageLangAndNamesItsElementUnlessThatIsHtml)
+{
+    PageExtract kr = Page("kr", {{"이번 주의 새로운 소식을 전해 드립니다"}});
+    PageExtract us = Page("us", {{"Here is the news of this week"}});
+    kr.langElements = {{"ko", "body > div"}};
+    kr.blocks[0].langElement = 0;
+    us.lang = "en-US";
+    us.langElements = {{"en-US", ""}};
+    us.blocks[0].langElement = 0;
+    const auto facts = Of(FindingKind::PageFacts, Compare(kr, us), false);
+    const auto lang = std::ranges::find(facts, "lang", &Finding::subject);
+    ASSERT_NE(lang, facts.end());
+    EXPECT_FALSE(lang->flagged) << lang->problem;
+    EXPECT_EQ(lang->kr, (compare::Side{"ko", "body > div"}));
+    EXPECT_EQ(lang->us, (compare::Side{"en-US", ""}));
 }
 
 TEST(Findings, KindsComeInTheirOrderAndCountOnlyFlaggedOnes)

@@ -57,6 +57,9 @@ std::vector<std::vector<std::string>> ReadCsv(std::string_view text)
     return rows;
 }
 
+const std::string kDeepPath = "#news > section > div:nth-of-type(2) > ul > li:nth-of-type(3) > p";
+const std::string kDeepLocator = "#news ul > li:nth-of-type(3) > p";
+
 const std::vector<PageReport> kPages = {
     {"https://kr.test/ko-kr/news/1",
      "https://us.test/en-us/news/1",
@@ -66,7 +69,7 @@ const std::vector<PageReport> kPages = {
           "",
           "same-text",
           true,
-          {"Say \"hi\", then go", "main > p:nth-of-type(2)"},
+          {"Say \"hi\", then go", kDeepPath},
           {"Say \"hi\", then go", "main > p:nth-of-type(2)"}},
          {FindingKind::WrongLanguage, "", "hangul-on-us", true, {}, {"두 줄\n텍스트", "#intro"}},
          {FindingKind::Structure, "h2", "count-same", false, {"2", ""}, {"2", ""}},
@@ -74,7 +77,7 @@ const std::vector<PageReport> kPages = {
     {"https://kr.test/ko-kr/missing", "https://us.test/en-us/missing", "HTTP 404", {}},
 };
 
-TEST(Report, JsonNamesBothUrlsKindsTextsAndPaths)
+TEST(Report, JsonNamesBothUrlsKindsTextsLocatorsAndFullPaths)
 {
     const auto report = nlohmann::json::parse(compare::ReportJson(kPages, compare::ReportStatus::Complete));
     EXPECT_EQ(report["format"], "talvern-compare-1");
@@ -88,23 +91,26 @@ TEST(Report, JsonNamesBothUrlsKindsTextsAndPaths)
     ASSERT_EQ(first["findings"].size(), 3u);
     EXPECT_EQ(first["findings"][0]["kind"], "untranslated");
     EXPECT_EQ(first["findings"][0]["kr"]["text"], "Say \"hi\", then go");
+    EXPECT_EQ(first["findings"][0]["kr"]["locator"], kDeepLocator);
+    EXPECT_EQ(first["findings"][0]["kr"]["path"], kDeepPath);
+    EXPECT_EQ(first["findings"][0]["us"]["locator"], "main > p:nth-of-type(2)");
     EXPECT_EQ(first["findings"][1]["us"]["text"], "두 줄\n텍스트");
     EXPECT_EQ(first["findings"][1]["us"]["path"], "#intro");
     EXPECT_EQ(first["findings"][2]["flagged"], false);
     EXPECT_EQ(report["pages"][1]["error"], "HTTP 404");
 }
 
-TEST(Report, CsvStartsWithAByteOrderMarkAndReadsBackFieldForField)
+TEST(Report, CsvStartsWithAByteOrderMarkAndReadsBackFieldForFieldWithLocatorsOnly)
 {
     const std::string csv = compare::ReportCsv(kPages);
     ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
     const auto rows = ReadCsv(std::string_view(csv).substr(3));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], std::vector<std::string>(std::begin(compare::kCsvColumns), std::end(compare::kCsvColumns)));
-    EXPECT_EQ(rows[1],
-              (std::vector<std::string>{"https://kr.test/ko-kr/news/1", "https://us.test/en-us/news/1", "untranslated",
-                                        "", "same-text", "true", "Say \"hi\", then go", "main > p:nth-of-type(2)",
-                                        "Say \"hi\", then go", "main > p:nth-of-type(2)"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"https://kr.test/ko-kr/news/1", "https://us.test/en-us/news/1",
+                                                 "untranslated", "", "same-text", "true", "Say \"hi\", then go",
+                                                 kDeepLocator, "Say \"hi\", then go", "main > p:nth-of-type(2)"}));
+    EXPECT_EQ(csv.find(kDeepPath), std::string::npos);
     EXPECT_EQ(rows[2][8], "두 줄\n텍스트");
     EXPECT_EQ(rows[3][5], "false");
     EXPECT_EQ(rows[4][2], "page-failed");
@@ -137,6 +143,23 @@ TEST(Extract, RecordedExtractionOfATestPageReadsBack)
     EXPECT_FALSE(page.blocks.empty());
     EXPECT_FALSE(page.links.empty());
     EXPECT_GE(page.headings[0], 1);
+}
+
+TEST(Extract, BlocksSayWhichLangElementIsAboveThemAndWhetherTheyAreMarkedNotToBeTranslated)
+{
+    const auto parsed = compare::ParseExtract(R"({"lang": null, "langElements": [{"lang": "ko", "path": "body > div"}],
+        "blocks": [{"text": "Silver Moon", "path": "#a", "doNotTranslate": true, "langElement": 0},
+                   {"text": "본문의 글입니다", "path": "#b", "langElement": 0}, {"text": "Help", "path": "#c"}],
+        "counts": {"headings": []}, "links": [], "images": []})");
+    ASSERT_TRUE(std::holds_alternative<compare::PageExtract>(parsed)) << std::get<std::string>(parsed);
+    const auto& page = std::get<compare::PageExtract>(parsed);
+    ASSERT_EQ(page.blocks.size(), 3u);
+    EXPECT_TRUE(page.blocks[0].doNotTranslate);
+    EXPECT_FALSE(page.blocks[1].doNotTranslate);
+    EXPECT_EQ(page.blocks[1].langElement, 0);
+    EXPECT_EQ(page.blocks[2].langElement, -1);
+    EXPECT_EQ(compare::EffectiveLang(page).lang, "ko");
+    EXPECT_EQ(compare::EffectiveLang(page).path, "body > div");
 }
 
 TEST(Extract, MalformedOrIncompleteDataIsRefusedWithAReason)

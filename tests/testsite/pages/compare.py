@@ -6,7 +6,11 @@ page script that tries to see and change the program's extraction; large: a
 pair of about N elements (?n=2000) for the benchmark; shop and events: link
 targets of one edition only; ok.png and missing.png: an image that loads and
 one that does not; route: a page that moves to route-2 by a history route
-of its own.
+of its own; neutral: a documentation page of text that reads the same in
+both editions (a shortcut table, formats, sizes, file names, text marked
+translate="no", a name with its Hangul form on the US page), its Korean
+lang on the first div below body, and two sentences that are still left
+untranslated.
 """
 
 import base64
@@ -46,6 +50,49 @@ TEXTS = {
 
 SAME_TEXT = "Limited time offer for new players"
 BRAND = "TALVERN Online"
+
+NEUTRAL_TEXTS = {
+    "ko-kr": {
+        "html_lang": "", "div_lang": ' lang="ko"',
+        "title": "단축키 안내", "description": "편집기 단축키와 형식 안내", "site": "도움말",
+        "action": "동작", "keys": "키", "actions": ("실행 취소", "밑줄", "종료", "명령 팔레트"),
+        "credit": "최지희", "first": "편집기를 엽니다",
+    },
+    "en-us": {
+        "html_lang": ' lang="en"', "div_lang": "",
+        "title": "Keyboard shortcuts", "description": "Editor shortcuts and formats", "site": "Help",
+        "action": "Action", "keys": "Keys", "actions": ("Undo", "Underline", "Quit", "Command palette"),
+        "credit": "Choi Ji-Hui(최지희)", "first": "Open the editor",
+    },
+}
+
+SHORTCUTS = ("Ctrl + Z", "Shift+U", "Alt + F4", "Cmd+Shift+P")
+NEUTRAL_PARAGRAPHS = ("PNG, JPEG, BMP, GIF, TIFF", "X, Y", "1920 x 1080", "60 fps", "16 GB", "3.5 mm", "100%",
+                      "config.json", ".png, .jpg", "setup.exe")
+
+
+def neutral(locale):
+    t = NEUTRAL_TEXTS[locale]
+    rows = "".join(f"<tr><td>{html.escape(a)}</td><td>{html.escape(k)}</td></tr>"
+                   for a, k in zip(t["actions"], SHORTCUTS))
+    paragraphs = "".join(f"<p>{html.escape(p)}</p>" for p in NEUTRAL_PARAGRAPHS)
+    return (
+        f'<!DOCTYPE html>\n<html{t["html_lang"]}><head><meta charset="utf-8">'
+        f'<title>{html.escape(t["title"])}</title>'
+        f'<meta name="description" content="{html.escape(t["description"])}"></head>\n'
+        f'<body><header><p>{html.escape(t["site"])}</p></header>\n'
+        f'<div{t["div_lang"]}><h1>{html.escape(t["title"])}</h1>\n'
+        f'<table><tr><th>{html.escape(t["action"])}</th><th>{html.escape(t["keys"])}</th></tr>{rows}</table>\n'
+        f'{paragraphs}\n'
+        f'<p><var>maximum players</var></p>\n'
+        f'<p translate="no">Limited Edition Soundtrack</p>\n'
+        f'<div its-translate="no"><p>Silver Moon Orchestra</p></div>\n'
+        f'<div translate="no"><p translate="yes">Read the license terms</p></div>\n'
+        f'<p>{html.escape(t["credit"])}</p>\n'
+        f'<section id="guide"><div><div><ul><li>{html.escape(t["first"])}</li>'
+        f'<li><p>Press Ctrl+Z to undo the last change</p></li></ul></div></div></section>\n'
+        f'</div></body></html>\n')
+
 
 TAMPER_SCRIPT = """
 <script>
@@ -141,6 +188,8 @@ def route(request):
         return Page(200, planted(locale))
     if name == "route":
         return Page(200, routed(locale))
+    if name == "neutral":
+        return Page(200, neutral(locale))
     if name == "tamper":
         return Page(200, planted(locale, tamper=True))
     if name == "large":
