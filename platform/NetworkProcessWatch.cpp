@@ -100,12 +100,19 @@ struct NetworkProcessEvents {
     {
         return static_cast<NetworkProcessWatch*>(watch)->LookAgain() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
     }
+    static gboolean OnFirstLook(gpointer watch)
+    {
+        static_cast<NetworkProcessWatch*>(watch)->FirstLook();
+        return G_SOURCE_REMOVE;
+    }
 };
 
+// The first look waits until the main loop is idle: a pass over every process
+// of the machine takes some milliseconds, which the start of the program
+// spends on showing its window.
 NetworkProcessWatch::NetworkProcessWatch(std::function<void()> replaced) : m_replaced(std::move(replaced))
 {
-    if (!Watch())
-        LookEvery(kFirstLookMs);
+    m_lookSource = g_idle_add(&NetworkProcessEvents::OnFirstLook, this);
 }
 
 NetworkProcessWatch::~NetworkProcessWatch()
@@ -140,6 +147,14 @@ void NetworkProcessWatch::StopWatching()
         g_source_remove(std::exchange(m_endSource, 0));
     if (m_pidfd >= 0)
         close(std::exchange(m_pidfd, -1));
+}
+
+void NetworkProcessWatch::FirstLook()
+{
+    // The source goes as its callback returns.
+    m_lookSource = 0;
+    if (!Watch())
+        LookEvery(kFirstLookMs);
 }
 
 bool NetworkProcessWatch::LookAgain()

@@ -23,6 +23,7 @@ private:
     // The main loop's callbacks, which speak GLib's types.
     friend struct NetworkProcessEvents;
 
+    void FirstLook();
     void ProcessEnded();
     // Looks for the process to watch; true once it is watched.
     bool LookAgain();

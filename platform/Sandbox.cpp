@@ -49,7 +49,12 @@ SandboxTrial::SandboxTrial()
                            nullptr};
     GPid pid = 0;
     GError* error = nullptr;
-    const auto flags = GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+    // Leaving the descriptors open lets GLib start the trial with posix_spawn
+    // instead of a fork of the whole program: under 1 ms instead of 6 - 11 ms
+    // on the way to the window. The trial starts before the toolkit has opened
+    // a descriptor, and `true` ends at once with whatever it was given.
+    const auto flags = GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN |
+                                   G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
     if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr, &pid, &error)) {
         m_problem = error->message;
         g_error_free(error);
