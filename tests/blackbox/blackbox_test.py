@@ -47,10 +47,8 @@ STATUS_BAR_HEIGHT = 20
 # for some seconds after a scroll.
 SCROLLBAR_WIDTH = 16
 WHEEL_STEPS = 8
-# The engine takes the pointer's events and the keys in queues of their own,
-# and nothing on the screen shows a click on the heading reaching the page:
-# keys come this long after it, as a user's would.
-CLICK_PAUSE = 0.3
+# Around the heading's first word, which a double click selects.
+HEADING_WORD_AREA = (40, 60)
 
 
 class Failure(Exception):
@@ -284,8 +282,7 @@ def check_scroll_together(window, log):
 
 def check_following_toggle(window, log):
     """Ctrl+Shift+F pauses following: a link in the US tab leaves the Korean one; again, and it catches up."""
-    click(window, HEADING)
-    time.sleep(CLICK_PAUSE)
+    # A key of the window: the keyboard is in it since the toolbar's clicks.
     status = status_bar_area(window)
     before = grab(window)
     xdotool("key", "ctrl+shift+f")
@@ -301,10 +298,22 @@ def click(window, position):
     xdotool("mousemove", "--window", window, *position, "click", "1")
 
 
+def select_heading_word(window):
+    """A double click on the heading: its word shows selected once the page has
+    taken the click, so the keys that follow start from there. The engine takes
+    the pointer's events and the keys in queues of their own."""
+    x, y = HEADING
+    area = (x - HEADING_WORD_AREA[0], y - HEADING_WORD_AREA[1] // 2,
+            x + HEADING_WORD_AREA[0], y + HEADING_WORD_AREA[1] // 2)
+    before = grab(window)
+    xdotool("mousemove", "--window", window, x, y, "click", "--repeat", "2", "--delay", "80", "1")
+    if area_bytes(grab_at_rest(window, before, (area,)), area) == area_bytes(before, area):
+        raise Failure("a double click on the US page's heading selected nothing")
+
+
 def follow_link(window, tabs):
-    """Keyboard focus onto the page, Tab to the link, Enter."""
-    click(window, HEADING)
-    time.sleep(CLICK_PAUSE)
+    """Keyboard focus onto the page at its heading, Tab to the link, Enter."""
+    select_heading_word(window)
     us = page_areas(window)[1]
     before = grab(window)
     xdotool("key", "--delay", "60", *["Tab"] * tabs)
