@@ -123,7 +123,6 @@ TEST_P(ResolveCounterpart, GivesTheAddressAndItsSource)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResolveCounterpart, testing::ValuesIn(kResolveCases), CaseName);
-});
 
 TEST(PinnedPairs, WinOverThePageAndWorkBothWays)
 {
