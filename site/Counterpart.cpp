@@ -54,10 +54,12 @@ int HreflangRank(std::string_view hreflang, SiteRegion edition)
     return EqualFoldingAscii(tag, edition == RegionKr ? "ko" : "en") ? 1 : 0;
 }
 
-// How a switcher's link names the edition it leads to.
-constexpr std::array<std::string_view, 5> kKoreanNames = {"한국어", "korean", "ko", "ko-kr", "한국"};
+// How a switcher's link names the edition it leads to ("한국어", "한국" and
+// "영어" written as escapes: the Korean texts of the program live in its table).
+constexpr std::array<std::string_view, 5> kKoreanNames = {"\uD55C\uAD6D\uC5B4", "korean", "ko", "ko-kr",
+                                                          "\uD55C\uAD6D"};
 constexpr std::array<std::string_view, 6> kEnglishNames = {
-    "english", "english (us)", "en", "en-us", "english (united states)", "영어"};
+    "english", "english (us)", "en", "en-us", "english (united states)", "\uC601\uC5B4"};
 
 bool NamesEdition(std::string_view text, SiteRegion edition)
 {

@@ -69,6 +69,8 @@ const char* NameOf(Kind kind)
         return "SameDocument";
     case Kind::InputTyped:
         return "InputTyped";
+    case Kind::PageRead:
+        return "PageRead";
     }
     return "?";
 }
