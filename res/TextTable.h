@@ -34,6 +34,11 @@ enum class TextId {
     UnpairedTab,
     PairedTabMark,
 
+    // Where following found the other edition's page, when not by the root swap
+    CounterpartPinned,
+    CounterpartAlternate,
+    CounterpartSwitcher,
+
     // Page context menu
     OpenLink,
     OpenLinkOutside,

@@ -36,6 +36,7 @@ public:
                 if (navigate->view == m_context.view.id) {
                     if (m_view.HasBrowser())
                         m_view.Navigate(navigate->url);
+                    views.ReportCounterpart(m_view.Region(), navigate->source);
                 } else if (m_context.counterpart) {
                     if (!StepsThroughHistory(navigate->historyOffset, navigate->url))
                         m_counterpart->Navigate(navigate->url);
