@@ -38,6 +38,11 @@ enum class TextId {
     CounterpartPinned,
     CounterpartAlternate,
     CounterpartSwitcher,
+    // The comparison's rows about the pair's counterparts
+    KindCounterpart,
+    AlternateOutsideSite,
+    AlternateNotReciprocal,
+    AlternatePageFailed,
 
     // Page context menu
     OpenLink,

@@ -32,6 +32,8 @@ struct ComparedPair {
 struct ViewPage {
     platform::ICoreWebView2* browser = nullptr;
     site::NavigationOutcome outcome;
+    // What its page says of its counterparts; empty while unread.
+    site::CounterpartFacts facts;
 };
 
 class CompareController {
@@ -48,6 +50,8 @@ public:
     // not compared, unless `anyPair` says so.
     void Compare(const ViewPage& kr, const ViewPage& us, bool anyPair = false);
     void SetSameInBoth(std::vector<std::string> names);
+    // The pairs the user pinned count as counterparts too; none until set.
+    void SetPinnedPairs(const site::PinnedPairs* pinned) { m_pinned = pinned; }
     const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
 
     // Scrolls each page to the element the finding names there and outlines it.
@@ -62,6 +66,8 @@ private:
         std::unique_ptr<PageExtractor> extractor;
         std::optional<compare::PageExtract> extract;
         std::optional<std::map<std::string, int>> statuses;
+        site::NavigationOutcome outcome;
+        site::CounterpartFacts facts;
     };
 
     PageExtractor* ExtractorFor(Slot& slot, platform::ICoreWebView2* browser);
@@ -69,9 +75,12 @@ private:
     void StartLinkChecks(int run);
     void OnChecked(int run, bool korean, std::map<std::string, int> statuses);
     void Publish(bool linksChecked);
+    const site::PinnedPairs& Pinned() const;
+    static site::LoadedPage LoadedPageOf(const Slot& slot);
     void PublishNotCompared(std::string krUrl, std::string usUrl, std::string reason);
 
     const site::SiteTable& m_table;
+    const site::PinnedPairs* m_pinned = nullptr;
     Listener m_listener;
     compare::CompareOptions m_options;
     Slot m_kr;

@@ -165,6 +165,7 @@ bool CMainFrame::CreateBars()
     if (!CreateToolBarFromResource() || !CreateStatusBarWithIndicators())
         return false;
     m_compareDock = std::make_unique<CCompareDock>(*this, *GetClientWindow(), wxGetApp().Views(), *wxGetApp().m_site);
+    m_compareDock->SetPinnedPairs(wxGetApp().m_pairing.m_pinned);
     return true;
 }
 
