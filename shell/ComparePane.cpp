@@ -78,8 +78,11 @@ CComparePane::CComparePane(wxWindow* parent, CompareController& controller)
 
 void CComparePane::ShowPair(const ComparedPair& pair)
 {
-    if (pair.krUrl != m_krUrl || pair.usUrl != m_usUrl)
+    // A page that moved to another address of its own keeps its document, and the outline with it.
+    if ((pair.krUrl != m_krUrl || pair.usUrl != m_usUrl) && m_selected) {
         m_selected.reset();
+        m_controller.ClearHighlight();
+    }
     m_krUrl = pair.krUrl;
     m_usUrl = pair.usUrl;
     m_findings = pair.findings;
