@@ -2,8 +2,9 @@
 // gives the elements outlined before their own outline back, and brings the
 // first one found into the middle of the viewport; returns how many were
 // found. The page's content above the element may still grow after the
-// scroll (images loaded lazily, web fonts): until the reader scrolls or the
-// next call, the element is brought back whenever it leaves the viewport.
+// scroll (images loaded lazily, web fonts): until the reader scrolls, the next
+// call, or the page has stopped growing for a while, the element is brought
+// back whenever it has left the viewport.
 ((paths) => {
     const state = window.talvernHighlight || (window.talvernHighlight = {outlined: [], release: () => {}});
     state.release();
@@ -11,6 +12,9 @@
         style.setProperty('outline', outline, priority);
     state.outlined = [];
 
+    const checkEvery = 100;
+    const quietEnough = 3000;
+    const longest = 30000;
     const viewportHeight = () => document.documentElement.clientHeight || window.innerHeight;
     const fullyVisible = (element) => {
         const rect = element.getBoundingClientRect();
@@ -21,18 +25,29 @@
         const block = element.getBoundingClientRect().height < viewportHeight() ? 'center' : 'start';
         element.scrollIntoView({block, inline: 'nearest', behavior: 'instant'});
     };
+    // Checked from a timer of its own: a scroll asked for while the page
+    // renders, as from a resize observer, may be dropped.
     const keepInView = (element) => {
         bringIntoView(element);
-        const observer = new ResizeObserver(() => {
-            if (element.isConnected && !fullyVisible(element))
+        const started = Date.now();
+        let height = document.documentElement.scrollHeight;
+        let grown = started;
+        const timer = setInterval(() => {
+            const now = Date.now();
+            if (document.documentElement.scrollHeight !== height) {
+                height = document.documentElement.scrollHeight;
+                grown = now;
+            }
+            if (!element.isConnected || now - grown > quietEnough || now - started > longest) {
+                release();
+                return;
+            }
+            if (!fullyVisible(element))
                 bringIntoView(element);
-        });
-        observer.observe(document.documentElement);
-        if (document.body)
-            observer.observe(document.body);
+        }, checkEvery);
         const readerInput = ['wheel', 'keydown', 'mousedown', 'touchstart'];
         const release = () => {
-            observer.disconnect();
+            clearInterval(timer);
             for (const type of readerInput)
                 window.removeEventListener(type, release, true);
         };

@@ -52,6 +52,8 @@ constexpr const char* kPlanted = "game/compare/planted";
 constexpr const wchar_t* kLongText =
     L"Limited time offer for new players far down the long page, with every reward of the season and a second "
     L"chance for the players who missed the first one";
+// The row of the English sentence near the top of the long Korean page.
+constexpr const wchar_t* kLatinRow = L"한국판의 영어 텍스트 | Read the full patch notes";
 
 class CompareTest : public AppTest {
 protected:
@@ -229,22 +231,23 @@ protected:
         return -1;
     }
 
-    // Picks the row with the arrow keys in the focused list, as a user of
-    // the keyboard does.
-    void SelectRow(wxTreeListItem row)
+    // Picks the first row holding `text` with the arrow keys in the focused
+    // list, as a user of the keyboard does. The row is looked up at each step:
+    // a comparison that comes late lists the rows anew, the selected one
+    // kept selected.
+    void SelectRow(const wxString& text)
     {
         wxTreeListCtrl& list = *Dock().Pane().List();
-        const int target = RowIndex(row);
-        ASSERT_GE(target, 0);
+        ASSERT_TRUE(ItemWithText(text).IsOk()) << text.utf8_string();
         list.GetDataView()->SetFocus();
-        for (std::size_t presses = 0; list.GetSelection() != row && presses <= RowCount(); ++presses) {
+        for (std::size_t presses = 0; list.GetSelection() != ItemWithText(text) && presses <= RowCount(); ++presses) {
             const int at = list.GetSelection().IsOk() ? RowIndex(list.GetSelection()) : -1;
-            PressKey(at < target ? WXK_DOWN : WXK_UP);
+            PressKey(at < RowIndex(ItemWithText(text)) ? WXK_DOWN : WXK_UP);
             ASSERT_TRUE(RunUntil([&] { return list.GetSelection().IsOk() && RowIndex(list.GetSelection()) != at; },
                                  kEventTimeout))
                 << "the arrow key did not move the selection";
         }
-        ASSERT_TRUE(list.GetSelection() == row);
+        ASSERT_TRUE(list.GetSelection() == ItemWithText(text)) << text.utf8_string();
     }
 };
 
@@ -539,9 +542,7 @@ TEST_F(CompareTest, ASelectedFindingIsScrolledIntoTheViewportAndStaysOutlined)
         ASSERT_TRUE(BoxInViewport(View(region), "far"));
         ASSERT_FALSE(InViewport(View(region), "far")) << "the finding is on show before it is selected";
     }
-    const wxTreeListItem far = ItemWithText(kLongText);
-    ASSERT_TRUE(far.IsOk());
-    ASSERT_NO_FATAL_FAILURE(SelectRow(far));
+    ASSERT_NO_FATAL_FAILURE(SelectRow(kLongText));
     const auto shownAndSettled = [](site::SiteRegion region) {
         // The images next to it load once it is scrolled to; only then has the page stopped growing above it.
         return app_test::RunScript(View(region), "[...document.querySelectorAll('#gallery img')].every("
@@ -564,14 +565,37 @@ TEST_F(CompareTest, ASelectedFindingIsScrolledIntoTheViewportAndStaysOutlined)
     }
 
     // English text on the Korean page is in that page only: the US page just loses its outline.
-    const wxTreeListItem latin = ItemWithText(L"한국판의 영어 텍스트 | Read the full patch notes");
-    ASSERT_TRUE(latin.IsOk());
-    ASSERT_NO_FATAL_FAILURE(SelectRow(latin));
+    ASSERT_NO_FATAL_FAILURE(SelectRow(kLatinRow));
     EXPECT_TRUE(RunUntil([] { return Outlined(View(RegionKr), "latin") && InViewport(View(RegionKr), "latin"); },
                          kEventTimeout));
     for (const site::SiteRegion region : {RegionKr, RegionUs})
         EXPECT_TRUE(RunUntil([&] { return !Outlined(View(region), "far"); }, kEventTimeout)) << "edition " << region;
     EXPECT_FALSE(Outlined(View(RegionUs), "latin"));
+}
+
+// The comparison is published again once the links are checked, and after
+// the allow-list changes: the selected finding stays selected and outlined
+// while it is still listed, and loses both once it is not.
+TEST_F(CompareTest, TheSelectedFindingOutlivesARefreshOfItsPairButNotItsRemoval)
+{
+    ShowPlanted();
+    const auto names = Dock().Controller().SameInBoth();
+    Dock().Controller().SetSameInBoth({});
+    ASSERT_NO_FATAL_FAILURE(SelectRow(L"| TALVERN Online |"));
+    for (const site::SiteRegion region : {RegionKr, RegionUs})
+        EXPECT_TRUE(RunUntil([&] { return Outlined(View(region), "brand"); }, kEventTimeout)) << "edition " << region;
+
+    Dock().Pane().ShowPair(Dock().Controller().Current());
+    const wxTreeListItem selected = Dock().Pane().List()->GetSelection();
+    ASSERT_TRUE(selected.IsOk());
+    EXPECT_TRUE(RowText(selected).Contains(L"| TALVERN Online |"));
+    EXPECT_TRUE(Dock().Pane().Detail()->GetValue().Contains(L"한국판: TALVERN Online"));
+
+    Dock().Controller().SetSameInBoth(names);
+    EXPECT_FALSE(ItemWithText(L"| TALVERN Online |").IsOk());
+    EXPECT_FALSE(Dock().Pane().List()->GetSelection().IsOk());
+    for (const site::SiteRegion region : {RegionKr, RegionUs})
+        EXPECT_TRUE(RunUntil([&] { return !Outlined(View(region), "brand"); }, kEventTimeout)) << "edition " << region;
 }
 
 // The selected finding's texts show in full in the area beside the list,
@@ -583,9 +607,7 @@ TEST_F(CompareTest, TheDetailAreaWrapsTheSelectedFindingsWholeTexts)
     ASSERT_TRUE(RunUntil([] { return ShownSide() == PaneSide::Bottom; }, kEventTimeout));
     ShowPair("game/compare/long");
     wxTextCtrl& detail = *Dock().Pane().Detail();
-    const wxTreeListItem far = ItemWithText(kLongText);
-    ASSERT_TRUE(far.IsOk());
-    ASSERT_NO_FATAL_FAILURE(SelectRow(far));
+    ASSERT_NO_FATAL_FAILURE(SelectRow(kLongText));
     const wxString text = detail.GetValue();
     EXPECT_TRUE(text.StartsWith(L"두 판의 텍스트가 같음\n")) << text.utf8_string();
     EXPECT_TRUE(text.Contains(L"\n한국판: " + wxString(kLongText) + L"\n미국판: " + wxString(kLongText)))
@@ -602,12 +624,15 @@ TEST_F(CompareTest, TheDetailAreaWrapsTheSelectedFindingsWholeTexts)
     EXPECT_LT(last.x, detail.GetClientSize().x);
 
     // Down past the next group's heading to its first row.
-    const wxTreeListItem latin = ItemWithText(L"한국판의 영어 텍스트 | Read the full patch notes");
-    ASSERT_TRUE(latin.IsOk());
-    ASSERT_EQ(Dock().Pane().List()->GetNextItem(Dock().Pane().List()->GetNextItem(far)), latin);
+    ASSERT_EQ(RowIndex(ItemWithText(kLatinRow)), RowIndex(ItemWithText(kLongText)) + 2);
     PressKey(WXK_DOWN);
     PressKey(WXK_DOWN);
-    EXPECT_TRUE(RunUntil([&] { return Dock().Pane().List()->GetSelection() == latin; }, kEventTimeout));
+    EXPECT_TRUE(RunUntil(
+        [] {
+            const wxTreeListItem selected = Dock().Pane().List()->GetSelection();
+            return selected.IsOk() && RowText(selected).Contains(kLatinRow);
+        },
+        kEventTimeout));
     EXPECT_TRUE(RunUntil([&] { return detail.GetValue().StartsWith(L"한국판의 영어 텍스트\n"); }, kEventTimeout))
         << detail.GetValue().utf8_string();
     EXPECT_TRUE(RunUntil([] { return Outlined(View(RegionKr), "latin"); }, kEventTimeout));
@@ -672,9 +697,7 @@ TEST_F(CompareTest, ScreenshotShowsThePaneBesideBothEditions)
         };
         RunUntil(sideBySide, kEventTimeout);
         if (*c.selected) {
-            const wxTreeListItem item = ItemWithText(c.selected);
-            ASSERT_TRUE(item.IsOk());
-            ASSERT_NO_FATAL_FAILURE(SelectRow(item));
+            ASSERT_NO_FATAL_FAILURE(SelectRow(c.selected));
             EXPECT_TRUE(RunUntil([] { return InViewport(View(RegionKr), "far") && Outlined(View(RegionKr), "far"); },
                                  kLoadTimeout));
         }
