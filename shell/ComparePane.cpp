@@ -6,12 +6,16 @@
 #include "shell/StatusTexts.h"
 
 #include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treelist.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,9 +40,16 @@ wxString U8(const std::string& text)
 // this many times wider than high, as along the bottom edge; else stacked.
 constexpr int kSideBySideRatio = 2;
 
-// The share of the list's width the first column takes; the editions' two
-// columns share the rest.
+// How the list and the detail area share the pane along its layout.
+constexpr int kListProportion = 3;
+constexpr int kDetailProportion = 2;
+
+// The first column takes this share of the list's width, but room for a
+// group's heading where the list is narrow, up to the larger share; the
+// editions' two columns share the rest.
 constexpr double kWhatColumnShare = 0.34;
+constexpr double kWhatColumnLargestShare = 0.55;
+constexpr int kHeadingWidth = 240;
 
 } // namespace
 
@@ -54,6 +65,9 @@ CComparePane::CComparePane(wxWindow* parent, CompareController& controller)
     m_list->AppendColumn(res::Text(res::TextId::FindingColumn));
     m_list->AppendColumn(shell::EditionText(site::RegionKr));
     m_list->AppendColumn(shell::EditionText(site::RegionUs));
+    // A text cut short says so; the detail area has it whole.
+    for (unsigned column = 0; column < m_list->GetColumnCount(); ++column)
+        m_list->GetDataView()->GetColumn(column)->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
     m_detail = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                               wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
     ShowDetail(std::nullopt);
@@ -63,8 +77,8 @@ CComparePane::CComparePane(wxWindow* parent, CompareController& controller)
     top->Add(m_showAgreeing, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
     top->Add(allowList, 0, wxALL, 2);
     m_body = new wxBoxSizer(wxHORIZONTAL);
-    m_body->Add(m_list, 3, wxEXPAND);
-    m_body->Add(m_detail, 2, wxEXPAND);
+    m_body->Add(m_list, kListProportion, wxEXPAND);
+    m_body->Add(m_detail, kDetailProportion, wxEXPAND);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(top, 0, wxEXPAND);
     sizer->Add(m_body, 1, wxEXPAND);
@@ -74,6 +88,7 @@ CComparePane::CComparePane(wxWindow* parent, CompareController& controller)
     m_showAgreeing->Bind(wxEVT_CHECKBOX, &CComparePane::OnToggleAgreeing, this);
     allowList->Bind(wxEVT_BUTTON, &CComparePane::OnEditAllowList, this);
     Bind(wxEVT_SIZE, &CComparePane::OnSize, this);
+    m_list->Bind(wxEVT_SIZE, &CComparePane::OnListSize, this);
 }
 
 void CComparePane::ShowPair(const ComparedPair& pair)
@@ -195,10 +210,15 @@ void CComparePane::OnSize(wxSizeEvent& event)
     const int orientation = size.x > kSideBySideRatio * size.y ? wxHORIZONTAL : wxVERTICAL;
     if (m_body->GetOrientation() != orientation)
         m_body->SetOrientation(orientation);
-    const int listWidth = orientation == wxHORIZONTAL ? size.x * 3 / 5 : size.x;
-    // Less than the whole width, so that the list needs no horizontal scroll bar.
-    const int columns = std::max(listWidth - 24, 90);
-    const int what = static_cast<int>(columns * kWhatColumnShare);
+}
+
+void CComparePane::OnListSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // Narrower than the list by its scroll bar, so that it needs no horizontal one.
+    const int columns = std::max(event.GetSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) - 4, 90);
+    const int what = std::max(static_cast<int>(columns * kWhatColumnShare),
+                              std::min(static_cast<int>(columns * kWhatColumnLargestShare), kHeadingWidth));
     m_list->SetColumnWidth(kWhatColumn, what);
     m_list->SetColumnWidth(kKrColumn, (columns - what) / 2);
     m_list->SetColumnWidth(kUsColumn, (columns - what) / 2);

@@ -44,7 +44,10 @@ private:
     void OnSelected(wxTreeListEvent& event);
     void OnToggleAgreeing(wxCommandEvent& event);
     void OnEditAllowList(wxCommandEvent& event);
+    // Side by side while the pane is wide, stacked while it is tall.
     void OnSize(wxSizeEvent& event);
+    // The columns share the list's width.
+    void OnListSize(wxSizeEvent& event);
 
     CompareController& m_controller;
     wxStaticText* m_summary = nullptr;
