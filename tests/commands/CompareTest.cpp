@@ -1,9 +1,11 @@
 // The compare pane of the running application against the test site's pages
 // with planted differences: shown by its command, key and toolbar toggle and
 // remembered; moved by its place commands and by dragging its caption, never
-// left floating; its groups and counts; a selected finding scrolled to and
-// outlined in both pages; the report saved and read back; a screenshot of
-// the pane beside the two editions.
+// left floating; its groups and counts, only the differences unless the
+// agreeing rows are asked for, in columns of the two editions; the selected
+// finding's whole texts wrapped beside the list; a selected finding scrolled
+// into both pages' viewports and outlined until the next one; the report
+// saved and read back; screenshots of the pane beside the two editions.
 #include "tests/commands/AppTest.h"
 
 #include "browser/TALVERNView.h"
