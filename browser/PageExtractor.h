@@ -30,7 +30,9 @@ public:
     // the page went away first.
     void CheckLinks(const std::vector<std::string>& targets, StatusHandler onStatuses);
 
-    // Scrolls to the elements of `paths` and outlines them for two seconds.
+    // Brings the first element of `paths` found into the middle of the
+    // viewport and outlines them until the next call, which takes the
+    // outline off first; an empty `paths` only takes it off.
     void Highlight(const std::vector<std::string>& paths);
 
 private:

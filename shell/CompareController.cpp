@@ -194,7 +194,15 @@ void CompareController::SetSameInBoth(std::vector<std::string> names)
 void CompareController::Highlight(const compare::Finding& finding)
 {
     for (const auto& [slot, side] : {std::pair{&m_kr, &finding.kr}, std::pair{&m_us, &finding.us}}) {
-        if (slot->extractor && !side->path.empty())
-            slot->extractor->Highlight({side->path});
+        if (slot->extractor)
+            slot->extractor->Highlight(side->path.empty() ? std::vector<std::string>{} : std::vector{side->path});
+    }
+}
+
+void CompareController::ClearHighlight()
+{
+    for (const Slot* slot : {&m_kr, &m_us}) {
+        if (slot->extractor)
+            slot->extractor->Highlight({});
     }
 }

@@ -54,8 +54,12 @@ public:
     void SetPinnedPairs(const site::PinnedPairs* pinned) { m_pinned = pinned; }
     const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
 
-    // Scrolls each page to the element the finding names there and outlines it.
+    // Scrolls each page to the element the finding names there and outlines
+    // it until the next highlight; a page the finding names nothing in loses
+    // the outline it had.
     void Highlight(const compare::Finding& finding);
+    // Takes the outline of the last highlight off both pages.
+    void ClearHighlight();
 
     // The latest result; empty URLs before the first.
     const ComparedPair& Current() const { return m_current; }

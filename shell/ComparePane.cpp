@@ -2,20 +2,27 @@
 
 #include "res/Text.h"
 #include "shell/AllowListDialog.h"
+#include "shell/Settings.h"
 #include "shell/StatusTexts.h"
 
 #include <wx/button.h>
+#include <wx/dataview.h>
+#include <wx/checkbox.h>
+#include <wx/config.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
-#include <wx/treectrl.h>
+#include <wx/textctrl.h>
+#include <wx/treelist.h>
+
+#include <algorithm>
 
 namespace {
 
 using compare::Finding;
-using compare::FindingKind;
 
 // The finding a list item stands for, by index into the pane's findings.
-class FindingData final : public wxTreeItemData {
+class FindingData final : public wxClientData {
 public:
     explicit FindingData(std::size_t index) : m_index(index) {}
     std::size_t Index() const { return m_index; }
@@ -29,143 +36,71 @@ wxString U8(const std::string& text)
     return wxString::FromUTF8(text);
 }
 
-wxString Quoted(const std::string& text)
-{
-    return L"\u201C" + U8(text) + L"\u201D";
-}
+// The pane lays out the list and the detail area side by side while it is
+// this many times wider than high, as along the bottom edge; else stacked.
+constexpr int kSideBySideRatio = 2;
 
-wxString ProblemText(const std::string& problem)
-{
-    using res::TextId;
-    static constexpr std::pair<const char*, TextId> kTexts[] = {
-        {"missing-kr", TextId::ProblemMissingKr},
-        {"missing-us", TextId::ProblemMissingUs},
-        {"equal", TextId::ProblemEqual},
-        {"wrong-language-kr", TextId::ProblemWrongLanguageKr},
-        {"wrong-language-us", TextId::ProblemWrongLanguageUs},
-        {"ok", TextId::ProblemOk},
-    };
-    wxString text;
-    for (const wxString& part : wxSplit(U8(problem), ',')) {
-        wxString shown = part;
-        for (const auto& [name, korean] : kTexts) {
-            if (part == name)
-                shown = res::Text(korean);
-        }
-        text += (text.empty() ? "" : ", ") + shown;
-    }
-    return text;
-}
+// How the list and the detail area share the pane along its layout.
+constexpr int kListProportion = 3;
+constexpr int kDetailProportion = 2;
 
-// "= 대응 페이지: 페이지의 hreflang", or "≠ 한국판 hreflang en-us https://… — 사이트 밖을 가리킴".
-wxString CounterpartRowText(const Finding& f)
-{
-    using site::CounterpartSource;
-    if (!f.flagged) {
-        for (const CounterpartSource source :
-             {CounterpartSource::Pinned, CounterpartSource::Alternate, CounterpartSource::Switcher}) {
-            if (f.problem == site::SourceName(source))
-                return L"= " + shell::CounterpartText(source);
-        }
-        return L"= " + res::Text(res::TextId::KindCounterpart);
-    }
-    using res::TextId;
-    const TextId reason = f.problem == site::FaultName(site::AlternateFault::OutsideSite) ? TextId::AlternateOutsideSite
-                          : f.problem == site::FaultName(site::AlternateFault::DoesNotPointBack)
-                              ? TextId::AlternateNotReciprocal
-                              : TextId::AlternatePageFailed;
-    const bool fromKr = !f.kr.text.empty();
-    return L"\u2260 " + shell::EditionText(fromKr ? site::RegionKr : site::RegionUs) + L" hreflang " +
-           U8(fromKr ? f.kr.text : f.us.text) + L" " + U8(f.subject) + L" \u2014 " + res::Text(reason);
-}
-
-wxString BrokenText(const Finding& f)
-{
-    const wxString edition = shell::EditionText(f.kr.text.empty() ? site::RegionUs : site::RegionKr);
-    if (f.problem == "image-failed")
-        return edition + res::Text(res::TextId::ImageFailed) + U8(f.subject);
-    if (f.problem == "request-failed")
-        return edition + res::Text(res::TextId::LinkRequestFailed) + U8(f.subject);
-    return edition + res::Text(res::TextId::LinkHttpStatus) + U8(f.problem.substr(5)) +
-           res::Text(res::TextId::LinkHttpStatusEnd) + U8(f.subject);
-}
+// The first column takes this share of the list's width, but room for a
+// group's heading where the list is narrow, up to the larger share; the
+// editions' two columns share the rest.
+constexpr double kWhatColumnShare = 0.34;
+constexpr double kWhatColumnLargestShare = 0.55;
+constexpr int kHeadingWidth = 240;
 
 } // namespace
 
 CComparePane::CComparePane(wxWindow* parent, CompareController& controller)
     : wxPanel(parent, wxID_ANY), m_controller(controller)
 {
-    m_summary = new wxStaticText(this, wxID_ANY, res::Text(res::TextId::CompareWaiting));
+    m_summary = new wxStaticText(this, wxID_ANY, res::Text(res::TextId::CompareWaiting), wxDefaultPosition,
+                                 wxDefaultSize, wxST_ELLIPSIZE_MIDDLE);
+    m_showAgreeing = new wxCheckBox(this, wxID_ANY, res::Text(res::TextId::ShowAgreeing));
+    m_showAgreeing->SetValue(settings::ReadShowAgreeing(*wxConfigBase::Get()));
     auto* allowList = new wxButton(this, wxID_ANY, res::Text(res::TextId::AllowListButton));
-    m_list = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_SINGLE | wxTR_NO_LINES | wxTR_FULL_ROW_HIGHLIGHT);
-    m_list->AddRoot(wxString());
+    m_list = new wxTreeListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTL_SINGLE);
+    m_list->AppendColumn(res::Text(res::TextId::FindingColumn));
+    m_list->AppendColumn(shell::EditionText(site::RegionKr));
+    m_list->AppendColumn(shell::EditionText(site::RegionUs));
+    // A text cut short says so; the detail area has it whole.
+    for (unsigned column = 0; column < m_list->GetColumnCount(); ++column)
+        m_list->GetDataView()->GetColumn(column)->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
+    m_detail = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                              wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+    ShowDetail(std::nullopt);
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(m_summary, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    top->Add(m_showAgreeing, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
     top->Add(allowList, 0, wxALL, 2);
+    m_body = new wxBoxSizer(wxHORIZONTAL);
+    m_body->Add(m_list, kListProportion, wxEXPAND);
+    m_body->Add(m_detail, kDetailProportion, wxEXPAND);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(top, 0, wxEXPAND);
-    sizer->Add(m_list, 1, wxEXPAND);
+    sizer->Add(m_body, 1, wxEXPAND);
     SetSizer(sizer);
 
-    m_list->Bind(wxEVT_TREE_SEL_CHANGED, &CComparePane::OnSelected, this);
+    m_list->Bind(wxEVT_TREELIST_SELECTION_CHANGED, &CComparePane::OnSelected, this);
+    m_showAgreeing->Bind(wxEVT_CHECKBOX, &CComparePane::OnToggleAgreeing, this);
     allowList->Bind(wxEVT_BUTTON, &CComparePane::OnEditAllowList, this);
-}
-
-wxString CComparePane::KindText(FindingKind kind)
-{
-    switch (kind) {
-    case FindingKind::Untranslated:
-        return res::Text(res::TextId::KindUntranslated);
-    case FindingKind::WrongLanguage:
-        return res::Text(res::TextId::KindWrongLanguage);
-    case FindingKind::Structure:
-        return res::Text(res::TextId::KindStructure);
-    case FindingKind::MissingCounterpart:
-        return res::Text(res::TextId::KindMissingCounterpart);
-    case FindingKind::Broken:
-        return res::Text(res::TextId::KindBroken);
-    case FindingKind::PageFacts:
-        return res::Text(res::TextId::KindPageFacts);
-    case FindingKind::Counterpart:
-        return res::Text(res::TextId::KindCounterpart);
-    }
-    return {};
-}
-
-wxString CComparePane::FindingText(const Finding& f)
-{
-    using res::TextId;
-    switch (f.kind) {
-    case FindingKind::Untranslated:
-        return Quoted(f.kr.text);
-    case FindingKind::WrongLanguage:
-        return f.problem == "latin-on-kr" ? res::Text(TextId::LatinOnKr) + Quoted(f.kr.text)
-                                          : res::Text(TextId::HangulOnUs) + Quoted(f.us.text);
-    case FindingKind::Structure:
-        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue) +
-               U8(f.kr.text) + res::Text(TextId::FactUsValue) + U8(f.us.text);
-    case FindingKind::MissingCounterpart:
-        return f.kr.path.empty() ? res::Text(TextId::UsLinkStart) + U8(f.us.text) + res::Text(TextId::UsLinkWithoutKr)
-                                 : res::Text(TextId::KrLinkStart) + U8(f.kr.text) + res::Text(TextId::KrLinkWithoutUs);
-    case FindingKind::Broken:
-        return BrokenText(f);
-    case FindingKind::PageFacts:
-        return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue) +
-               Quoted(f.kr.text) + res::Text(TextId::FactUsValue) + Quoted(f.us.text) + L" \u2014 " +
-               ProblemText(f.problem);
-    case FindingKind::Counterpart:
-        return CounterpartRowText(f);
-    }
-    return {};
+    Bind(wxEVT_SIZE, &CComparePane::OnSize, this);
+    m_list->Bind(wxEVT_SIZE, &CComparePane::OnListSize, this);
 }
 
 void CComparePane::ShowPair(const ComparedPair& pair)
 {
+    // A page that moved to another address of its own keeps its document, and the outline with it.
+    if ((pair.krUrl != m_krUrl || pair.usUrl != m_usUrl) && m_selected) {
+        m_selected.reset();
+        m_controller.ClearHighlight();
+    }
+    m_krUrl = pair.krUrl;
+    m_usUrl = pair.usUrl;
     m_findings = pair.findings;
-    m_list->Freeze();
-    m_list->DeleteChildren(m_list->GetRootItem());
     if (!pair.error.empty()) {
         m_summary->SetLabel(res::Text(res::TextId::NotComparedSummary) + U8(pair.error));
     } else {
@@ -175,27 +110,90 @@ void CComparePane::ShowPair(const ComparedPair& pair)
         const wxString checking = pair.linksChecked ? wxString() : res::Text(res::TextId::LinksBeingChecked);
         m_summary->SetLabel(
             wxString::Format(res::Text(res::TextId::ComparedSummary), U8(pair.krUrl), U8(pair.usUrl), total, checking));
-        for (const compare::FindingKind kind : compare::kAllKinds) {
-            const wxTreeItemId group = m_list->AppendItem(
-                m_list->GetRootItem(),
-                wxString::Format(L"%s (%d)", KindText(kind), compare::FlaggedCount(m_findings, kind)));
-            for (std::size_t i = 0; i < m_findings.size(); ++i) {
-                if (m_findings[i].kind == kind)
-                    m_list->AppendItem(group, FindingText(m_findings[i]), -1, -1, new FindingData(i));
+    }
+    Fill();
+}
+
+void CComparePane::ShowAgreeing(bool show)
+{
+    m_showAgreeing->SetValue(show);
+    settings::WriteShowAgreeing(*wxConfigBase::Get(), show);
+    Fill();
+}
+
+void CComparePane::Fill()
+{
+    m_list->Freeze();
+    m_list->DeleteAllItems();
+    std::optional<shell::FindingRow> kept;
+    for (const shell::FindingGroup& group : shell::GroupFindings(m_findings, m_showAgreeing->GetValue())) {
+        const wxTreeListItem heading = m_list->AppendItem(m_list->GetRootItem(), U8(group.heading));
+        for (const shell::FindingRow& row : group.rows) {
+            const wxTreeListItem item = m_list->AppendItem(heading, U8(row.what), wxWithImages::NO_IMAGE,
+                                                           wxWithImages::NO_IMAGE, new FindingData(row.finding));
+            m_list->SetItemText(item, kKrColumn, U8(row.kr));
+            m_list->SetItemText(item, kUsColumn, U8(row.us));
+            if (!kept && m_selected && m_findings[row.finding] == *m_selected) {
+                m_list->Select(item);
+                kept = row;
             }
-            if (compare::FlaggedCount(m_findings, kind) > 0 || kind == compare::FindingKind::Structure)
-                m_list->Expand(group);
         }
+        m_list->Expand(heading);
     }
     m_list->Thaw();
+    if (m_selected && !kept) {
+        m_selected.reset();
+        m_controller.ClearHighlight();
+    }
+    ShowDetail(kept);
     Layout();
 }
 
-void CComparePane::OnSelected(wxTreeEvent& event)
+void CComparePane::ShowDetail(const std::optional<shell::FindingRow>& row)
+{
+    m_detail->Freeze();
+    m_detail->Clear();
+    if (!row || row->finding >= m_findings.size()) {
+        m_detail->SetDefaultStyle(wxTextAttr(GetForegroundColour()));
+        m_detail->AppendText(res::Text(res::TextId::DetailHint));
+    } else {
+        // The whole texts, where the list's columns may show them cut short.
+        const Finding& finding = m_findings[row->finding];
+        wxFont bold = m_detail->GetFont();
+        bold.MakeBold();
+        const wxTextAttr heading(wxNullColour, wxNullColour, bold);
+        const wxTextAttr body(wxNullColour, wxNullColour, m_detail->GetFont());
+        m_detail->SetDefaultStyle(heading);
+        m_detail->AppendText(U8(row->what));
+        for (const auto& [region, side] :
+             {std::pair{site::RegionKr, &finding.kr}, std::pair{site::RegionUs, &finding.us}}) {
+            if (side->text.empty())
+                continue;
+            m_detail->SetDefaultStyle(heading);
+            m_detail->AppendText("\n" + shell::EditionText(region) + ": ");
+            m_detail->SetDefaultStyle(body);
+            m_detail->AppendText(U8(side->text));
+        }
+    }
+    m_detail->ShowPosition(0);
+    m_detail->Thaw();
+}
+
+void CComparePane::OnSelected(wxTreeListEvent& event)
 {
     const auto* data = dynamic_cast<FindingData*>(m_list->GetItemData(event.GetItem()));
-    if (data && data->Index() < m_findings.size())
-        m_controller.Highlight(m_findings[data->Index()]);
+    if (!data || data->Index() >= m_findings.size()) {
+        ShowDetail(std::nullopt);
+        return;
+    }
+    m_selected = m_findings[data->Index()];
+    ShowDetail(shell::RowOf(*m_selected, data->Index()));
+    m_controller.Highlight(*m_selected);
+}
+
+void CComparePane::OnToggleAgreeing(wxCommandEvent& event)
+{
+    ShowAgreeing(event.IsChecked());
 }
 
 void CComparePane::OnEditAllowList(wxCommandEvent&)
@@ -203,4 +201,25 @@ void CComparePane::OnEditAllowList(wxCommandEvent&)
     CAllowListDialog dialog(this, m_controller.SameInBoth());
     if (dialog.ShowModal() == wxID_OK)
         m_controller.SetSameInBoth(dialog.Names());
+}
+
+void CComparePane::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize size = event.GetSize();
+    const int orientation = size.x > kSideBySideRatio * size.y ? wxHORIZONTAL : wxVERTICAL;
+    if (m_body->GetOrientation() != orientation)
+        m_body->SetOrientation(orientation);
+}
+
+void CComparePane::OnListSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // Narrower than the list by its scroll bar, so that it needs no horizontal one.
+    const int columns = std::max(event.GetSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) - 4, 90);
+    const int what = std::max(static_cast<int>(columns * kWhatColumnShare),
+                              std::min(static_cast<int>(columns * kWhatColumnLargestShare), kHeadingWidth));
+    m_list->SetColumnWidth(kWhatColumn, what);
+    m_list->SetColumnWidth(kKrColumn, (columns - what) / 2);
+    m_list->SetColumnWidth(kUsColumn, (columns - what) / 2);
 }

@@ -89,6 +89,17 @@ void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout)
     SaveStore(store);
 }
 
+bool ReadShowAgreeing(const wxConfigBase& store)
+{
+    return store.ReadBool("Compare/ShowAgreeing", false);
+}
+
+void WriteShowAgreeing(wxConfigBase& store, bool show)
+{
+    store.Write("Compare/ShowAgreeing", show);
+    SaveStore(store);
+}
+
 namespace {
 
 constexpr const char* kSessionKeys[] = {"Session/Us", "Session/Kr"}; // by site::SiteRegion

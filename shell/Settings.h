@@ -39,6 +39,11 @@ void WriteSameInBoth(wxConfigBase& store, const std::vector<std::string>& names)
 std::string ReadComparePaneLayout(const wxConfigBase& store);
 void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout);
 
+// [Compare] ShowAgreeing: whether the compare pane lists the structure and
+// page-fact rows where the editions agree; off until the user turns it on.
+bool ReadShowAgreeing(const wxConfigBase& store);
+void WriteShowAgreeing(wxConfigBase& store, bool show);
+
 // [Session] Kr and Us: the page each edition's tab showed as the last run
 // ended, empty for its home; only a page of that edition is kept or read.
 // [Session] Restore=0 opens the homes all the same.

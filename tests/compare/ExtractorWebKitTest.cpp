@@ -188,7 +188,17 @@ TEST_F(ExtractorTest, APageScriptCanNeitherChangeNorSeeTheExtraction)
     EXPECT_EQ(noticed, "\"nothing\"");
 }
 
-TEST_F(ExtractorTest, OutlinesGoAfterTwoSecondsAndTheElementIsScrolledTo)
+struct OutlineStep {
+    std::vector<std::string> paths;
+    // Each element's inline outline once the highlight has run.
+    std::vector<std::pair<const char*, const char*>> outlines;
+    // The element that is then inside the viewport; none when empty.
+    const char* inView;
+};
+
+// An outline stays until the next highlight, which gives the elements
+// outlined before their own outline back; an empty one only does that.
+TEST_F(ExtractorTest, OutlinesStayUntilTheNextHighlightAndTheElementIsScrolledTo)
 {
     LoadPair("game/compare/planted");
     PageExtractor kr(m_browsers[0].view.Get());
@@ -199,15 +209,28 @@ TEST_F(ExtractorTest, OutlinesGoAfterTwoSecondsAndTheElementIsScrolledTo)
         EXPECT_TRUE(RunUntil([&] { return result.has_value(); }, kLoadTimeout));
         return result.value_or(std::nullopt).value_or("");
     };
+    const auto outline = [&](const std::string& id) {
+        return value("document.getElementById('" + id + "').style.outline");
+    };
     EXPECT_EQ(value("window.scrollY"), "0");
-    kr.Highlight({"#far"});
-    ASSERT_TRUE(RunUntil([&] { return value("window.scrollY") != "0"; }, kLoadTimeout));
-    EXPECT_EQ(value("(() => { const r = document.querySelector('#far').getBoundingClientRect();"
-                    " return r.top >= 0 && r.bottom <= innerHeight; })()"),
-              "true");
-    EXPECT_NE(value("document.querySelector('#far').style.outline"), "\"\"");
-    EXPECT_TRUE(RunUntil([&] { return value("document.querySelector('#far').style.outline") == "\"\""; },
-                         testing_support::kEventTimeout));
+    value("document.getElementById('latin').style.outline = '1px dotted blue'");
+    const std::string ours = "\"rgb(232, 89, 12) solid 3px\"";
+    const OutlineStep steps[] = {
+        {{"#far"}, {{"far", ours.c_str()}, {"latin", "\"blue dotted 1px\""}}, "far"},
+        {{"#latin", "#intro"}, {{"far", "\"\""}, {"latin", ours.c_str()}, {"intro", ours.c_str()}}, "latin"},
+        {{}, {{"far", "\"\""}, {"latin", "\"blue dotted 1px\""}, {"intro", "\"\""}}, ""},
+    };
+    for (const OutlineStep& step : steps) {
+        SCOPED_TRACE(step.paths.empty() ? std::string("none") : step.paths.front());
+        kr.Highlight(step.paths);
+        for (const auto& [id, expected] : step.outlines)
+            EXPECT_TRUE(RunUntil([&] { return outline(id) == expected; }, kLoadTimeout)) << id << ": " << outline(id);
+        if (*step.inView) {
+            EXPECT_EQ(value(std::string("(() => { const r = document.getElementById('") + step.inView +
+                            "').getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; })()"),
+                      "true");
+        }
+    }
 }
 
 TEST_F(ExtractorTest, RecordsTheExtractionOfThePlantedKoreanPage)

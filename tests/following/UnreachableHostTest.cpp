@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/treectrl.h>
+#include <wx/treelist.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +94,7 @@ TEST(UnreachableKoreanHost, TheTabTheStatusBarAndThePaneNameTheFailure)
                                  Host().reason + ")";
     const auto paneSaysSo = [&] { return dock.Pane().Summary()->GetLabel() == notCompared; };
     EXPECT_TRUE(RunUntil(paneSaysSo, kLoadTimeout)) << dock.Pane().Summary()->GetLabel().utf8_string();
-    EXPECT_EQ(dock.Pane().List()->GetChildrenCount(dock.Pane().List()->GetRootItem()), 0u);
+    EXPECT_FALSE(dock.Pane().List()->GetFirstChild(dock.Pane().List()->GetRootItem()).IsOk());
 
     // Home fails the same way: no page outside the site, no blank view.
     const auto completions = std::make_shared<CompletionLog>();

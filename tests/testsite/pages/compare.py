@@ -10,11 +10,16 @@ of its own; neutral: a documentation page of text that reads the same in
 both editions (a shortcut table, formats, sizes, file names, text marked
 translate="no", a name with its Hangul form on the US page), its Korean
 lang on the first div below body, and two sentences that are still left
-untranslated.
+untranslated; long: a long pair with an English sentence on the Korean page
+near the top and one long untranslated sentence far down, right below lazily
+loaded images without a size of their own (tall.png), so that the page grows
+above it once it has been scrolled to.
 """
 
 import base64
 import html
+import struct
+import zlib
 
 from server import Page
 
@@ -48,7 +53,23 @@ TEXTS = {
     },
 }
 
+
+def grey_png(width, height):
+    """A grey PNG of that size."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = (b"\x00" + b"\x80" * width) * height
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+TALL_PNG = grey_png(40, 400)
+LAZY_IMAGES = 4
+
 SAME_TEXT = "Limited time offer for new players"
+FAR_TEXT = SAME_TEXT + (
+    " far down the long page, with every reward of the season and a second chance for the players who missed the"
+    " first one")
 BRAND = "TALVERN Online"
 
 NEUTRAL_TEXTS = {
@@ -161,6 +182,20 @@ def large(locale, count):
             f'<title>{html.escape(t["title"])}</title></head><body>{"".join(parts)}</body></html>\n')
 
 
+def long_page(locale):
+    """#latin, sixty paragraphs, unsized lazy images, the untranslated #far, sixty more."""
+    t = TEXTS[locale]
+    before = "".join(f"<p>{html.escape(t['intro'])} {i}</p>" for i in range(60))
+    after = "".join(f"<p>{html.escape(t['features'][i % 2])} {i}</p>" for i in range(60))
+    images = "".join(f'<img loading="lazy" src="/{locale}/game/compare/tall.png?{i}" alt="" style="display: block">'
+                     for i in range(LAZY_IMAGES))
+    return (f'<!DOCTYPE html>\n<html lang="{t["lang"]}"><head><meta charset="utf-8">'
+            f'<title>{html.escape(t["title"])}</title>'
+            f'<meta name="description" content="{html.escape(t["intro"])}"></head>\n'
+            f'<body><h1>{html.escape(t["title"])}</h1><p id="latin">{html.escape(t["latin"])}</p>{before}\n<div id="gallery">{images}</div>\n'
+            f'<p id="far">{html.escape(FAR_TEXT)}</p>\n{after}</body></html>\n')
+
+
 ROUTE_SCRIPT = """
 <script>
   // A route of the page's own: the address and the text change, nothing loads.
@@ -198,6 +233,10 @@ def route(request):
         except ValueError:
             count = 2000
         return Page(200, large(locale, count))
+    if name == "long":
+        return Page(200, long_page(locale))
+    if name == "tall.png":
+        return Page(200, TALL_PNG, content_type="image/png")
     if name == "ok.png":
         return Page(200, PNG, content_type="image/png")
     if name in ("events", "shop") and TEXTS[locale]["only"][0] == name:
