@@ -301,6 +301,11 @@ def route(path_and_query, method="GET", headers=None):
     url = urllib.parse.urlsplit(path_and_query)
     match = re.fullmatch(r"/(ko-kr|en-us)/(.*)", url.path)
     if not match:
+        # Files of the host itself (robots.txt): modules with route_root see the whole path as `rest`.
+        request = Request(method, path_and_query, "", url.path, urllib.parse.parse_qs(url.query), headers)
+        for module in PAGE_MODULES:
+            if hasattr(module, "route_root") and (page := module.route_root(request)) is not None:
+                return page
         return not_found(None)
     locale, rest = match.groups()
     if (target := REDIRECTS.get(url.path)) is not None:
