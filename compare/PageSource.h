@@ -8,13 +8,30 @@
 
 #include "compare/BatchList.h"
 #include "compare/Report.h"
+#include "site/Counterpart.h"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace compare {
+
+// What the runner read of one page of a pair besides its findings: whether
+// it loaded, the absolute addresses of its links and what it says of its
+// counterparts. Nothing is read of a page that did not load.
+struct PageReading {
+    bool loaded = false;
+    std::vector<std::string> links;
+    site::CounterpartFacts facts;
+};
+
+// Both pages of a pair; a side is missing when its load never ended.
+struct PairReading {
+    std::optional<PageReading> kr;
+    std::optional<PageReading> us;
+};
 
 class PageSource {
 public:
@@ -36,6 +53,10 @@ public:
     // The result of a page Next gave, once and in the order pages complete;
     // `report.error` is empty when the page was compared.
     virtual void Completed(const BatchPage& page, const PageReport& report) = 0;
+
+    // What was read of the page's two loads, told just before Completed; a
+    // crawler learns from it where to go next.
+    virtual void Read(const BatchPage& /*page*/, const PairReading& /*reading*/) {}
 
     // Lines of the list (or addresses found) that are no pages, reported as
     // failed lines before the first page.

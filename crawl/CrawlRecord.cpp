@@ -87,12 +87,13 @@ json VisitedJson(const VisitedPage& page)
 
 } // namespace
 
-std::optional<std::string> CounterpartOf(const site::SiteTable& table, const FoundPage& page)
+std::optional<std::string> CounterpartOf(const site::SiteTable& table, const FoundPage& page,
+                                         const site::CounterpartFacts& facts, const site::PinnedPairs& pinned)
 {
-    const std::u16string url = site::Utf16FromUtf8(page.url);
-    if (!table.IsInEdition(url, page.edition))
+    const auto counterpart = site::ResolveCounterpart(table, page.url, page.edition, facts, pinned);
+    if (!counterpart)
         return std::nullopt;
-    return NormalisedUrl(site::Utf8FromUtf16(table.TranslateUrl(url, page.edition)));
+    return NormalisedUrl(counterpart->url);
 }
 
 Verdict Judge(const PageLoad& found, const std::optional<PageLoad>& counterpart)

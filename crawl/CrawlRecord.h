@@ -8,6 +8,7 @@
 #include "compare/Report.h"
 #include "compare/ReportFile.h"
 #include "crawl/Frontier.h"
+#include "site/Counterpart.h"
 
 #include <filesystem>
 #include <optional>
@@ -17,8 +18,12 @@
 
 namespace crawl {
 
-// The other edition's address of a found page; nothing when it has none.
-std::optional<std::string> CounterpartOf(const site::SiteTable& table, const FoundPage& page);
+// The other edition's address of a found page, by what the page says of its
+// counterparts (nothing known before it is loaded) and the pairs the user
+// pinned; nothing when it has none.
+std::optional<std::string> CounterpartOf(const site::SiteTable& table, const FoundPage& page,
+                                         const site::CounterpartFacts& facts = {},
+                                         const site::PinnedPairs& pinned = {});
 
 // How one page's load ended.
 struct PageLoad {

@@ -282,6 +282,24 @@ enum class TextId {
     EngineBlankPage,
     EngineOther,
     ExtraCertificateHint,
+
+    // The whole-site crawl
+    CrawlSwitchHelp,
+    MaxOptionHelp,
+    MaxValueName,
+    CrawlWithoutReport,
+    CrawlWithCompare,
+    MaxWithoutCrawl,
+    MaxRefused,
+    CrawlCounterpartExcluded,
+    CrawlNoCounterpart,
+    CrawlRecordStart,
+    CrawlRecordNotOurs,
+    CrawlOneEditionStart,
+    CrawlOneEditionEnd,
+    CrawlKeptStart,
+    CrawlKeptEnd,
+    CrawlSitemapUnreadable,
 };
 
 struct TextEntry {
