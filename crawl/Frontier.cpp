@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace crawl {
 
@@ -49,6 +50,16 @@ std::string PathAndQueryOf(std::string_view url)
 {
     const std::string_view rest = url.substr(PathStart(url));
     return rest.empty() ? std::string("/") : std::string(rest);
+}
+
+std::optional<std::size_t> ParseVisitBound(std::string_view text)
+{
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '+' || error != std::errc() || end != text.data() + text.size() || value == 0 ||
+        value > kMaxVisitBound)
+        return std::nullopt;
+    return value;
 }
 
 Frontier::Frontier(const site::SiteTable& table, std::size_t maxVisits) : m_table(table), m_maxVisits(maxVisits)

@@ -43,6 +43,13 @@ std::string NormalisedUrl(std::string_view url);
 std::string OriginOfUrl(std::string_view url);
 std::string PathAndQueryOf(std::string_view url);
 
+// The largest --max taken.
+inline constexpr std::size_t kMaxVisitBound = 1'000'000;
+
+// The value of --max: a whole number from 1 to kMaxVisitBound in decimal
+// digits, nothing else.
+std::optional<std::size_t> ParseVisitBound(std::string_view text);
+
 class Frontier {
 public:
     // `maxVisits` bounds how many pages Next hands out; 0 is no bound.

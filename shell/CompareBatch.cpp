@@ -66,8 +66,9 @@ std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, 
 }
 
 CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready,
-                             compare::BatchList list, std::string listName, BatchReport report, DoneHandler onDone)
-    : m_controller(controller), m_browsers(std::move(browsers)), m_ready(std::move(ready)), m_list(std::move(list)),
+                             std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
+                             DoneHandler onDone)
+    : m_controller(controller), m_browsers(std::move(browsers)), m_ready(std::move(ready)), m_source(std::move(source)),
       m_listName(std::move(listName)), m_files(std::move(report.files)), m_onDone(std::move(onDone))
 {
     // Pages that failed before are tried again, so only compared ones stay.
@@ -78,11 +79,15 @@ CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers,
         m_reports.push_back(std::move(page));
     }
     m_timer.Bind(wxEVT_TIMER, &CCompareBatch::OnTimer, this);
+    m_source->SetWakeUp([this] {
+        if (m_stage == Stage::WaitingForPages)
+            LoadNext();
+    });
 }
 
 void CCompareBatch::Start()
 {
-    for (const compare::BadLine& bad : m_list.badLines) {
+    for (const compare::BadLine& bad : m_source->BadLines()) {
         std::cerr << m_listName << ":" << bad.line << ": " << Utf8Text(TextId::NotKrUrl) << bad.text << '\n';
         m_reports.push_back({bad.text, "", Utf8Text(TextId::NotKrUrlLine) + std::to_string(bad.line), {}});
         m_anyFailed = true;
@@ -111,12 +116,12 @@ void CCompareBatch::OnTimer(wxTimerEvent&)
 {
     switch (m_stage) {
     case Stage::Loading:
-    case Stage::Comparing: {
-        const compare::BatchPage& page = m_list.pages[m_next];
-        Record({page.krUrl, page.usUrl, Utf8Text(TextId::TimedOut), {}});
+    case Stage::Comparing:
+        m_source->Read(m_page, Reading(nullptr));
+        Record({m_page.krUrl, m_page.usUrl, Utf8Text(TextId::TimedOut), {}});
         break;
-    }
     case Stage::WaitingForViews:
+    case Stage::WaitingForPages:
     case Stage::Done:
         break;
     }
@@ -124,12 +129,16 @@ void CCompareBatch::OnTimer(wxTimerEvent&)
 
 void CCompareBatch::LoadNext()
 {
-    SkipKeptPages();
-    if (m_next >= m_list.pages.size()) {
-        Finish();
+    const std::optional<compare::BatchPage> next = NextPage();
+    if (!next) {
+        if (m_source->Exhausted())
+            Finish();
+        else
+            m_stage = Stage::WaitingForPages;
         return;
     }
-    const compare::BatchPage& page = m_list.pages[m_next];
+    m_page = *next;
+    const compare::BatchPage& page = m_page;
     m_stage = Stage::Loading;
     m_krLoaded.reset();
     m_usLoaded.reset();
@@ -165,8 +174,27 @@ void CCompareBatch::OnResult(const ComparedPair& pair)
 {
     if (m_stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
-    const compare::BatchPage& page = m_list.pages[m_next];
-    Record({page.krUrl, page.usUrl, pair.error, pair.findings});
+    m_source->Read(m_page, Reading(&pair));
+    Record({m_page.krUrl, m_page.usUrl, pair.error, pair.findings});
+}
+
+// Only a page that loaded was read; a pair not compared has no facts.
+compare::PairReading CCompareBatch::Reading(const ComparedPair* pair) const
+{
+    const auto side = [](const std::optional<site::NavigationOutcome>& loaded, const site::CounterpartFacts* facts) {
+        std::optional<compare::PageReading> reading;
+        if (!loaded)
+            return reading;
+        reading.emplace();
+        reading->loaded = loaded->kind == site::CompletionKind::Succeeded && loaded->httpStatus < 400;
+        if (reading->loaded && facts) {
+            reading->facts = *facts;
+            for (const site::PageLinkFact& link : facts->links)
+                reading->links.push_back(link.href);
+        }
+        return reading;
+    };
+    return {side(m_krLoaded, pair ? &pair->krFacts : nullptr), side(m_usLoaded, pair ? &pair->usFacts : nullptr)};
 }
 
 void CCompareBatch::Record(compare::PageReport report)
@@ -175,27 +203,29 @@ void CCompareBatch::Record(compare::PageReport report)
     int flagged = 0;
     for (const compare::FindingKind kind : compare::kAllKinds)
         flagged += compare::FlaggedCount(report.findings, kind);
-    std::cerr << "[" << m_next + 1 << "/" << m_list.pages.size() << "] " << site::PathOf(report.krUrl) << "  ";
+    m_source->Completed(m_page, report);
+    ++m_done;
+    std::cerr << "[" << m_done << "/" << std::max(m_source->KnownCount(), m_done) << "] " << site::PathOf(report.krUrl)
+              << "  ";
     if (report.error.empty())
         std::cerr << flagged << res::Utf8Text(res::TextId::BatchFindings) << '\n';
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
     m_reports.push_back(std::move(report));
-    ++m_next;
     WriteReport(compare::ReportStatus::Partial);
     LoadNext();
 }
 
-void CCompareBatch::SkipKeptPages()
+std::optional<compare::BatchPage> CCompareBatch::NextPage()
 {
-    while (m_next < m_list.pages.size()) {
-        const auto kept = m_kept.find(m_list.pages[m_next].krUrl);
+    while (std::optional<compare::BatchPage> page = m_source->Next()) {
+        const auto kept = m_kept.find(page->krUrl);
         if (kept == m_kept.end() || kept->second == 0)
-            return;
+            return page;
         --kept->second;
-        ++m_next;
     }
+    return std::nullopt;
 }
 
 bool CCompareBatch::WriteReport(compare::ReportStatus status)

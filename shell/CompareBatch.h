@@ -4,6 +4,7 @@
 #pragma once
 
 #include "compare/BatchList.h"
+#include "compare/PageSource.h"
 #include "compare/Report.h"
 #include "compare/ReportFile.h"
 #include "shell/CompareController.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -39,8 +41,9 @@ public:
     // A page that has not loaded in both views after this long has failed.
     static constexpr int kPageTimeoutMs = 30000;
 
-    CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready, compare::BatchList list,
-                  std::string listName, BatchReport report, DoneHandler onDone);
+    CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready,
+                  std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
+                  DoneHandler onDone);
 
     // Begins once both browsers exist and `ready` says the views are the
     // batch's to drive, told by ViewsChanged.
@@ -54,26 +57,30 @@ public:
     void Stop(int signal);
 
 private:
-    enum class Stage { WaitingForViews, Loading, Comparing, Done };
+    enum class Stage { WaitingForViews, WaitingForPages, Loading, Comparing, Done };
 
     void OnTimer(wxTimerEvent& event);
     void LoadNext();
     void OnBothLoaded();
     void Record(compare::PageReport report);
     void Finish();
-    void SkipKeptPages();
+    // The next page of the source that the report does not hold already.
+    std::optional<compare::BatchPage> NextPage();
+    compare::PairReading Reading(const ComparedPair* pair) const;
     bool WriteReport(compare::ReportStatus status);
 
     CompareController& m_controller;
     BrowsersOf m_browsers;
     ReadyTest m_ready;
-    compare::BatchList m_list;
+    std::unique_ptr<compare::PageSource> m_source;
     std::string m_listName;
     compare::ReportFiles m_files;
     DoneHandler m_onDone;
 
     Stage m_stage = Stage::WaitingForViews;
-    std::size_t m_next = 0; // index of the page being loaded or compared
+    // The page being loaded or compared, and how many pages are done.
+    compare::BatchPage m_page;
+    std::size_t m_done = 0;
     platform::ICoreWebView2* m_kr = nullptr;
     platform::ICoreWebView2* m_us = nullptr;
     // How each page's navigation ended, once it has.

@@ -141,7 +141,13 @@ void CompareController::OnChecked(int run, bool korean, std::map<std::string, in
 
 void CompareController::Publish(bool linksChecked)
 {
-    m_current = {m_kr.extract->url, m_us.extract->url, m_error, {}, linksChecked};
+    m_current = {m_kr.extract->url,
+                 m_us.extract->url,
+                 m_error,
+                 {},
+                 linksChecked,
+                 compare::CounterpartFactsOf(*m_kr.extract),
+                 compare::CounterpartFactsOf(*m_us.extract)};
     if (m_error.empty())
         m_current.findings = compare::ComparePages(*m_kr.extract, *m_us.extract, m_table, m_options);
     m_listener(m_current);
@@ -151,7 +157,7 @@ void CompareController::PublishNotCompared(std::string krUrl, std::string usUrl,
 {
     m_kr.extract.reset();
     m_us.extract.reset();
-    m_current = {std::move(krUrl), std::move(usUrl), std::move(reason), {}, false};
+    m_current = {std::move(krUrl), std::move(usUrl), std::move(reason), {}, false, {}, {}};
     m_listener(m_current);
 }
 

@@ -26,6 +26,10 @@ struct ComparedPair {
     std::vector<compare::Finding> findings;
     // False while the link targets are still being checked.
     bool linksChecked = false;
+    // What each page says of its counterparts, its links among it; empty
+    // when the pages were not read.
+    site::CounterpartFacts krFacts;
+    site::CounterpartFacts usFacts;
 };
 
 // A view's browser and how its last navigation that ran to its end ended.

@@ -127,11 +127,11 @@ void CCompareDock::CompareShownPair()
     m_controller->Compare(kr, us);
 }
 
-void CCompareDock::RunBatch(compare::BatchList list, std::string listName, BatchReport report,
+void CCompareDock::RunBatch(std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
                             CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone)
 {
     m_batch = std::make_unique<CCompareBatch>(
-        *m_controller, [this] { return Browsers(); }, std::move(ready), std::move(list), std::move(listName),
+        *m_controller, [this] { return Browsers(); }, std::move(ready), std::move(source), std::move(listName),
         std::move(report), std::move(onDone));
     m_batch->Start();
 }

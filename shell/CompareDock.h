@@ -32,8 +32,8 @@ public:
 
     // Runs the batch comparison instead of following the views; `ready`
     // tells when the start-up schedule lets it begin.
-    void RunBatch(compare::BatchList list, std::string listName, BatchReport report, CCompareBatch::ReadyTest ready,
-                  CCompareBatch::DoneHandler onDone);
+    void RunBatch(std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
+                  CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone);
     // Stops the batch that runs, if one does, keeping its report so far.
     void StopBatch(int signal);
     // A view's browser came, or the start-up schedule went on: a batch

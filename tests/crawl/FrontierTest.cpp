@@ -37,6 +37,28 @@ TEST(Frontier, OneSpellingPerAddress)
     EXPECT_EQ(crawl::PathAndQueryOf("https://kr.test:8443"), "/");
 }
 
+TEST(Frontier, TheBoundIsAWholeNumberFromOne)
+{
+    const std::pair<const char*, std::optional<std::size_t>> cases[] = {
+        {"1", 1},
+        {"250", 250},
+        {"1000000", 1000000},
+        {"1000001", std::nullopt},
+        {"0", std::nullopt},
+        {"-3", std::nullopt},
+        {"+3", std::nullopt},
+        {"3.5", std::nullopt},
+        {"", std::nullopt},
+        {" 3", std::nullopt},
+        {"3x", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, bound] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(crawl::ParseVisitBound(text), bound);
+    }
+}
+
 std::vector<std::string> Drain(Frontier& frontier)
 {
     std::vector<std::string> urls;
