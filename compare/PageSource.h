@@ -55,8 +55,14 @@ public:
     virtual void Completed(const BatchPage& page, const PageReport& report) = 0;
 
     // What was read of the page's two loads, told just before Completed; a
-    // crawler learns from it where to go next.
+    // crawler learns from it where to go next. Only a source that reads is
+    // told, and only it has the one page of a pair that loaded read as well.
+    virtual bool Reads() const { return false; }
     virtual void Read(const BatchPage& /*page*/, const PairReading& /*reading*/) {}
+
+    // Whether the run may ask for `url` at all, link checks included: a
+    // crawler keeps to what robots.txt allows.
+    virtual bool MayRequest(const std::string& /*url*/) const { return true; }
 
     // Lines of the list (or addresses found) that are no pages, reported as
     // failed lines before the first page.

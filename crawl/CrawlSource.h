@@ -36,7 +36,9 @@ public:
     std::optional<compare::BatchPage> Next() override;
     bool Exhausted() const override;
     std::size_t KnownCount() const override;
+    bool Reads() const override { return true; }
     void Read(const compare::BatchPage& page, const compare::PairReading& reading) override;
+    bool MayRequest(const std::string& url) const override { return m_frontier.Allows(url); }
     void Completed(const compare::BatchPage& page, const compare::PageReport& report) override;
 
     CrawlRecord Record() const;

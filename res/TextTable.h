@@ -176,6 +176,13 @@ enum class TextId {
     KeptPagesEnd,
     SignalStart,
     SignalStopped,
+    BatchViewsRenewedStart,
+    BatchViewsRenewedEnd,
+    JobsOptionHelp,
+    JobsValueName,
+    JobsRefused,
+    BatchSettingMustBeCount,
+    SettingNamed,
 
     // Sandbox and extra certificate
     BwrapMissing,

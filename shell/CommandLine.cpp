@@ -33,6 +33,7 @@ constexpr CommandLineRow kCommandLine[] = {
     {wxCMD_LINE_OPTION, nullptr, "compare", res::TextId::CompareOptionHelp, 0, res::TextId::CompareValueName},
     {wxCMD_LINE_OPTION, nullptr, "report", res::TextId::ReportOptionHelp, 0, res::TextId::ReportValueName},
     {wxCMD_LINE_SWITCH, nullptr, "resume", res::TextId::ResumeSwitchHelp, 0},
+    {wxCMD_LINE_OPTION, nullptr, "jobs", res::TextId::JobsOptionHelp, 0, res::TextId::JobsValueName},
     {wxCMD_LINE_SWITCH, nullptr, "crawl", res::TextId::CrawlSwitchHelp, 0},
     {wxCMD_LINE_OPTION, nullptr, "max", res::TextId::MaxOptionHelp, 0, res::TextId::MaxValueName},
     // The parameter's description is its name.

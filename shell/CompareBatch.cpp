@@ -1,13 +1,19 @@
 #include "shell/CompareBatch.h"
 
+#include "browser/FollowingReports.h"
+#include "platform/ProcessMemory.h"
+#include "platform/WebKitBrowser.h"
 #include "res/TextTable.h"
 #include "site/Url.h"
+
+#include <wx/window.h>
 
 #include <filesystem>
 #include <iostream>
 
 namespace {
 
+using platform::ComRef;
 using res::TextId;
 using res::Utf8Text;
 
@@ -65,183 +71,429 @@ std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, 
     return report;
 }
 
-CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready,
-                             std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
-                             DoneHandler onDone)
-    : m_controller(controller), m_browsers(std::move(browsers)), m_ready(std::move(ready)), m_source(std::move(source)),
-      m_listName(std::move(listName)), m_files(std::move(report.files)), m_onDone(std::move(onDone))
+struct CCompareBatch::Job {
+    ComRef<platform::ICoreWebView2Controller> controllers[2];
+    ComRef<platform::ICoreWebView2> browsers[2];
+    std::unique_ptr<CompareController> comparison;
+    std::optional<QueuedPage> page;
+    Stage stage = Stage::Free;
+    // Bumped with each load of a page, and with each new pair of views: what
+    // answers for an older one is dropped.
+    int attempt = 0;
+    int views = 0;
+    std::optional<site::NavigationOutcome> loaded[2];
+    // Reads the one page of a pair that loaded, for a source that reads.
+    std::unique_ptr<PageExtractor> oneSide;
+    compare::HostLimiter::Lease loadSlots;
+    std::vector<compare::HostLimiter::Lease> checkSlots;
+    int pagesOnViews = 0;
+    bool recycleDue = false;
+    wxTimer timer;
+};
+
+CCompareBatch::CCompareBatch(wxWindow& parent, const site::SiteTable& table, std::vector<std::string> sameInBoth,
+                             BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
+                             BatchReport report, ReadyTest ready, DoneHandler onDone)
+    : m_parent(parent), m_table(table), m_sameInBoth(std::move(sameInBoth)), m_settings(settings),
+      m_source(std::move(source)), m_ready(std::move(ready)), m_listName(std::move(listName)),
+      m_files(std::move(report.files)), m_onDone(std::move(onDone))
 {
     // Pages that failed before are tried again, so only compared ones stay.
     for (compare::PageReport& page : report.kept) {
-        if (!page.error.empty())
-            continue;
-        ++m_kept[page.krUrl];
-        m_reports.push_back(std::move(page));
+        if (page.error.empty() || report.keepsFailed)
+            m_kept[page.krUrl].push_back(std::move(page));
     }
-    m_timer.Bind(wxEVT_TIMER, &CCompareBatch::OnTimer, this);
+    m_wakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Pump(); });
     m_source->SetWakeUp([this] {
-        if (m_stage == Stage::WaitingForPages)
-            LoadNext();
+        if (m_started && !m_done)
+            Pump();
     });
+}
+
+CCompareBatch::~CCompareBatch()
+{
+    for (const auto& job : m_jobs)
+        CloseViews(*job);
+    m_jobs.clear();
+    if (m_viewsParent)
+        m_viewsParent->Destroy();
 }
 
 void CCompareBatch::Start()
 {
     for (const compare::BadLine& bad : m_source->BadLines()) {
         std::cerr << m_listName << ":" << bad.line << ": " << Utf8Text(TextId::NotKrUrl) << bad.text << '\n';
-        m_reports.push_back({bad.text, "", Utf8Text(TextId::NotKrUrlLine) + std::to_string(bad.line), {}});
+        m_badLines.push_back({bad.text, "", Utf8Text(TextId::NotKrUrlLine) + std::to_string(bad.line), {}});
         m_anyFailed = true;
     }
-    if (!m_kept.empty()) {
-        std::cerr << "TALVERN: " << Utf8Text(TextId::KeptPagesStart) << m_reports.size()
-                  << Utf8Text(TextId::KeptPagesEnd) << '\n';
-    }
+    std::size_t kept = 0;
+    for (const auto& [url, pages] : m_kept)
+        kept += pages.size();
+    if (kept > 0)
+        std::cerr << "TALVERN: " << Utf8Text(TextId::KeptPagesStart) << kept << Utf8Text(TextId::KeptPagesEnd) << '\n';
     WriteReport(compare::ReportStatus::Partial);
     ViewsChanged();
 }
 
 void CCompareBatch::ViewsChanged()
 {
-    if (m_stage != Stage::WaitingForViews)
+    if (m_started || m_done || !m_ready())
         return;
-    const auto [kr, us] = m_browsers();
-    if (!kr.browser || !us.browser || !m_ready())
-        return;
-    m_kr = kr.browser;
-    m_us = us.browser;
-    LoadNext();
+    m_started = true;
+    // The views are the batch's own and never shown: the workspace's stay
+    // as they are, and nothing of the batch is drawn.
+    m_viewsParent = new wxWindow(&m_parent, wxID_ANY, wxDefaultPosition, wxSize(1280, 900));
+    m_viewsParent->Hide();
+    for (int i = 0; i < std::max(1, m_settings.jobs); ++i) {
+        auto job = std::make_unique<Job>();
+        job->timer.Bind(wxEVT_TIMER, [this, job = job.get()](wxTimerEvent&) { OnTimeout(*job); });
+        MakeViews(*job);
+        m_jobs.push_back(std::move(job));
+    }
+    Pump();
 }
 
-void CCompareBatch::OnTimer(wxTimerEvent&)
+void CCompareBatch::MakeViews(Job& job)
 {
-    switch (m_stage) {
-    case Stage::Loading:
-    case Stage::Comparing:
-        m_source->Read(m_page, Reading(nullptr));
-        Record({m_page.krUrl, m_page.usUrl, Utf8Text(TextId::TimedOut), {}});
-        break;
-    case Stage::WaitingForViews:
-    case Stage::WaitingForPages:
-    case Stage::Done:
-        break;
+    ++job.attempt;
+    ++job.views;
+    job.pagesOnViews = 0;
+    job.recycleDue = false;
+    job.comparison = std::make_unique<CompareController>(m_table,
+                                                         [this, &job, views = job.views](const ComparedPair& pair) {
+                                                             if (views == job.views)
+                                                                 OnResult(job, pair);
+                                                         });
+    job.comparison->SetSameInBoth(m_sameInBoth);
+    job.comparison->SetLinkCheckFilter([this](const std::string& target) { return m_source->MayRequest(target); });
+    job.comparison->SetLinkCheckGate(
+        [this, &job](const std::string& origin, std::size_t targets, std::function<void(int)> start) {
+            const int attempt = job.attempt;
+            const int wanted = static_cast<int>(std::min<std::size_t>(targets, PageExtractor::kLinkCheckWorkers));
+            m_limiter.Ask({{origin, wanted}}, [&job, attempt, wanted, start = std::move(start)](auto lease) {
+                if (attempt != job.attempt)
+                    return;
+                job.checkSlots.push_back(std::move(lease));
+                start(wanted);
+            });
+            Grant();
+        });
+    for (int side = 0; side < 2; ++side) {
+        job.controllers[side] = platform::CreateWebKitController(*m_viewsParent);
+        if (!job.controllers[side])
+            continue;
+        job.controllers[side]->get_CoreWebView2(&job.browsers[side]);
+        job.controllers[side]->put_Bounds({0, 0, 1280, 900});
+        platform::EventRegistrationToken token;
+        job.browsers[side]->add_NavigationCompleted(
+            platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
+                [this, &job, side, views = job.views](platform::ICoreWebView2*,
+                                                      platform::ICoreWebView2NavigationCompletedEventArgs* args) {
+                    if (views == job.views)
+                        OnPageCompleted(job, side, OutcomeOf(args));
+                    return platform::HResult::Ok;
+                }),
+            &token);
     }
 }
 
-void CCompareBatch::LoadNext()
+// Closing the views ends their web processes as the engine's own choice,
+// not as a crash: nothing of it reaches the run's report or its user.
+void CCompareBatch::CloseViews(Job& job)
 {
-    const std::optional<compare::BatchPage> next = NextPage();
-    if (!next) {
-        if (m_source->Exhausted())
-            Finish();
-        else
-            m_stage = Stage::WaitingForPages;
+    ++job.attempt;
+    ++job.views;
+    job.oneSide.reset();
+    job.comparison.reset();
+    for (int side = 0; side < 2; ++side) {
+        job.browsers[side].Reset();
+        if (job.controllers[side])
+            job.controllers[side]->Close();
+        job.controllers[side].Reset();
+    }
+}
+
+std::optional<CCompareBatch::QueuedPage> CCompareBatch::TakePage()
+{
+    if (!m_retries.empty()) {
+        QueuedPage page = std::move(m_retries.front());
+        m_retries.pop_front();
+        return page;
+    }
+    while (auto next = m_source->Next()) {
+        QueuedPage page{m_handedOut++, std::move(*next), 0};
+        const auto kept = m_kept.find(page.page.krUrl);
+        if (kept == m_kept.end())
+            return page;
+        compare::PageReport report = std::move(kept->second.front());
+        kept->second.pop_front();
+        if (kept->second.empty())
+            m_kept.erase(kept);
+        m_source->Completed(page.page, report);
+        m_results.emplace(page.order, std::move(report));
+        ++m_finishedCount;
+    }
+    return std::nullopt;
+}
+
+void CCompareBatch::Pump()
+{
+    if (m_done || !m_started)
+        return;
+    bool busy = false;
+    for (const auto& job : m_jobs) {
+        if (job->stage == Stage::Free) {
+            auto page = TakePage();
+            if (page && job->recycleDue) {
+                CloseViews(*job);
+                MakeViews(*job);
+                ++m_recycled;
+            }
+            if (page)
+                Begin(*job, std::move(*page));
+        }
+        busy = busy || job->stage != Stage::Free;
+    }
+    if (!busy && m_retries.empty() && m_source->Exhausted()) {
+        Finish();
         return;
     }
-    m_page = *next;
-    const compare::BatchPage& page = m_page;
-    m_stage = Stage::Loading;
-    m_krLoaded.reset();
-    m_usLoaded.reset();
-    m_timer.StartOnce(kPageTimeoutMs);
-    m_kr->Navigate(site::Utf16FromUtf8(page.krUrl));
-    m_us->Navigate(site::Utf16FromUtf8(page.usUrl));
+    Grant();
+}
+
+void CCompareBatch::Begin(Job& job, QueuedPage page)
+{
+    ++job.attempt;
+    job.stage = Stage::WaitingForSlots;
+    job.loaded[0].reset();
+    job.loaded[1].reset();
+    ++page.loads;
+    job.page = std::move(page);
+    const std::string origins[2] = {site::OriginOf(job.page->page.krUrl), site::OriginOf(job.page->page.usUrl)};
+    std::map<std::string, int> slots;
+    for (const std::string& origin : origins)
+        ++slots[origin];
+    m_limiter.Ask(std::move(slots), [this, &job, attempt = job.attempt](compare::HostLimiter::Lease lease) {
+        if (attempt != job.attempt)
+            return;
+        job.loadSlots = std::move(lease);
+        job.stage = Stage::Loading;
+        job.timer.StartOnce(kPageTimeoutMs);
+        job.browsers[0]->Navigate(site::Utf16FromUtf8(job.page->page.krUrl));
+        job.browsers[1]->Navigate(site::Utf16FromUtf8(job.page->page.usUrl));
+    });
+}
+
+void CCompareBatch::Grant()
+{
+    if (const auto wake = m_limiter.Grant(std::chrono::steady_clock::now())) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wake - std::chrono::steady_clock::now());
+        m_wakeTimer.StartOnce(static_cast<int>(std::max<long>(1, wait.count())));
+    }
 }
 
 // The first completion of each browser after its Navigate that is not
 // superseded is the page's: each navigation completes once, and one that
 // ends by another's start is not the page's end.
-void CCompareBatch::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)
+void CCompareBatch::OnPageCompleted(Job& job, int side, const site::NavigationOutcome& outcome)
 {
-    if (m_stage != Stage::Loading || outcome.kind == site::CompletionKind::Superseded)
+    if (job.stage != Stage::Loading || outcome.kind == site::CompletionKind::Superseded || job.loaded[side])
         return;
-    if (sender == m_kr && !m_krLoaded)
-        m_krLoaded = outcome;
-    else if (sender == m_us && !m_usLoaded)
-        m_usLoaded = outcome;
-    if (m_krLoaded && m_usLoaded)
-        OnBothLoaded();
+    job.loaded[side] = outcome;
+    if (job.loaded[0] && job.loaded[1])
+        OnBothLoaded(job);
+}
+
+// A host that asks to be left alone for a while gets its wait, and the page
+// is loaded again after it rather than reported.
+void CCompareBatch::OnBothLoaded(Job& job)
+{
+    job.loadSlots.Release();
+    std::optional<std::chrono::seconds> wait;
+    for (int side = 0; side < 2; ++side) {
+        const int status = job.loaded[side]->httpStatus;
+        if ((status != 429 && status != 503) || job.page->loads >= kMaxLoads)
+            continue;
+        const auto header = platform::MainResponseHeader(job.browsers[side].Get(), "Retry-After");
+        const auto asked = header ? compare::ParseRetryAfter(*header, std::chrono::system_clock::now()) : std::nullopt;
+        const std::chrono::seconds hostWait = std::min(asked.value_or(kWaitWithoutRetryAfter), kLongestWait);
+        const std::string origin = site::OriginOf(side == 0 ? job.page->page.krUrl : job.page->page.usUrl);
+        m_limiter.HoldBack(origin, std::chrono::steady_clock::now() + hostWait);
+        wait = std::max(wait.value_or(hostWait), hostWait);
+    }
+    if (wait) {
+        job.timer.Stop();
+        ++job.attempt;
+        job.stage = Stage::Free;
+        m_retries.push_front(std::move(*job.page));
+        job.page.reset();
+        m_wakeTimer.StartOnce(static_cast<int>(std::chrono::milliseconds(*wait).count()) + 1);
+        Pump();
+        return;
+    }
+    job.stage = Stage::Comparing;
+    job.comparison->Compare({job.browsers[0].Get(), *job.loaded[0]}, {job.browsers[1].Get(), *job.loaded[1]}, true);
 }
 
 // The controller tells a failed page from one it can read: either way the
-// page's result comes back through OnResult.
-void CCompareBatch::OnBothLoaded()
+// page's result comes back here.
+void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
 {
-    m_stage = Stage::Comparing;
-    m_controller.Compare({m_kr, *m_krLoaded}, {m_us, *m_usLoaded}, true);
-}
-
-void CCompareBatch::OnResult(const ComparedPair& pair)
-{
-    if (m_stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
+    if (job.stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
-    m_source->Read(m_page, Reading(&pair));
-    Record({m_page.krUrl, m_page.usUrl, pair.error, pair.findings});
+    if (m_source->Reads())
+        ReadPair(job, pair);
+    else
+        Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
 }
 
-// Only a page that loaded was read; a pair not compared has no facts.
-compare::PairReading CCompareBatch::Reading(const ComparedPair* pair) const
+namespace {
+
+bool LoadedPage(const std::optional<site::NavigationOutcome>& loaded)
 {
-    const auto side = [](const std::optional<site::NavigationOutcome>& loaded, const site::CounterpartFacts* facts) {
-        std::optional<compare::PageReading> reading;
-        if (!loaded)
-            return reading;
-        reading.emplace();
-        reading->loaded = loaded->kind == site::CompletionKind::Succeeded && loaded->httpStatus < 400;
-        if (reading->loaded && facts) {
-            reading->facts = *facts;
-            for (const site::PageLinkFact& link : facts->links)
-                reading->links.push_back(link.href);
-        }
-        return reading;
-    };
-    return {side(m_krLoaded, pair ? &pair->krFacts : nullptr), side(m_usLoaded, pair ? &pair->usFacts : nullptr)};
+    return loaded && loaded->kind == site::CompletionKind::Succeeded && loaded->httpStatus < 400;
 }
 
-void CCompareBatch::Record(compare::PageReport report)
+compare::PageReading ReadingOf(const site::CounterpartFacts& facts)
 {
-    m_timer.Stop();
+    compare::PageReading reading{true, {}, facts};
+    for (const site::PageLinkFact& link : facts.links)
+        reading.links.push_back(link.href);
+    return reading;
+}
+
+} // namespace
+
+void CCompareBatch::ReadPair(Job& job, const ComparedPair& pair)
+{
+    const bool loaded[2] = {LoadedPage(job.loaded[0]), LoadedPage(job.loaded[1])};
+    if (pair.error.empty() || loaded[0] == loaded[1]) {
+        m_source->Read(job.page->page, Reading(job, &pair, std::nullopt));
+        Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
+        return;
+    }
+    const int side = loaded[0] ? 0 : 1;
+    job.oneSide = std::make_unique<PageExtractor>(job.browsers[side].Get());
+    job.oneSide->Extract([this, &job, attempt = job.attempt, pair](auto extract) {
+        if (attempt != job.attempt)
+            return;
+        std::optional<compare::PageExtract> read;
+        if (auto* page = std::get_if<compare::PageExtract>(&extract))
+            read = std::move(*page);
+        m_source->Read(job.page->page, Reading(job, &pair, read));
+        Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
+    });
+}
+
+compare::PairReading CCompareBatch::Reading(const Job& job, const ComparedPair* pair,
+                                            const std::optional<compare::PageExtract>& oneSide) const
+{
+    const site::CounterpartFacts* facts[2] = {pair ? &pair->krFacts : nullptr, pair ? &pair->usFacts : nullptr};
+    std::optional<compare::PageReading> sides[2];
+    for (int side = 0; side < 2; ++side) {
+        if (!job.loaded[side])
+            continue;
+        if (!LoadedPage(job.loaded[side]))
+            sides[side] = compare::PageReading{};
+        else if (oneSide)
+            sides[side] = ReadingOf(compare::CounterpartFactsOf(*oneSide));
+        else
+            sides[side] = ReadingOf(facts[side] ? *facts[side] : site::CounterpartFacts{});
+    }
+    return {sides[0], sides[1]};
+}
+
+// A page stuck past its time may have a web process stuck with it: the job
+// goes on with new views.
+void CCompareBatch::OnTimeout(Job& job)
+{
+    if (job.stage != Stage::Loading && job.stage != Stage::Comparing)
+        return;
+    job.recycleDue = true;
+    if (m_source->Reads())
+        m_source->Read(job.page->page, Reading(job, nullptr, std::nullopt));
+    Record(job, {job.page->page.krUrl, job.page->page.usUrl, Utf8Text(TextId::TimedOut), {}});
+}
+
+void CCompareBatch::Record(Job& job, compare::PageReport report)
+{
+    job.timer.Stop();
+    ++job.attempt;
+    job.loadSlots.Release();
+    job.checkSlots.clear();
+    job.stage = Stage::Free;
+    const QueuedPage page = std::move(*job.page);
+    job.page.reset();
+    if (++job.pagesOnViews >= m_settings.recyclePages)
+        job.recycleDue = true;
+
+    ++m_finishedCount;
     int flagged = 0;
     for (const compare::FindingKind kind : compare::kAllKinds)
         flagged += compare::FlaggedCount(report.findings, kind);
-    m_source->Completed(m_page, report);
-    ++m_done;
-    std::cerr << "[" << m_done << "/" << std::max(m_source->KnownCount(), m_done) << "] " << site::PathOf(report.krUrl)
-              << "  ";
+    std::cerr << "[" << m_finishedCount << "/" << std::max(m_source->KnownCount(), m_finishedCount) << "] "
+              << site::PathOf(report.krUrl) << "  ";
     if (report.error.empty())
         std::cerr << flagged << res::Utf8Text(res::TextId::BatchFindings) << '\n';
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
-    m_reports.push_back(std::move(report));
-    WriteReport(compare::ReportStatus::Partial);
-    LoadNext();
+    m_source->Completed(page.page, report);
+    m_results.emplace(page.order, std::move(report));
+    CheckMemory();
+    WriteProgress();
+    Pump();
 }
 
-std::optional<compare::BatchPage> CCompareBatch::NextPage()
+// Reading every process's memory costs a pass over /proc: once a second is
+// enough to catch a tree that grows by a few MiB a page.
+void CCompareBatch::CheckMemory()
 {
-    while (std::optional<compare::BatchPage> page = m_source->Next()) {
-        const auto kept = m_kept.find(page->krUrl);
-        if (kept == m_kept.end() || kept->second == 0)
-            return page;
-        --kept->second;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastMemoryLook < std::chrono::seconds(1))
+        return;
+    m_lastMemoryLook = now;
+    if (platform::OwnTreeMemory().pssKiB / 1024 <= m_settings.memoryCeilingMiB)
+        return;
+    for (const auto& job : m_jobs) {
+        if (job->pagesOnViews > 0)
+            job->recycleDue = true;
     }
-    return std::nullopt;
+}
+
+void CCompareBatch::WriteProgress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastWrite < 10 * m_lastWriteTook)
+        return;
+    WriteReport(compare::ReportStatus::Partial);
 }
 
 bool CCompareBatch::WriteReport(compare::ReportStatus status)
 {
-    const bool written = compare::WriteReport(m_files, m_reports, status);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<compare::PageReport> pages = m_badLines;
+    pages.reserve(pages.size() + m_results.size());
+    for (const auto& [order, report] : m_results)
+        pages.push_back(report);
+    for (const auto& [url, kept] : m_kept)
+        pages.insert(pages.end(), kept.begin(), kept.end());
+    const bool written = compare::WriteReport(m_files, pages, status);
     if (!written)
         std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
+    m_lastWrite = std::chrono::steady_clock::now();
+    m_lastWriteTook = m_lastWrite - start;
     return written;
 }
 
 void CCompareBatch::Stop(int signal)
 {
-    if (m_stage == Stage::Done)
+    if (m_done)
         return;
-    m_stage = Stage::Done;
-    m_timer.Stop();
+    m_done = true;
+    m_wakeTimer.Stop();
+    for (const auto& job : m_jobs)
+        job->timer.Stop();
     WriteReport(compare::ReportStatus::Partial);
     std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
@@ -250,9 +502,12 @@ void CCompareBatch::Stop(int signal)
 
 void CCompareBatch::Finish()
 {
-    m_stage = Stage::Done;
-    m_timer.Stop();
+    m_done = true;
+    m_wakeTimer.Stop();
     const bool written = WriteReport(compare::ReportStatus::Complete);
+    if (m_recycled > 0)
+        std::cerr << "TALVERN: " << Utf8Text(TextId::BatchViewsRenewedStart) << m_recycled
+                  << Utf8Text(TextId::BatchViewsRenewedEnd) << '\n';
     if (written)
         std::cerr << Utf8(m_files.json) << ", " << Utf8(m_files.csv) << '\n';
     m_onDone(written && !m_anyFailed ? 0 : 1);

@@ -108,7 +108,8 @@ void CompareController::StartLinkChecks(int run)
         std::size_t taken = 0;
         for (const compare::Link& link : page->links) {
             const std::string target(site::WithoutFragment(link.href));
-            if (taken >= kMaxChecksPerPage || !IsAscii(target) || !m_table.IsInSite(site::Utf16FromUtf8(target)))
+            if (taken >= kMaxChecksPerPage || !IsAscii(target) || !m_table.IsInSite(site::Utf16FromUtf8(target)) ||
+                (m_mayCheck && !m_mayCheck(target)))
                 continue;
             for (int side = 0; side < 2; ++side) {
                 if (!origins[side].empty() && site::OriginOf(target) == origins[side] && seen.insert(target).second) {
@@ -119,9 +120,19 @@ void CompareController::StartLinkChecks(int run)
         }
     }
     for (const bool korean : {true, false}) {
-        Slot& slot = korean ? m_kr : m_us;
-        slot.extractor->CheckLinks(targets[korean ? 0 : 1],
-                                   [this, run, korean](auto statuses) { OnChecked(run, korean, std::move(statuses)); });
+        const int side = korean ? 0 : 1;
+        const auto start = [this, run, korean, side, targets = targets[side]](int workers) {
+            if (run != m_run)
+                return;
+            (korean ? m_kr : m_us)
+                .extractor->CheckLinks(
+                    targets, [this, run, korean](auto statuses) { OnChecked(run, korean, std::move(statuses)); },
+                    workers);
+        };
+        if (m_linkCheckGate && !targets[side].empty())
+            m_linkCheckGate(origins[side], targets[side].size(), start);
+        else
+            start(PageExtractor::kLinkCheckWorkers);
     }
 }
 

@@ -175,6 +175,7 @@ void CCrawlRun::StartPages()
                       << Utf8Text(TextId::CrawlKeptEnd) << '\n';
         }
         m_report.kept = crawl::KeptReports(m_report.kept, m_resumed->finished);
+        m_report.keepsFailed = true;
     }
     m_source->AddHomes();
     for (const auto& [sitemap, pages] : m_sitemapPages)
