@@ -20,6 +20,7 @@ constexpr std::pair<FoundBy, const char*> kFoundByNames[] = {
     {FoundBy::Home, "home"},
     {FoundBy::Sitemap, "sitemap"},
     {FoundBy::Link, "link"},
+    {FoundBy::Counterpart, "counterpart"},
 };
 
 constexpr std::pair<Verdict, const char*> kVerdictNames[] = {
@@ -96,11 +97,12 @@ std::optional<std::string> CounterpartOf(const site::SiteTable& table, const Fou
     return NormalisedUrl(counterpart->url);
 }
 
-Verdict Judge(const PageLoad& found, const std::optional<PageLoad>& counterpart)
+PairLoads Judge(const PageLoad& found, const std::optional<PageLoad>& counterpart)
 {
-    if (!found.loaded)
-        return Verdict::Failed;
-    return counterpart && counterpart->loaded ? Verdict::Paired : Verdict::OneEdition;
+    const bool other = counterpart && counterpart->loaded;
+    if (found.loaded)
+        return other ? PairLoads::Both : PairLoads::FoundOnly;
+    return other ? PairLoads::CounterpartOnly : PairLoads::Neither;
 }
 
 std::filesystem::path CrawlRecordPath(const compare::ReportFiles& files)

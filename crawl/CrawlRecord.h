@@ -38,8 +38,13 @@ enum class Verdict {
     Excluded,   // robots.txt forbids its counterpart: neither was loaded
 };
 
+// Which pages of a pair loaded. A found page that failed while its
+// counterpart loaded was a dead link: the counterpart is the page, and it
+// is one edition's only.
+enum class PairLoads { Both, FoundOnly, CounterpartOnly, Neither };
+
 // `counterpart` is nothing when the page has no counterpart to load.
-Verdict Judge(const PageLoad& found, const std::optional<PageLoad>& counterpart);
+PairLoads Judge(const PageLoad& found, const std::optional<PageLoad>& counterpart);
 
 struct VisitedPage {
     FoundPage page;

@@ -87,14 +87,14 @@ void CrawlSource::Read(const compare::BatchPage& page, const compare::PairReadin
         flight->second.reading = reading;
 }
 
-bool CrawlSource::RetryWithNamedCounterpart(const InFlight& flight, const compare::PageReading& found)
+bool CrawlSource::RetryWithNamedCounterpart(const FoundPage& page, const std::string& failed,
+                                            const compare::PageReading& reading)
 {
-    const std::optional<std::string> named = CounterpartOf(m_table, flight.page, found.facts, m_pinned);
-    if (!named || *named == flight.counterpart || !m_retried.insert(flight.page.url).second ||
-        !m_frontier.Allows(*named))
+    const std::optional<std::string> named = CounterpartOf(m_table, page, reading.facts, m_pinned);
+    if (!named || *named == failed || !m_frontier.Allows(*named) || !m_retried.insert(page.url).second)
         return false;
     m_frontier.MarkVisited(*named);
-    m_retries.push_back({flight.page, *named});
+    m_retries.push_back({page, *named});
     return true;
 }
 
@@ -121,12 +121,27 @@ void CrawlSource::Completed(const compare::BatchPage& page, const compare::PageR
 
     const PageLoad foundLoad{foundSide && foundSide->loaded, ""};
     const PageLoad otherLoad{otherSide && otherSide->loaded, ""};
-    const Verdict verdict = Judge(foundLoad, otherLoad);
-    if (verdict == Verdict::OneEdition && RetryWithNamedCounterpart(flight, *foundSide)) {
-        WakeUp();
-        return;
+    switch (Judge(foundLoad, otherLoad)) {
+    case PairLoads::Both:
+        Visit(std::move(flight.page), std::move(flight.counterpart), Verdict::Paired, report.error);
+        break;
+    case PairLoads::Neither:
+        Visit(std::move(flight.page), std::move(flight.counterpart), Verdict::Failed, report.error);
+        break;
+    case PairLoads::FoundOnly:
+        if (RetryWithNamedCounterpart(flight.page, flight.counterpart, *foundSide))
+            break;
+        Visit(std::move(flight.page), std::move(flight.counterpart), Verdict::OneEdition, report.error);
+        break;
+    case PairLoads::CounterpartOnly: {
+        const site::SiteRegion other = korean ? site::RegionUs : site::RegionKr;
+        FoundPage present{flight.counterpart, other, {FoundBy::Counterpart, flight.page.url}};
+        if (RetryWithNamedCounterpart(present, flight.page.url, *otherSide))
+            break;
+        Visit(std::move(present), std::move(flight.page.url), Verdict::OneEdition, report.error);
+        break;
     }
-    Visit(std::move(flight.page), std::move(flight.counterpart), verdict, report.error);
+    }
     WriteRecord();
     WakeUp();
 }

@@ -58,7 +58,8 @@ private:
     void Visit(FoundPage page, std::string counterpart, Verdict verdict, std::string reason);
     // A page whose counterpart failed but names another address: loaded
     // again with that one, before any page found later.
-    bool RetryWithNamedCounterpart(const InFlight& flight, const compare::PageReading& found);
+    bool RetryWithNamedCounterpart(const FoundPage& page, const std::string& failed,
+                                   const compare::PageReading& reading);
 
     const site::SiteTable& m_table;
     site::PinnedPairs m_pinned;

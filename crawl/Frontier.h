@@ -18,10 +18,11 @@
 
 namespace crawl {
 
-enum class FoundBy { Home, Sitemap, Link };
+enum class FoundBy { Home, Sitemap, Link, Counterpart };
 
-// How a page was first found: a home, a sitemap (`from` is its address) or a
-// link on another page (`from` is that page).
+// How a page was first found: a home, a sitemap (`from` is its address), a
+// link on another page (`from` is that page), or as the counterpart of a
+// page of the other edition that failed (`from` is that page).
 struct Discovery {
     FoundBy by = FoundBy::Home;
     std::string from;

@@ -82,8 +82,6 @@ struct CCompareBatch::Job {
     int attempt = 0;
     int views = 0;
     std::optional<site::NavigationOutcome> loaded[2];
-    // Reads the one page of a pair that loaded, for a source that reads.
-    std::unique_ptr<PageExtractor> oneSide;
     compare::HostLimiter::Lease loadSlots;
     std::vector<compare::HostLimiter::Lease> checkSlots;
     int pagesOnViews = 0;
@@ -203,7 +201,6 @@ void CCompareBatch::CloseViews(Job& job)
 {
     ++job.attempt;
     ++job.views;
-    job.oneSide.reset();
     job.comparison.reset();
     for (int side = 0; side < 2; ++side) {
         job.browsers[side].Reset();
@@ -373,16 +370,16 @@ void CCompareBatch::ReadPair(Job& job, const ComparedPair& pair)
         return;
     }
     const int side = loaded[0] ? 0 : 1;
-    job.oneSide = std::make_unique<PageExtractor>(job.browsers[side].Get());
-    job.oneSide->Extract([this, &job, attempt = job.attempt, pair](auto extract) {
-        if (attempt != job.attempt)
-            return;
-        std::optional<compare::PageExtract> read;
-        if (auto* page = std::get_if<compare::PageExtract>(&extract))
-            read = std::move(*page);
-        m_source->Read(job.page->page, Reading(job, &pair, read));
-        Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
-    });
+    job.comparison->ReadPage(job.browsers[side].Get(), side == 0,
+                             [this, &job, attempt = job.attempt, pair](auto extract) {
+                                 if (attempt != job.attempt)
+                                     return;
+                                 std::optional<compare::PageExtract> read;
+                                 if (auto* page = std::get_if<compare::PageExtract>(&extract))
+                                     read = std::move(*page);
+                                 m_source->Read(job.page->page, Reading(job, &pair, read));
+                                 Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
+                             });
 }
 
 compare::PairReading CCompareBatch::Reading(const Job& job, const ComparedPair* pair,
@@ -399,6 +396,14 @@ compare::PairReading CCompareBatch::Reading(const Job& job, const ComparedPair* 
             sides[side] = ReadingOf(compare::CounterpartFactsOf(*oneSide));
         else
             sides[side] = ReadingOf(facts[side] ? *facts[side] : site::CounterpartFacts{});
+        // The alternates a page's response names in its Link header count as its head's do.
+        if (sides[side]->loaded) {
+            const std::string& url = side == 0 ? job.page->page.krUrl : job.page->page.usUrl;
+            if (const auto header = platform::MainResponseHeader(job.browsers[side].Get(), "Link")) {
+                for (site::PageAlternate& alternate : site::AlternatesFromLinkHeader(*header, url))
+                    sides[side]->facts.alternates.push_back(std::move(alternate));
+            }
+        }
     }
     return {sides[0], sides[1]};
 }

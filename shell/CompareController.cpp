@@ -172,6 +172,12 @@ void CompareController::PublishNotCompared(std::string krUrl, std::string usUrl,
     m_listener(m_current);
 }
 
+void CompareController::ReadPage(platform::ICoreWebView2* browser, bool korean, PageExtractor::ExtractHandler onExtract)
+{
+    ++m_run;
+    ExtractorFor(korean ? m_kr : m_us, browser)->Extract(std::move(onExtract));
+}
+
 void CompareController::SetSameInBoth(std::vector<std::string> names)
 {
     m_options.sameInBoth = std::move(names);

@@ -56,6 +56,9 @@ public:
     // failed, or a missing browser, is never read. Pages that are no counterparts of each other are
     // not compared, unless `anyPair` says so.
     void Compare(const ViewPage& kr, const ViewPage& us, bool anyPair = false);
+    // Reads the page one browser shows, through the same extractor a
+    // comparison of that side uses, for a pair that is not compared.
+    void ReadPage(platform::ICoreWebView2* browser, bool korean, PageExtractor::ExtractHandler onExtract);
     void SetSameInBoth(std::vector<std::string> names);
     void SetLinkCheckGate(LinkCheckGate gate) { m_linkCheckGate = std::move(gate); }
     // Link targets `mayCheck` refuses get no request.

@@ -185,12 +185,18 @@ void CCrawlRun::StartPages()
     m_start(std::move(m_ownedSource), std::move(m_report));
 }
 
-void CCrawlRun::Finished() const
+int CCrawlRun::Finished() const
 {
     std::size_t oneEdition = 0;
-    for (const crawl::VisitedPage& page : m_source->Visited())
+    bool anyFailed = false;
+    for (const crawl::VisitedPage& page : m_source->Visited()) {
         oneEdition += page.verdict == crawl::Verdict::OneEdition ? 1 : 0;
-    m_source->WriteRecord();
+        anyFailed = anyFailed || page.verdict == crawl::Verdict::Failed;
+    }
+    const bool written = m_source->WriteRecord();
+    if (!written)
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_recordPath) << '\n';
     std::cerr << Utf8Text(TextId::CrawlOneEditionStart) << oneEdition << Utf8Text(TextId::CrawlOneEditionEnd)
               << Utf8(m_recordPath) << '\n';
+    return written && !anyFailed ? 0 : 1;
 }

@@ -39,8 +39,11 @@ public:
     void Begin();
     // Whether the batch has its pages: a stop before that ends the run here.
     bool Started() const { return m_started; }
-    // The line that ends a crawl's output on stderr.
-    void Finished() const;
+    // Writes the record a last time and ends the output on stderr with how
+    // many pages were found in one edition only. The run's status: 0 when
+    // every page found loaded and the record is written, else 1; a page of
+    // one edition only is a finding, not a failure.
+    int Finished() const;
 
     // The crawl's record beside the report, and what it holds: nothing when
     // there is none yet, or the message that refuses to resume from it.

@@ -314,8 +314,9 @@ void CTALVERNApp::RunCrawlBatch(std::unique_ptr<compare::PageSource> source, Bat
         std::move(source), "crawl", std::move(report), m_batchSettings,
         [this] { return m_pairing.HandOverOnceStarted(); },
         [this](int status) {
-            m_crawlRun->Finished();
-            m_batchStatus = status;
+            const int crawlStatus = m_crawlRun->Finished();
+            // A signal's status stands; otherwise the crawl's own decides.
+            m_batchStatus = status >= 128 ? status : crawlStatus;
             m_mainFrame->Close(true);
         });
 }

@@ -15,7 +15,7 @@ struct JudgeCase {
     const char* name;
     PageLoad found;
     std::optional<PageLoad> counterpart;
-    Verdict verdict;
+    crawl::PairLoads loads;
 };
 
 TEST(CrawlRecord, APageIsOfOneEditionOnlyWhenItLoadsAndItsCounterpartDoesNot)
@@ -23,15 +23,16 @@ TEST(CrawlRecord, APageIsOfOneEditionOnlyWhenItLoadsAndItsCounterpartDoesNot)
     const PageLoad loaded{true, ""};
     const PageLoad notFound{false, "404"};
     const JudgeCase cases[] = {
-        {"both load", loaded, loaded, Verdict::Paired},
-        {"counterpart answers an error", loaded, notFound, Verdict::OneEdition},
-        {"no counterpart", loaded, std::nullopt, Verdict::OneEdition},
-        {"the page itself fails", notFound, loaded, Verdict::Failed},
-        {"both fail", notFound, notFound, Verdict::Failed},
+        {"both load", loaded, loaded, crawl::PairLoads::Both},
+        {"counterpart answers an error", loaded, notFound, crawl::PairLoads::FoundOnly},
+        {"no counterpart", loaded, std::nullopt, crawl::PairLoads::FoundOnly},
+        {"a dead link to a page of the other edition", notFound, loaded, crawl::PairLoads::CounterpartOnly},
+        {"both fail", notFound, notFound, crawl::PairLoads::Neither},
+        {"the page fails and has no counterpart", notFound, std::nullopt, crawl::PairLoads::Neither},
     };
     for (const JudgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(crawl::Judge(c.found, c.counterpart), c.verdict);
+        EXPECT_EQ(crawl::Judge(c.found, c.counterpart), c.loads);
     }
 }
 

@@ -40,7 +40,8 @@ struct FakePage {
 // news/7 in US, which each says in its head; a page links to one that does
 // not exist in either edition.
 const std::map<std::string, FakePage> kSite = {
-    {Kr("game/"), {{Kr("game/news/"), Kr("game/kr-only/"), Kr("game/gone/"), "https://elsewhere.test/"}, {}}},
+    {Kr("game/"),
+     {{Kr("game/news/"), Kr("game/kr-only/"), Kr("game/us-only/"), Kr("game/gone/"), "https://elsewhere.test/"}, {}}},
     {Us("game/"), {{Us("game/news/"), Us("game/us-only/"), Us("game/gone/")}, {}}},
     {Kr("game/news/"), {{Kr("game/news/101"), Kr("game/")}, {}}},
     {Us("game/news/"), {{Us("game/news/7")}, {}}},
@@ -123,6 +124,10 @@ TEST_F(CrawlSourceTest, EveryPageIsVisitedOnceAndOnlyOneEditionPagesAreSaidToBe)
         if (page.page.url == Kr("game/kr-only/more")) {
             EXPECT_EQ(page.page.found, (crawl::Discovery{FoundBy::Link, Kr("game/kr-only/")}));
         }
+        // The Korean home's dead link is how the US page came to be loaded.
+        if (page.page.url == Us("game/us-only/")) {
+            EXPECT_EQ(page.page.found, (crawl::Discovery{FoundBy::Counterpart, Kr("game/us-only/")}));
+        }
     }
     // Each address once, but for news/101: loaded first beside its root
     // swap, then beside the counterpart it names.
@@ -151,9 +156,11 @@ TEST_F(CrawlSourceTest, SitemapPagesAreFoundBySitemapAndRobotsKeepPagesAndCounte
     source.AddSitemapPages("https://kr.test/sitemap.xml", {Kr("game/private/"), Kr("game/us-only/#x")});
     source.AddSitemapPages("https://us.test/sitemap.xml", {Us("game/private/")});
     Run(source);
+    // The Korean sitemap's dead link is how the US page came to be loaded.
     EXPECT_EQ(Verdicts(source), (std::map<std::string, Verdict>{{Kr("game/private/"), Verdict::Excluded},
-                                                                {Kr("game/us-only/"), Verdict::Failed}}));
-    EXPECT_EQ(source.Visited()[1].page.found, (crawl::Discovery{FoundBy::Sitemap, "https://kr.test/sitemap.xml"}));
+                                                                {Us("game/us-only/"), Verdict::OneEdition}}));
+    EXPECT_EQ(source.Visited()[0].page.found, (crawl::Discovery{FoundBy::Sitemap, "https://kr.test/sitemap.xml"}));
+    EXPECT_EQ(source.Visited()[1].page.found, (crawl::Discovery{FoundBy::Counterpart, Kr("game/us-only/")}));
     for (const std::string& url : m_loaded)
         EXPECT_EQ(url.find("/private/"), std::string::npos) << url;
     EXPECT_EQ(source.Pages().Excluded(), (std::vector<std::string>{Us("game/private/")}));
