@@ -256,6 +256,10 @@ HResult CTALVERNView::OnNavigationEvent(platform::ICoreWebView2*, const platform
 {
     if (!event)
         return HResult::Ok;
+    if (event->kind == platform::NavigationEvent::Kind::Committed)
+        m_pageFacts = {};
+    else if (event->kind == platform::NavigationEvent::Kind::PageRead)
+        m_pageFacts = event->facts;
     ViewHost::Get().FollowNavigationEvent(*this, *event);
     return HResult::Ok;
 }

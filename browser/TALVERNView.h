@@ -66,6 +66,8 @@ public:
     // How the browser's last navigation that ran to its end ended; a success
     // before the first.
     const site::NavigationOutcome& LastOutcome() const { return m_lastOutcome; }
+    // What the page shown says of its counterparts; empty until it is read.
+    const site::CounterpartFacts& PageFacts() const { return m_pageFacts; }
     void MoveWithinDocument(std::u16string_view url, bool addsEntry) override;
     bool GoThroughHistoryTo(int offset, std::u16string_view url) override;
     wxWindow* GetWindow() const { return m_window; }
@@ -115,6 +117,7 @@ private:
 
     wxWindow* m_window = nullptr; // owned by the child frame
     site::NavigationOutcome m_lastOutcome;
+    site::CounterpartFacts m_pageFacts;
     std::unique_ptr<platform::PageStatus> m_pageStatus;
     std::unique_ptr<platform::PageScroller> m_scroller;
     std::unique_ptr<platform::PageRequests> m_pageRequests;

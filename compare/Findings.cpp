@@ -213,6 +213,8 @@ std::string_view KindName(FindingKind kind)
         return "broken";
     case FindingKind::PageFacts:
         return "page-facts";
+    case FindingKind::Counterpart:
+        return "counterpart";
     }
     return {};
 }

@@ -22,10 +22,12 @@ enum class FindingKind {
     MissingCounterpart,
     Broken,
     PageFacts,
+    // How the two pages are counterparts, and the alternates that fail (compare/CounterpartFindings).
+    Counterpart,
 };
-inline constexpr FindingKind kAllKinds[] = {FindingKind::Untranslated, FindingKind::WrongLanguage,
-                                            FindingKind::Structure,    FindingKind::MissingCounterpart,
-                                            FindingKind::Broken,       FindingKind::PageFacts};
+inline constexpr FindingKind kAllKinds[] = {
+    FindingKind::Untranslated, FindingKind::WrongLanguage, FindingKind::Structure,  FindingKind::MissingCounterpart,
+    FindingKind::Broken,       FindingKind::PageFacts,     FindingKind::Counterpart};
 
 // The name a report uses for a kind: "untranslated", "wrong-language", ...
 std::string_view KindName(FindingKind kind);

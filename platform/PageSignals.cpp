@@ -1,9 +1,11 @@
 #include "platform/PageSignals.h"
 
 #include "platform/Utf16.h"
+#include "site/Url.h"
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace platform {
@@ -55,6 +57,22 @@ constexpr const char* kDocumentScript = R"js((() => {
     typed = true;
     post({kind: 'typed', href: location.href});
   }, true);
+  // What the document says of its counterparts in the other edition: its
+  // alternate links, and the links that may be its language switcher.
+  addEventListener('DOMContentLoaded', () => {
+    const alternates = [];
+    for (const link of document.querySelectorAll('link[rel~="alternate" i][hreflang]'))
+      alternates.push({hreflang: link.hreflang, href: link.href});
+    const links = [];
+    for (const a of document.querySelectorAll('a[href]')) {
+      const text = a.textContent.trim();
+      if (a.hreflang || a.lang || text.length <= 40)
+        links.push({href: a.href, hreflang: a.hreflang, lang: a.lang, text});
+      if (links.length === 500)
+        break;
+    }
+    post({kind: 'read', href: location.href, alternates, links});
+  }, {once: true});
 })();)js";
 
 std::string StringProperty(JSCValue* object, const char* name)
@@ -70,6 +88,39 @@ std::string StringProperty(JSCValue* object, const char* name)
     }
     g_object_unref(value);
     return text;
+}
+
+// Each element of the array `name` of `object`.
+template <typename Each>
+void ForEachElement(JSCValue* object, const char* name, Each each)
+{
+    if (!jsc_value_is_object(object))
+        return;
+    JSCValue* const array = jsc_value_object_get_property(object, name);
+    if (jsc_value_is_array(array)) {
+        JSCValue* const length = jsc_value_object_get_property(array, "length");
+        const std::int32_t count = jsc_value_to_int32(length);
+        g_object_unref(length);
+        for (std::int32_t index = 0; index < count; ++index) {
+            JSCValue* const element = jsc_value_object_get_property_at_index(array, static_cast<guint>(index));
+            each(element);
+            g_object_unref(element);
+        }
+    }
+    g_object_unref(array);
+}
+
+site::CounterpartFacts FactsOf(JSCValue* message)
+{
+    site::CounterpartFacts facts;
+    ForEachElement(message, "alternates", [&](JSCValue* alternate) {
+        facts.alternates.push_back({StringProperty(alternate, "hreflang"), StringProperty(alternate, "href")});
+    });
+    ForEachElement(message, "links", [&](JSCValue* link) {
+        facts.links.push_back({StringProperty(link, "href"), StringProperty(link, "hreflang"),
+                               StringProperty(link, "lang"), StringProperty(link, "text")});
+    });
+    return facts;
 }
 
 } // namespace
@@ -127,11 +178,23 @@ std::optional<PageSignals::Decision> PageSignals::TakeReplacedUserDecision()
 
 int PageSignals::Committed()
 {
+    NoteLinkHeader();
     m_movedTo.reset();
     m_replacedUserDecision.reset();
     const int steps = StepsToCurrentEntry().value_or(0);
     NoteHistory();
     return steps;
+}
+
+void PageSignals::NoteLinkHeader()
+{
+    const char* const uri = webkit_web_view_get_uri(m_view);
+    WebKitWebResource* const resource = webkit_web_view_get_main_resource(m_view);
+    WebKitURIResponse* const response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    SoupMessageHeaders* const headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    const char* const link = headers ? soup_message_headers_get_list(headers, "Link") : nullptr;
+    m_committedUri = uri ? uri : "";
+    m_linkAlternates = link && uri ? site::AlternatesFromLinkHeader(link, uri) : std::vector<site::PageAlternate>{};
 }
 
 void PageSignals::NoteHistory()
@@ -232,6 +295,16 @@ void PageSignals::OnScriptMessage(void* /*manager*/, void* message, void* self)
         signals.ReportMove(href);
     else if (kind == "typed")
         signals.m_sink({.kind = NavigationEvent::Kind::InputTyped, .url = ToUtf16(href.c_str())});
+    else if (kind == "read")
+        signals.ReportRead(href, FactsOf(value));
+}
+
+void PageSignals::ReportRead(const std::string& href, site::CounterpartFacts facts)
+{
+    // The Link header came with the response the document committed from.
+    if (site::WithoutFragment(std::string_view(href)) == site::WithoutFragment(std::string_view(m_committedUri)))
+        facts.alternates.insert(facts.alternates.end(), m_linkAlternates.begin(), m_linkAlternates.end());
+    m_sink({.kind = NavigationEvent::Kind::PageRead, .url = ToUtf16(href.c_str()), .facts = std::move(facts)});
 }
 
 void PageSignals::ReportMove(const std::string& href)

@@ -16,9 +16,14 @@
 // no document and starts no load. A report is passed on once the view shows
 // its address and not after a load has committed, so that a move overtaken
 // by a load is not told after it.
+//
+// The same script reads what each document says of its counterparts once it
+// is parsed (its alternate links and the links that may switch language),
+// joined with the alternates of the Link header its response came with.
 #pragma once
 
 #include "platform/WebView2.h"
+#include "site/Counterpart.h"
 
 #include <chrono>
 #include <functional>
@@ -70,6 +75,9 @@ public:
 private:
     // The history as it stands counts as seen.
     void NoteHistory();
+    // The alternates of the Link header of the response just committed.
+    void NoteLinkHeader();
+    void ReportRead(const std::string& href, site::CounterpartFacts facts);
     void ReportMove(const std::string& href);
     // Where the current entry lies in the history last seen: steps from the
     // entry current then, or nothing when it is a new entry.
@@ -93,6 +101,8 @@ private:
     // none is mistaken for a later one at the same place in memory.
     std::vector<std::shared_ptr<WebKitBackForwardListItem>> m_history;
     std::size_t m_currentIndex = 0;
+    std::string m_committedUri;
+    std::vector<site::PageAlternate> m_linkAlternates;
     std::unique_ptr<WebKitUserScript, void (*)(WebKitUserScript*)> m_historyCalls;
     std::unique_ptr<WebKitUserScript, void (*)(WebKitUserScript*)> m_script;
 };

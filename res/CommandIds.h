@@ -53,6 +53,9 @@ enum CommandId : int {
     ID_WINDOW_REOPEN_PAIR = 233,
     // Where pages' downloads go.
     ID_WINDOW_OPEN_DOWNLOADS = 270,
+    // The two pages shown kept as each other's counterpart, or no longer.
+    ID_WINDOW_PIN_PAIR = 280,
+    ID_WINDOW_FORGET_PAIR = 281,
 
     ID_FILE_NEW = Standard(57600),
     ID_FILE_OPEN = Standard(57601),

@@ -25,7 +25,7 @@ struct CommandName {
 };
 
 // The names the XRC files give to commands, so that XRCID() yields our numbers.
-constexpr std::array<CommandName, 31> kCommandNames{{
+constexpr std::array<CommandName, 33> kCommandNames{{
     {"ID_FILE_NEW", ID_FILE_NEW},
     {"ID_FILE_OPEN", ID_FILE_OPEN},
     {"ID_FILE_CLOSE", ID_FILE_CLOSE},
@@ -57,6 +57,8 @@ constexpr std::array<CommandName, 31> kCommandNames{{
     {"ID_VIEW_FOLLOW", ID_VIEW_FOLLOW},
     {"ID_WINDOW_REOPEN_PAIR", ID_WINDOW_REOPEN_PAIR},
     {"ID_WINDOW_OPEN_DOWNLOADS", ID_WINDOW_OPEN_DOWNLOADS},
+    {"ID_WINDOW_PIN_PAIR", ID_WINDOW_PIN_PAIR},
+    {"ID_WINDOW_FORGET_PAIR", ID_WINDOW_FORGET_PAIR},
 }};
 
 // The toolbar's images as toolbar.xrc names them, in strip order.

@@ -8,7 +8,7 @@
 namespace res {
 namespace {
 
-constexpr std::array<StringEntry, 38> kStrings{{
+constexpr std::array<StringEntry, 40> kStrings{{
     {IDP_OLE_INIT_FAILED, L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오."},
     {IDS_MAINFRAME_TITLE, L"TALVERN"},
     {IDS_DOCUMENT_STRING, L"\nTALVERN\nTALVERN\n\n\nTALVERN.Document\nTALVERN.Document"},
@@ -32,6 +32,8 @@ constexpr std::array<StringEntry, 38> kStrings{{
     {ID_VIEW_SCROLL_TOGETHER, L"한 판을 스크롤하면 다른 판도 같은 곳으로 스크롤합니다.\n스크롤 맞추기"},
     {ID_VIEW_FOLLOW, L"한 판에서 연 페이지를 다른 판에서도 엽니다.\n따라가기"},
     {ID_WINDOW_REOPEN_PAIR, L"닫힌 판의 탭을 제자리에 다시 엽니다.\n두 판 다시 열기"},
+    {ID_WINDOW_PIN_PAIR, L"두 탭이 보여 주는 페이지를 서로의 대응 페이지로 기억합니다.\n짝으로 기억"},
+    {ID_WINDOW_FORGET_PAIR, L"두 탭이 보여 주는 페이지의 짝을 잊습니다.\n짝 잊기"},
     {ID_VIEW_COMPARE_BOTTOM, L"비교 창을 창의 아래쪽에 붙입니다.\n비교 창 아래"},
     {ID_VIEW_COMPARE_RIGHT, L"비교 창을 창의 오른쪽에 붙입니다.\n비교 창 오른쪽"},
     {IDS_EDITION_KR, L"한국판"},

@@ -28,6 +28,13 @@ constexpr std::array kTexts{
     TextEntry{TextId::AddressNoTabOfEdition, L"%s 탭이 없습니다. 창 → 두 판 다시 열기로 연 다음 다시 입력하세요."},
     TextEntry{TextId::UnpairedTab, L"짝 없는 탭"},
     TextEntry{TextId::PairedTabMark, L"⇄ "},
+    TextEntry{TextId::CounterpartPinned, L"대응 페이지: 고정한 짝"},
+    TextEntry{TextId::CounterpartAlternate, L"대응 페이지: 페이지의 hreflang"},
+    TextEntry{TextId::CounterpartSwitcher, L"대응 페이지: 언어 전환 링크"},
+    TextEntry{TextId::KindCounterpart, L"대응 관계"},
+    TextEntry{TextId::AlternateOutsideSite, L"사이트 밖을 가리킴"},
+    TextEntry{TextId::AlternateNotReciprocal, L"가리킨 페이지가 이 페이지를 되가리키지 않음"},
+    TextEntry{TextId::AlternatePageFailed, L"가리킨 페이지를 불러오지 못함"},
 
     TextEntry{TextId::OpenLink, L"열기"},
     TextEntry{TextId::OpenLinkOutside, L"기본 브라우저에서 열기"},

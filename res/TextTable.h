@@ -34,6 +34,16 @@ enum class TextId {
     UnpairedTab,
     PairedTabMark,
 
+    // Where following found the other edition's page, when not by the root swap
+    CounterpartPinned,
+    CounterpartAlternate,
+    CounterpartSwitcher,
+    // The comparison's rows about the pair's counterparts
+    KindCounterpart,
+    AlternateOutsideSite,
+    AlternateNotReciprocal,
+    AlternatePageFailed,
+
     // Page context menu
     OpenLink,
     OpenLinkOutside,

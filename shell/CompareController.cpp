@@ -1,5 +1,6 @@
 #include "shell/CompareController.h"
 
+#include "compare/CounterpartFindings.h"
 #include "res/Text.h"
 #include "shell/NotCompared.h"
 #include "shell/StatusTexts.h"
@@ -7,13 +8,14 @@
 #include "site/Url.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace {
 
 PageShown ShownBy(const ViewPage& page)
 {
-    PageShown shown{.outcome = page.outcome};
+    PageShown shown{.outcome = page.outcome, .facts = page.facts};
     page.browser->get_Source(&shown.source);
     page.browser->get_IsShowingErrorPage(&shown.showsErrorPage);
     return shown;
@@ -54,13 +56,15 @@ void CompareController::Compare(const ViewPage& kr, const ViewPage& us, bool any
     }
     m_error.clear();
     const PageShown shown[] = {ShownBy(kr), ShownBy(us)};
-    if (const auto reason = NotComparedReason(shown[0], shown[1], m_table, anyPair)) {
+    if (const auto reason = NotComparedReason(shown[0], shown[1], m_table, anyPair, Pinned())) {
         PublishNotCompared(site::Utf8FromUtf16(shown[0].source), site::Utf8FromUtf16(shown[1].source),
                            reason->utf8_string());
         return;
     }
     for (const bool korean : {true, false}) {
         Slot& slot = korean ? m_kr : m_us;
+        slot.outcome = (korean ? kr : us).outcome;
+        slot.facts = (korean ? kr : us).facts;
         ExtractorFor(slot, (korean ? kr : us).browser)->Extract([this, run, korean, anyPair](auto extract) {
             OnExtracted(run, korean, std::move(extract), anyPair);
         });
@@ -85,8 +89,8 @@ void CompareController::OnExtracted(int run, bool korean, std::variant<compare::
     const std::string usUrl(site::WithoutFragment(m_us.extract->url));
     if (m_error.empty() && !anyPair) {
         // A page may have moved on between the start of the comparison and its reading.
-        if (const auto reason = NotCounterpartsReason(site::Utf16FromUtf8(krUrl), site::Utf16FromUtf8(usUrl),
-                                                      m_table)) {
+        if (const auto reason = NotCounterpartsReason(site::Utf16FromUtf8(krUrl), site::Utf16FromUtf8(usUrl), m_table,
+                                                      m_kr.facts, m_us.facts, Pinned())) {
             PublishNotCompared(m_kr.extract->url, m_us.extract->url, reason->utf8_string());
             return;
         }
@@ -150,6 +154,20 @@ void CompareController::OnChecked(int run, bool korean, std::map<std::string, in
     Publish(true);
 }
 
+const site::PinnedPairs& CompareController::Pinned() const
+{
+    static const site::PinnedPairs none;
+    return m_pinned ? *m_pinned : none;
+}
+
+site::LoadedPage CompareController::LoadedPageOf(const Slot& slot)
+{
+    return {.url = slot.extract->url,
+            .httpStatus = slot.outcome.httpStatus,
+            .failed = slot.outcome.kind == site::CompletionKind::Failed,
+            .facts = slot.facts};
+}
+
 void CompareController::Publish(bool linksChecked)
 {
     m_current = {m_kr.extract->url,
@@ -159,8 +177,19 @@ void CompareController::Publish(bool linksChecked)
                  linksChecked,
                  compare::CounterpartFactsOf(*m_kr.extract),
                  compare::CounterpartFactsOf(*m_us.extract)};
-    if (m_error.empty())
-        m_current.findings = compare::ComparePages(*m_kr.extract, *m_us.extract, m_table, m_options);
+    if (!m_error.empty()) {
+        m_listener(m_current);
+        return;
+    }
+    m_current.findings = compare::ComparePages(*m_kr.extract, *m_us.extract, m_table, m_options);
+    const site::LoadedPage pages[] = {LoadedPageOf(m_kr), LoadedPageOf(m_us)};
+    const std::optional<site::CounterpartSource> source = site::PairSource(m_table, pages[0].url, pages[0].facts,
+                                                                           pages[1].url, pages[1].facts, Pinned());
+    // Pages compared as any pair are no counterparts at all.
+    if (source) {
+        std::ranges::move(compare::CounterpartFindings(m_table, pages[0], pages[1], *source),
+                          std::back_inserter(m_current.findings));
+    }
     m_listener(m_current);
 }
 

@@ -36,6 +36,8 @@ struct ComparedPair {
 struct ViewPage {
     platform::ICoreWebView2* browser = nullptr;
     site::NavigationOutcome outcome;
+    // What its page says of its counterparts; empty while unread.
+    site::CounterpartFacts facts;
 };
 
 class CompareController {
@@ -66,6 +68,8 @@ public:
     {
         m_mayCheck = std::move(mayCheck);
     }
+    // The pairs the user pinned count as counterparts too; none until set.
+    void SetPinnedPairs(const site::PinnedPairs* pinned) { m_pinned = pinned; }
     const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
 
     // Scrolls each page to the element the finding names there and outlines it.
@@ -80,6 +84,8 @@ private:
         std::unique_ptr<PageExtractor> extractor;
         std::optional<compare::PageExtract> extract;
         std::optional<std::map<std::string, int>> statuses;
+        site::NavigationOutcome outcome;
+        site::CounterpartFacts facts;
     };
 
     PageExtractor* ExtractorFor(Slot& slot, platform::ICoreWebView2* browser);
@@ -87,9 +93,12 @@ private:
     void StartLinkChecks(int run);
     void OnChecked(int run, bool korean, std::map<std::string, int> statuses);
     void Publish(bool linksChecked);
+    const site::PinnedPairs& Pinned() const;
+    static site::LoadedPage LoadedPageOf(const Slot& slot);
     void PublishNotCompared(std::string krUrl, std::string usUrl, std::string reason);
 
     const site::SiteTable& m_table;
+    const site::PinnedPairs* m_pinned = nullptr;
     Listener m_listener;
     LinkCheckGate m_linkCheckGate;
     std::function<bool(const std::string& target)> m_mayCheck;

@@ -98,7 +98,7 @@ CCompareDock::~CCompareDock()
 std::pair<ViewPage, ViewPage> CCompareDock::Browsers() const
 {
     const auto pageOf = [](const CTALVERNView* view) {
-        return view && view->Browser() ? ViewPage{view->Browser(), view->LastOutcome()} : ViewPage{};
+        return view && view->Browser() ? ViewPage{view->Browser(), view->LastOutcome(), view->PageFacts()} : ViewPage{};
     };
     return {pageOf(m_views.Korean()), pageOf(m_views.Us())};
 }

@@ -24,6 +24,8 @@ public:
     CCompareDock(wxFrame& frame, wxWindow& documentsArea, const site::ViewPair<CTALVERNView>& views,
                  const site::SiteTable& table);
     ~CCompareDock();
+    // Pages of a pair the user pinned are compared as counterparts.
+    void SetPinnedPairs(const site::PinnedPairs& pinned) { m_controller->SetPinnedPairs(&pinned); }
 
     // A view's browser finished a navigation.
     void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);

@@ -57,6 +57,28 @@ wxString ProblemText(const std::string& problem)
     return text;
 }
 
+// "= 대응 페이지: 페이지의 hreflang", or "≠ 한국판 hreflang en-us https://… — 사이트 밖을 가리킴".
+wxString CounterpartRowText(const Finding& f)
+{
+    using site::CounterpartSource;
+    if (!f.flagged) {
+        for (const CounterpartSource source :
+             {CounterpartSource::Pinned, CounterpartSource::Alternate, CounterpartSource::Switcher}) {
+            if (f.problem == site::SourceName(source))
+                return L"= " + shell::CounterpartText(source);
+        }
+        return L"= " + res::Text(res::TextId::KindCounterpart);
+    }
+    using res::TextId;
+    const TextId reason = f.problem == site::FaultName(site::AlternateFault::OutsideSite) ? TextId::AlternateOutsideSite
+                          : f.problem == site::FaultName(site::AlternateFault::DoesNotPointBack)
+                              ? TextId::AlternateNotReciprocal
+                              : TextId::AlternatePageFailed;
+    const bool fromKr = !f.kr.text.empty();
+    return L"\u2260 " + shell::EditionText(fromKr ? site::RegionKr : site::RegionUs) + L" hreflang " +
+           U8(fromKr ? f.kr.text : f.us.text) + L" " + U8(f.subject) + L" \u2014 " + res::Text(reason);
+}
+
 wxString BrokenText(const Finding& f)
 {
     const wxString edition = shell::EditionText(f.kr.text.empty() ? site::RegionUs : site::RegionKr);
@@ -106,6 +128,8 @@ wxString CComparePane::KindText(FindingKind kind)
         return res::Text(res::TextId::KindBroken);
     case FindingKind::PageFacts:
         return res::Text(res::TextId::KindPageFacts);
+    case FindingKind::Counterpart:
+        return res::Text(res::TextId::KindCounterpart);
     }
     return {};
 }
@@ -131,6 +155,8 @@ wxString CComparePane::FindingText(const Finding& f)
         return wxString(f.flagged ? L"\u2260 " : L"= ") + U8(f.subject) + res::Text(TextId::FactKrValue) +
                Quoted(f.kr.text) + res::Text(TextId::FactUsValue) + Quoted(f.us.text) + L" \u2014 " +
                ProblemText(f.problem);
+    case FindingKind::Counterpart:
+        return CounterpartRowText(f);
     }
     return {};
 }

@@ -97,6 +97,10 @@ wxBEGIN_EVENT_TABLE(CMainFrame, CMainFrameBase)
     EVT_MENU(res::ID_VIEW_SCROLL_TOGETHER, CMainFrame::OnWorkspaceCommand)
     EVT_MENU(res::ID_VIEW_FOLLOW, CMainFrame::OnWorkspaceCommand)
     EVT_MENU(res::ID_WINDOW_REOPEN_PAIR, CMainFrame::OnWorkspaceCommand)
+    EVT_MENU(res::ID_WINDOW_PIN_PAIR, CMainFrame::OnWorkspaceCommand)
+    EVT_MENU(res::ID_WINDOW_FORGET_PAIR, CMainFrame::OnWorkspaceCommand)
+    EVT_UPDATE_UI(res::ID_WINDOW_PIN_PAIR, CMainFrame::OnUpdateWorkspaceCommand)
+    EVT_UPDATE_UI(res::ID_WINDOW_FORGET_PAIR, CMainFrame::OnUpdateWorkspaceCommand)
     EVT_UPDATE_UI(res::ID_VIEW_SIDE_BY_SIDE, CMainFrame::OnUpdateWorkspaceCommand)
     EVT_UPDATE_UI(res::ID_VIEW_SCROLL_TOGETHER, CMainFrame::OnUpdateWorkspaceCommand)
     EVT_UPDATE_UI(res::ID_VIEW_FOLLOW, CMainFrame::OnUpdateWorkspaceCommand)
@@ -161,6 +165,7 @@ bool CMainFrame::CreateBars()
     if (!CreateToolBarFromResource() || !CreateStatusBarWithIndicators())
         return false;
     m_compareDock = std::make_unique<CCompareDock>(*this, *GetClientWindow(), wxGetApp().Views(), *wxGetApp().m_site);
+    m_compareDock->SetPinnedPairs(wxGetApp().m_pairing.m_pinned);
     return true;
 }
 
@@ -326,6 +331,10 @@ void CMainFrame::OnWorkspaceCommand(wxCommandEvent& event)
         return app.SetFollowing(!app.Following());
     case res::ID_WINDOW_REOPEN_PAIR:
         return app.ReopenMissingEditions();
+    case res::ID_WINDOW_PIN_PAIR:
+        return app.PinShownPages();
+    case res::ID_WINDOW_FORGET_PAIR:
+        return app.ForgetShownPair();
     }
 }
 
@@ -338,6 +347,10 @@ void CMainFrame::OnUpdateWorkspaceCommand(wxUpdateUIEvent& event)
         return event.Check(m_workspace->ScrollTogether());
     case res::ID_VIEW_FOLLOW:
         return event.Check(wxGetApp().Following());
+    case res::ID_WINDOW_PIN_PAIR:
+        return event.Enable(wxGetApp().CanPinShownPages());
+    case res::ID_WINDOW_FORGET_PAIR:
+        return event.Enable(wxGetApp().ShownPagesArePinned());
     }
 }
 
@@ -414,7 +427,9 @@ void CMainFrame::OnNextPane(wxCommandEvent& event)
 void CMainFrame::ShowActivity()
 {
     const CTALVERNApp& app = wxGetApp();
-    const wxString notice = app.Notice() ? shell::NotFollowedText(*app.Notice()) : wxString();
+    const wxString notice = app.Notice()             ? shell::NotFollowedText(*app.Notice())
+                            : app.CounterpartShown() ? shell::CounterpartText(*app.CounterpartShown())
+                                                     : wxString();
     if (notice != m_shownNotice) {
         m_shownNotice = notice;
         m_wndStatusBar->SetStatusText(notice.empty() ? Text(res::AFX_IDS_IDLEMESSAGE) : notice, PaneMessage);

@@ -36,7 +36,7 @@ std::optional<wxString> PageProblem(const PageShown& page, site::SiteRegion regi
 } // namespace
 
 std::optional<wxString> NotComparedReason(const PageShown& kr, const PageShown& us, const site::SiteTable& table,
-                                          bool anyPair)
+                                          bool anyPair, const site::PinnedPairs& pinned)
 {
     std::vector<wxString> problems;
     for (const auto& [page, region] : {std::pair{&kr, site::RegionKr}, std::pair{&us, site::RegionUs}}) {
@@ -44,7 +44,7 @@ std::optional<wxString> NotComparedReason(const PageShown& kr, const PageShown& 
             problems.push_back(std::move(*problem));
     }
     if (problems.empty())
-        return anyPair ? std::nullopt : NotCounterpartsReason(kr.source, us.source, table);
+        return anyPair ? std::nullopt : NotCounterpartsReason(kr.source, us.source, table, kr.facts, us.facts, pinned);
     wxString reason = problems.front();
     for (std::size_t i = 1; i < problems.size(); ++i)
         reason += L"; " + problems[i];
@@ -52,10 +52,10 @@ std::optional<wxString> NotComparedReason(const PageShown& kr, const PageShown& 
 }
 
 std::optional<wxString> NotCounterpartsReason(const std::u16string& krUrl, const std::u16string& usUrl,
-                                              const site::SiteTable& table)
+                                              const site::SiteTable& table, const site::CounterpartFacts& krFacts,
+                                              const site::CounterpartFacts& usFacts, const site::PinnedPairs& pinned)
 {
-    if (site::UrlsDiffer(table.TranslateUrl(site::WithoutFragment(krUrl), site::RegionKr),
-                         site::WithoutFragment(usUrl)))
+    if (!site::PairSource(table, site::Utf8FromUtf16(krUrl), krFacts, site::Utf8FromUtf16(usUrl), usFacts, pinned))
         return res::Text(res::TextId::PagesNotCounterparts);
     return std::nullopt;
 }

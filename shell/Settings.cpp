@@ -142,4 +142,26 @@ void WriteSessionPages(wxConfigBase& store, const site::SiteTable& table, const 
     SaveStore(store);
 }
 
+site::PinnedPairs ReadPinnedPairs(const wxConfigBase& store, const site::SiteTable& table)
+{
+    site::PinnedPairs pinned;
+    for (const wxString& line : wxSplit(store.Read("Following/PinnedPairs", wxString()), '\n', '\0')) {
+        const std::string kr(line.BeforeFirst('\t').utf8_str());
+        const std::string us(line.AfterFirst('\t').utf8_str());
+        if (table.IsInEdition(site::Utf16FromUtf8(kr), site::RegionKr) &&
+            table.IsInEdition(site::Utf16FromUtf8(us), site::RegionUs))
+            pinned.Pin(kr, us);
+    }
+    return pinned;
+}
+
+void WritePinnedPairs(wxConfigBase& store, const site::PinnedPairs& pinned)
+{
+    wxArrayString lines;
+    for (const site::PinnedPair& pair : pinned.Pairs())
+        lines.Add(wxString::FromUTF8(pair.kr) + '\t' + wxString::FromUTF8(pair.us));
+    store.Write("Following/PinnedPairs", wxJoin(lines, '\n', '\0'));
+    SaveStore(store);
+}
+
 } // namespace settings

@@ -2,6 +2,7 @@
 // placement) and the two site hosts read from it.
 #pragma once
 
+#include "site/Counterpart.h"
 #include "site/HostSettings.h"
 #include "site/SiteTable.h"
 
@@ -57,5 +58,10 @@ struct SessionPages {
 };
 SessionPages ReadSessionPages(const wxConfigBase& store, const site::SiteTable& table);
 void WriteSessionPages(wxConfigBase& store, const site::SiteTable& table, const SessionPages& pages);
+
+// [Following] PinnedPairs: the pairs the user pinned, a Korean and a US
+// page a line, split by a tab; only pages of their editions are kept or read.
+site::PinnedPairs ReadPinnedPairs(const wxConfigBase& store, const site::SiteTable& table);
+void WritePinnedPairs(wxConfigBase& store, const site::PinnedPairs& pinned);
 
 } // namespace settings

@@ -65,6 +65,21 @@ wxString NotFollowedText(const site::FollowingNotice& notice)
     return {};
 }
 
+wxString CounterpartText(site::CounterpartSource source)
+{
+    switch (source) {
+    case site::CounterpartSource::Pinned:
+        return res::Text(res::TextId::CounterpartPinned);
+    case site::CounterpartSource::Alternate:
+        return res::Text(res::TextId::CounterpartAlternate);
+    case site::CounterpartSource::Switcher:
+        return res::Text(res::TextId::CounterpartSwitcher);
+    case site::CounterpartSource::RootSwap:
+        break;
+    }
+    return {};
+}
+
 wxString FailureReasonText(int httpStatus, site::LoadFailure cause)
 {
     if (httpStatus >= 400)

@@ -19,6 +19,8 @@ wxString NotFollowedText(const site::FollowingNotice& notice);
 // Why a page failed, in a few words: "연결 거부", "HTTP 404".
 wxString FailureReasonText(int httpStatus, site::LoadFailure cause);
 wxString FollowingText(bool on);
+// Where following found the other edition's page; empty for the root swap.
+wxString CounterpartText(site::CounterpartSource source);
 
 // A load running in a tab of `edition`; `percent` is nothing until the engine
 // has an estimate.

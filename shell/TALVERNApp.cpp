@@ -101,6 +101,7 @@ bool CTALVERNApp::OnInit()
         return false;
     }
     m_site.emplace(std::get<site::SiteHosts>(hosts));
+    m_pairing.m_pinned = settings::ReadPinnedPairs(*wxConfigBase::Get(), *m_site);
     m_heldMovesTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { site::FollowHeldMoves(m_pairing, *m_site, *this); });
     if (const char* certificate = std::getenv("TALVERN_EXTRA_CERTIFICATE")) {
         const auto& [kr, us] = std::get<site::SiteHosts>(hosts);
@@ -507,6 +508,9 @@ void CTALVERNApp::FollowNavigationEvent(const site::MirrorView& view, const plat
         m_notice.reset();
         m_noticeView = nullptr;
     }
+    if (event.kind == platform::NavigationEvent::Kind::Starting &&
+        (view.Region() != m_counterpartSentEdition || event.cause == site::NavigationCause::User))
+        m_counterpartShown.reset();
     site::FollowNavigationEvent(m_pairing, *m_site, *this, view, event);
     if (event.kind == platform::NavigationEvent::Kind::SameDocument && m_mainFrame)
         m_mainFrame->OnPageMovedWithinDocument();
@@ -536,6 +540,52 @@ void CTALVERNApp::ReportFollowing(const site::FollowingNotice& notice) const
 {
     m_notice = notice;
     m_noticeView = nullptr;
+}
+
+void CTALVERNApp::ReportCounterpart(site::SiteRegion edition, site::CounterpartSource source) const
+{
+    m_counterpartShown = source;
+    m_counterpartSentEdition = edition;
+}
+
+std::optional<site::PinnedPair> CTALVERNApp::ShownPages() const
+{
+    const CTALVERNView* const kr = m_views.Of(site::RegionKr);
+    const CTALVERNView* const us = m_views.Of(site::RegionUs);
+    if (!kr || !us || !m_site->IsInEdition(kr->CurrentUrl(), site::RegionKr) ||
+        !m_site->IsInEdition(us->CurrentUrl(), site::RegionUs))
+        return std::nullopt;
+    return site::PinnedPair{site::Utf8FromUtf16(kr->CurrentUrl()), site::Utf8FromUtf16(us->CurrentUrl())};
+}
+
+bool CTALVERNApp::CanPinShownPages() const
+{
+    const std::optional<site::PinnedPair> shown = ShownPages();
+    return shown && !m_pairing.m_pinned.IsPinned(shown->kr, shown->us);
+}
+
+bool CTALVERNApp::ShownPagesArePinned() const
+{
+    const std::optional<site::PinnedPair> shown = ShownPages();
+    return shown && (m_pairing.m_pinned.CounterpartOf(shown->kr, site::RegionKr) ||
+                     m_pairing.m_pinned.CounterpartOf(shown->us, site::RegionUs));
+}
+
+void CTALVERNApp::PinShownPages()
+{
+    if (const std::optional<site::PinnedPair> shown = ShownPages()) {
+        m_pairing.m_pinned.Pin(shown->kr, shown->us);
+        settings::WritePinnedPairs(*wxConfigBase::Get(), m_pairing.m_pinned);
+    }
+}
+
+void CTALVERNApp::ForgetShownPair()
+{
+    if (const std::optional<site::PinnedPair> shown = ShownPages()) {
+        m_pairing.m_pinned.Forget(shown->kr);
+        m_pairing.m_pinned.Forget(shown->us);
+        settings::WritePinnedPairs(*wxConfigBase::Get(), m_pairing.m_pinned);
+    }
 }
 
 void CTALVERNApp::CallBackLater(site::FollowClock::duration delay) const

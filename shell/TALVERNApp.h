@@ -74,6 +74,16 @@ public:
     void RememberSession() const;
     // Why the other edition did not follow the last navigation, if it did not.
     const std::optional<site::FollowingNotice>& Notice() const { return m_notice; }
+    // Where following found the page it last sent the other edition to.
+    std::optional<site::CounterpartSource> CounterpartShown() const { return m_counterpartShown; }
+    // The two tabs that follow each other show pages of their editions, and
+    // whether either page is in a pair the user pinned.
+    bool CanPinShownPages() const;
+    bool ShownPagesArePinned() const;
+    // Keeps the two pages shown as each other's counterpart, this run and
+    // the next; or forgets the pairs they are in.
+    void PinShownPages();
+    void ForgetShownPair();
     void ShowStatus(const wxString& text) override;
     PageDialogs& Dialogs() override { return *m_pageDialogs; }
     void DialogsBlocked(site::SiteRegion region) override;
@@ -90,6 +100,9 @@ private:
     site::MirrorView* ViewOf(site::SiteRegion edition) const override;
     void ReportFollowing(const site::FollowingNotice& notice) const override;
     void CallBackLater(site::FollowClock::duration delay) const override;
+    void ReportCounterpart(site::SiteRegion edition, site::CounterpartSource source) const override;
+    // The pages the Korean and the US tab show, when both show one of their edition.
+    std::optional<site::PinnedPair> ShownPages() const;
     bool ProcessCommandLine();
     // The view of the active tab; null when no tab is active.
     CTALVERNView* ActiveView() const;
@@ -123,6 +136,9 @@ private:
     wxString m_fileToOpen;
     // Set by following as it reports, which changes no state of the pairing.
     mutable std::optional<site::FollowingNotice> m_notice;
+    // Until the followed edition's next navigation, or the user's in the edition sent there.
+    mutable std::optional<site::CounterpartSource> m_counterpartShown;
+    mutable site::SiteRegion m_counterpartSentEdition = site::RegionUs;
     // Calls following back for the moves it held.
     mutable wxTimer m_heldMovesTimer;
     // The view whose failed page the notice tells of; null for following's own.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 namespace site {
 
@@ -54,10 +55,12 @@ int HreflangRank(std::string_view hreflang, SiteRegion edition)
     return EqualFoldingAscii(tag, edition == RegionKr ? "ko" : "en") ? 1 : 0;
 }
 
-// How a switcher's link names the edition it leads to.
-constexpr std::array<std::string_view, 5> kKoreanNames = {"한국어", "korean", "ko", "ko-kr", "한국"};
+// How a switcher's link names the edition it leads to ("한국어", "한국" and
+// "영어" written as escapes: the Korean texts of the program live in its table).
+constexpr std::array<std::string_view, 5> kKoreanNames = {"\uD55C\uAD6D\uC5B4", "korean", "ko", "ko-kr",
+                                                          "\uD55C\uAD6D"};
 constexpr std::array<std::string_view, 6> kEnglishNames = {
-    "english", "english (us)", "en", "en-us", "english (united states)", "영어"};
+    "english", "english (us)", "en", "en-us", "english (united states)", "\uC601\uC5B4"};
 
 bool NamesEdition(std::string_view text, SiteRegion edition)
 {
@@ -231,6 +234,56 @@ std::optional<Counterpart> ResolveCounterpart(const SiteTable& table, std::strin
     if (auto switcher = SwitcherFor(table, facts, other))
         return Counterpart{std::move(*switcher), CounterpartSource::Switcher};
     return Counterpart{Utf8FromUtf16(table.TranslateUrl(Utf16FromUtf8(url), edition)), CounterpartSource::RootSwap};
+}
+
+std::optional<CounterpartSource> PairSource(const SiteTable& table, std::string_view krUrl,
+                                            const CounterpartFacts& krFacts, std::string_view usUrl,
+                                            const CounterpartFacts& usFacts, const PinnedPairs& pinned)
+{
+    std::optional<CounterpartSource> found;
+    bool namesAnother = false;
+    for (const auto& [page, facts, edition, other] :
+         {std::tuple{krUrl, &krFacts, RegionKr, usUrl}, std::tuple{usUrl, &usFacts, RegionUs, krUrl}}) {
+        const std::optional<Counterpart> resolved = ResolveCounterpart(table, page, edition, *facts, pinned);
+        if (!resolved)
+            continue;
+        if (!SamePage(resolved->url, other))
+            namesAnother = namesAnother || resolved->source != CounterpartSource::RootSwap;
+        else if (!found || resolved->source < *found)
+            found = resolved->source;
+    }
+    // A page that names another counterpart outweighs the root swap of the other.
+    if (found == CounterpartSource::RootSwap && namesAnother)
+        return std::nullopt;
+    return found;
+}
+
+std::string_view SourceName(CounterpartSource source)
+{
+    switch (source) {
+    case CounterpartSource::Pinned:
+        return "pinned";
+    case CounterpartSource::Alternate:
+        return "alternate";
+    case CounterpartSource::Switcher:
+        return "switcher";
+    case CounterpartSource::RootSwap:
+        break;
+    }
+    return "root-swap";
+}
+
+std::string_view FaultName(AlternateFault fault)
+{
+    switch (fault) {
+    case AlternateFault::OutsideSite:
+        return "outside-site";
+    case AlternateFault::DoesNotPointBack:
+        return "not-reciprocal";
+    case AlternateFault::PageFailed:
+        break;
+    }
+    return "page-failed";
 }
 
 std::vector<AlternateFinding> CheckAlternates(const SiteTable& table, std::string_view url, SiteRegion edition,

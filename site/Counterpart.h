@@ -92,12 +92,27 @@ bool HreflangNamesEdition(std::string_view hreflang, SiteRegion edition);
 std::optional<Counterpart> ResolveCounterpart(const SiteTable& table, std::string_view url, SiteRegion edition,
                                               const CounterpartFacts& facts, const PinnedPairs& pinned);
 
+// How the Korean page `krUrl` and the US page `usUrl` are each other's
+// counterpart: the more trusted of what either resolves to (by what it says
+// in its facts, the pinned pairs or the root swap), when that is the other
+// page; nullopt when neither is, or when only the root swap pairs them and
+// one names another page. Fragments aside.
+std::optional<CounterpartSource> PairSource(const SiteTable& table, std::string_view krUrl,
+                                            const CounterpartFacts& krFacts, std::string_view usUrl,
+                                            const CounterpartFacts& usFacts, const PinnedPairs& pinned);
+
+// The name a report gives a source: "pinned", "alternate", "switcher", "root-swap".
+std::string_view SourceName(CounterpartSource source);
+
 // What is wrong with an alternate a page gives for the other edition.
 enum class AlternateFault {
     OutsideSite,      // it is no page of the other edition
     DoesNotPointBack, // its page gives no alternate back to the page
     PageFailed,       // its page did not load, or answered an error
 };
+
+// "outside-site", "not-reciprocal", "page-failed".
+std::string_view FaultName(AlternateFault fault);
 
 struct AlternateFinding {
     PageAlternate alternate;

@@ -141,6 +141,8 @@ FollowCommands FollowingEngine::NavigationStarted(const FollowContext& context, 
     view.startedAt = begun;
     view.followedAtStart = false;
     view.expectedAtCommit.reset();
+    view.counterpartSentTo.clear();
+    view.ownDocument.clear();
     view.waitsForCounterpartPage = false;
     FollowCommands out;
     if (cause != NavigationCause::User)
@@ -190,13 +192,14 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
         return out;
     case Duty::LoadsOwedNavigation:
         view.duty = Duty::ShowsOwedPage;
-        // The view it follows was redirected meanwhile, and this one was not
-        // redirected the same way.
+        view.ownDocument.clear();
+        // The view it follows was redirected meanwhile, or its page named
+        // another counterpart, and this one was not sent on the same way.
         if (const auto expected = std::exchange(view.expectedAtCommit, std::nullopt);
             expected && !SameDocumentAddress(url, *expected)) {
             view.duty = Duty::OwesNavigation;
             view.owedUrl = *expected;
-            out.emplace_back(NavigateView{view.id, *expected});
+            out.emplace_back(NavigateView{view.id, *expected, 0, view.expectedSource});
             return out;
         }
         if (httpStatus < 400 && !context.table.IsInEdition(url, view.region) && context.mirrorEnabled &&
@@ -224,6 +227,7 @@ FollowCommands FollowingEngine::NavigationCommitted(const FollowContext& context
     // as it started, keeps the page it has.
     if (httpStatus >= 400)
         return out;
+    view.ownDocument = url;
     FollowHeldPage(context, out);
     // Followed as it started: the counterpart is sent again only if a
     // redirect took this load elsewhere, or its page has gone elsewhere since.
@@ -269,6 +273,35 @@ FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context
     }
     view.loading = false;
     view.userInput = false;
+    return out;
+}
+
+FollowCommands FollowingEngine::PageRead(const FollowContext& context, std::u16string_view url,
+                                         const CounterpartFacts& facts)
+{
+    FollowCommands out;
+    Record* const view = FindRecord(context.view.id);
+    // A page the view was sent to names nothing for following: the page it
+    // follows did that.
+    if (!view || view->duty != Duty::Free || view->ownDocument.empty() || !SameDocumentAddress(url, view->ownDocument))
+        return out;
+    const PinnedPairs none;
+    const std::optional<Counterpart> named = ResolveCounterpart(context.table, Utf8FromUtf16(WithoutFragment(url)),
+                                                                view->region, facts,
+                                                                context.pinned ? *context.pinned : none);
+    if (!named || named->source == CounterpartSource::RootSwap || named->source == CounterpartSource::Pinned)
+        return out;
+    const std::u16string page(WithoutFragment(url));
+    std::erase_if(m_learned, [&](const LearnedPair& learned) {
+        return learned.region == view->region && SameDocumentAddress(learned.page, page);
+    });
+    if (m_learned.size() == kLearnedLimit)
+        m_learned.pop_front();
+    m_learned.push_back({view->region, page, {Utf16FromUtf8(named->url), named->source}});
+    if (!context.mirrorEnabled || !m_switchedOn || !IsOtherEdition(context) ||
+        SameDocumentAddress(view->counterpartSentTo, m_learned.back().counterpart.url))
+        return out;
+    Follow(context, *view, {.url = view->url, .cause = view->cause, .correctsStart = true, .pageRead = true}, out);
     return out;
 }
 
@@ -466,6 +499,23 @@ bool FollowingEngine::LoopGuardAllows(const FollowContext& context, SiteRegion c
     return true;
 }
 
+FollowingEngine::Target FollowingEngine::CounterpartOf(const FollowContext& context, std::u16string_view url,
+                                                       SiteRegion fromRegion) const
+{
+    const std::u16string_view page = WithoutFragment(url);
+    const std::u16string_view fragment = url.substr(page.size());
+    if (context.pinned) {
+        if (const auto pinned = context.pinned->CounterpartOf(Utf8FromUtf16(page), fromRegion))
+            return {Utf16FromUtf8(*pinned) + std::u16string(fragment), CounterpartSource::Pinned};
+    }
+    const auto learned = std::ranges::find_if(m_learned, [&](const LearnedPair& pair) {
+        return pair.region == fromRegion && SameDocumentAddress(pair.page, page);
+    });
+    if (learned != m_learned.end())
+        return {learned->counterpart.url + std::u16string(fragment), learned->counterpart.source};
+    return {context.table.TranslateUrl(url, fromRegion), CounterpartSource::RootSwap};
+}
+
 void FollowingEngine::Follow(const FollowContext& context, Record& from, const Followed& followed, FollowCommands& out)
 {
     const std::u16string_view url = followed.url;
@@ -494,13 +544,18 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
         return;
     }
 
-    std::u16string target = context.table.TranslateUrl(url, fromRegion);
+    Target resolved = CounterpartOf(context, url, fromRegion);
+    std::u16string target = resolved.url;
+    // Where the counterpart was sent as this load started, or as it committed.
+    std::u16string predicted = std::exchange(from.counterpartSentTo, target);
+    if (predicted.empty())
+        predicted = CounterpartOf(context, from.startedUrl, fromRegion).url;
     if (followed.correctsStart) {
         // Sent to the page predicted and still on its way: its own commit
         // tells whether it was redirected there too.
-        const std::u16string predicted = context.table.TranslateUrl(from.startedUrl, fromRegion);
         if (to.duty == Duty::LoadsOwedNavigation && !UrlsDiffer(to.owedUrl, predicted)) {
             to.expectedAtCommit = std::move(target);
+            to.expectedSource = resolved.source;
             return;
         }
         if (to.duty == Duty::ShowsOwedPage && SameDocumentAddress(to.url, target))
@@ -518,7 +573,9 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
     if ((settled && !UrlsDiffer(to.url, target)) || owesTarget || goesThere)
         return;
     // A page moving within its own document is no chain between the two.
-    if (cause == NavigationCause::Page && !followed.sameDocumentAddsEntry && !LoopGuardAllows(context, edition, out))
+    // A page read corrects where its own load, already counted, was followed.
+    if (cause == NavigationCause::Page && !followed.sameDocumentAddsEntry && !followed.pageRead &&
+        !LoopGuardAllows(context, edition, out))
         return;
 
     // The counterpart shows the document that corresponds to the one moved
@@ -531,7 +588,7 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
         return to.duty == Duty::OwesMove ||
                (documentShown &&
                 (WithoutFragment(to.url) == WithoutFragment(target) ||
-                 !UrlsDiffer(to.documentUrl, context.table.TranslateUrl(from.documentUrl, fromRegion))));
+                 !UrlsDiffer(to.documentUrl, CounterpartOf(context, from.documentUrl, fromRegion).url)));
     };
     const bool moves = followed.sameDocumentAddsEntry && correspondingDocument();
     // Typed text is lost to a new document or a route, not to a fragment.
@@ -556,7 +613,7 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
             MoveWithinDocument{to.id, std::move(target), *followed.sameDocumentAddsEntry, followed.historyOffset});
     } else {
         to.duty = Duty::OwesNavigation;
-        out.emplace_back(NavigateView{to.id, std::move(target), followed.historyOffset});
+        out.emplace_back(NavigateView{to.id, std::move(target), followed.historyOffset, resolved.source});
     }
 }
 

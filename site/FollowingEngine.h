@@ -11,6 +11,7 @@
 // itself are followed only a few times in a short window.
 #pragma once
 
+#include "site/Counterpart.h"
 #include "site/FollowingNotice.h"
 #include "site/PageEvents.h"
 #include "site/SiteTable.h"
@@ -42,6 +43,8 @@ struct FollowContext {
     std::optional<PairView> counterpart;
     bool mirrorEnabled = false;
     FollowClock::time_point now;
+    // The pairs the user pinned; none when null.
+    const PinnedPairs* pinned = nullptr;
 };
 
 // With a `historyOffset`, the view steps that far through its own history
@@ -50,6 +53,8 @@ struct NavigateView {
     ViewId view;
     std::u16string url;
     int historyOffset = 0;
+    // Where following found `url` as the counterpart of the page followed.
+    CounterpartSource source = CounterpartSource::RootSwap;
     friend bool operator==(const NavigateView&, const NavigateView&) = default;
 };
 
@@ -133,6 +138,11 @@ public:
     FollowCommands NavigationCommitted(const FollowContext& context, std::u16string_view url, int httpStatus,
                                        int historyOffset = 0);
     FollowCommands NavigationCompleted(const FollowContext& context, const NavigationOutcome& outcome);
+    // The page that committed at `url` was read: when what it says of its
+    // counterpart differs from where the counterpart was sent, the
+    // counterpart is sent there, and pages at `url` are followed there from
+    // now on.
+    FollowCommands PageRead(const FollowContext& context, std::u16string_view url, const CounterpartFacts& facts);
     // pushState, replaceState, popstate or a fragment move: the URL changed
     // without a load.
     // `movedAt` is when the browser saw the move, when it says.
@@ -165,6 +175,8 @@ public:
     bool KeepsTypedPage(ViewId view) const;
     // The loop guard stopped a chain and no user action came since.
     bool IsChainStopped() const { return m_chainStopped; }
+    // Pages read are remembered for this many pages.
+    static constexpr std::size_t kLearnedLimit = 256;
 
 private:
     // When something was begun, for telling which of two came later: when it
@@ -204,8 +216,15 @@ private:
         // started yet.
         std::vector<std::u16string> supersededOwedUrls;
         // The owed load is to end on this page (the first view's after a
-        // redirect); sent there at its commit if it does not.
+        // redirect, or the counterpart its page named); sent there at its
+        // commit if it does not, as the counterpart found by `expectedSource`.
         std::optional<std::u16string> expectedAtCommit;
+        CounterpartSource expectedSource = CounterpartSource::RootSwap;
+        // The document of a navigation of its own committed here, whose page
+        // names its counterpart once it is read; empty for a page it was sent to.
+        std::u16string ownDocument;
+        // Where the counterpart was last sent for this view's load.
+        std::u16string counterpartSentTo;
         // Where the server sent the owed load on before its answer.
         std::optional<std::u16string> owedRedirectedTo;
         // When the user last began a navigation or a move here.
@@ -236,6 +255,20 @@ private:
         bool overridesTypedWork = false;
         // Where a load followed as it started ended after redirects.
         bool correctsStart = false;
+        // The page was read and named its counterpart.
+        bool pageRead = false;
+    };
+
+    // The counterpart of a page, in the other edition, and where it came from.
+    struct Target {
+        std::u16string url;
+        CounterpartSource source = CounterpartSource::RootSwap;
+    };
+    // What a page read said its counterpart is, kept for the next time.
+    struct LearnedPair {
+        SiteRegion region;
+        std::u16string page;
+        Target counterpart;
     };
 
     Record* FindRecord(ViewId view);
@@ -245,6 +278,8 @@ private:
     void FollowOwnMove(const FollowContext& context, Record& view, bool addsEntry, FollowCommands& out);
     bool LoopGuardAllows(const FollowContext& context, SiteRegion counterpartRegion, FollowCommands& out);
     void UserActed();
+    // A pinned pair, a page read before, or the root swap; the page's fragment kept.
+    Target CounterpartOf(const FollowContext& context, std::u16string_view url, SiteRegion fromRegion) const;
     ActionOrder Begun(FollowClock::time_point decidedAt) { return {decidedAt, ++m_lastHeard}; }
 
     // A deque, so that a record stays where it is while another is added.
@@ -253,6 +288,9 @@ private:
     bool m_switchedOn = true;
     std::uint64_t m_lastHeard = 0;
     bool m_chainStopped = false;
+    // The pages read that name a counterpart other than the root swap, the
+    // latest last.
+    std::deque<LearnedPair> m_learned;
     // The page-started navigations followed in a row, and when the last was.
     std::size_t m_pageFollows = 0;
     FollowClock::time_point m_lastPageFollow{};

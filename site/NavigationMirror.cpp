@@ -20,7 +20,8 @@ public:
           m_counterpart(FindCounterpartView(views, view.Region())), m_context{.table = table,
                                                                               .view = {IdOf(view), view.Region()},
                                                                               .mirrorEnabled = state.m_bMirrorEnabled,
-                                                                              .now = FollowClock::now()}
+                                                                              .now = FollowClock::now(),
+                                                                              .pinned = &state.m_pinned}
     {
         if (m_counterpart && m_counterpart->HasBrowser())
             m_context.counterpart = PairView{IdOf(*m_counterpart), m_counterpart->Region()};
@@ -35,8 +36,11 @@ public:
                 if (navigate->view == m_context.view.id) {
                     if (m_view.HasBrowser())
                         m_view.Navigate(navigate->url);
-                } else if (m_context.counterpart && !StepsThroughHistory(navigate->historyOffset, navigate->url)) {
-                    m_counterpart->Navigate(navigate->url);
+                    views.ReportCounterpart(m_view.Region(), navigate->source);
+                } else if (m_context.counterpart) {
+                    if (!StepsThroughHistory(navigate->historyOffset, navigate->url))
+                        m_counterpart->Navigate(navigate->url);
+                    views.ReportCounterpart(m_counterpart->Region(), navigate->source);
                 }
             } else if (const auto* move = std::get_if<MoveWithinDocument>(&command)) {
                 if (m_context.counterpart && !StepsThroughHistory(move->historyOffset, move->url))
@@ -104,6 +108,8 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
                         views);
     case Kind::InputTyped:
         return pair.Run(engine.InputTyped(pair.Context()), views);
+    case Kind::PageRead:
+        return pair.Run(engine.PageRead(pair.Context(), event.url, event.facts), views);
     }
 }
 

@@ -45,6 +45,8 @@ public:
     virtual void ReportFollowing(const FollowingNotice& /*notice*/) const {}
     // FollowHeldMoves is to be called after `delay`.
     virtual void CallBackLater(FollowClock::duration /*delay*/) const {}
+    // The view of `edition` was sent to the counterpart `source` found.
+    virtual void ReportCounterpart(SiteRegion /*edition*/, CounterpartSource /*source*/) const {}
 
 protected:
     ~ViewDirectory() = default;
@@ -56,6 +58,8 @@ struct PairingState {
     bool m_bMirrorEnabled = false;
     bool m_bFirstView = true;
     FollowingEngine m_engine;
+    // The pairs the user pinned, which following keeps to before all else.
+    PinnedPairs m_pinned;
 
     void EnableMirroring() { m_bMirrorEnabled = true; }
     // Another driver takes both views once the start-up schedule is through

@@ -3,6 +3,8 @@
 // reports in these words, so that they are written once.
 #pragma once
 
+#include "site/Counterpart.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -45,6 +47,7 @@ struct ViewEvent {
         Committed,    // its main response arrived: `url` after redirects, `httpStatus`, `historyOffset`
         SameDocument, // the address changed without a load: `url`, `addsHistoryEntry`, `historyOffset`
         InputTyped,   // the user changed a field of the page shown and has not sent it
+        PageRead,     // the document that committed at `url` says this of its counterparts: `facts`
     };
     Kind kind = Kind::Starting;
     std::u16string url;
@@ -60,6 +63,7 @@ struct ViewEvent {
     // A start: its request sends data (a form posted), which a counterpart
     // cannot send again.
     bool sendsData = false;
+    CounterpartFacts facts;
 };
 
 } // namespace site

@@ -69,6 +69,8 @@ const char* NameOf(Kind kind)
         return "SameDocument";
     case Kind::InputTyped:
         return "InputTyped";
+    case Kind::PageRead:
+        return "PageRead";
     }
     return "?";
 }
@@ -79,12 +81,13 @@ std::ostream& operator<<(std::ostream& out, const Reported& event)
                << (event.addsHistoryEntry ? " new entry" : "");
 }
 
-// The kinds reported, leaving out clicks and keys.
+// The kinds reported, leaving out clicks and keys and what the documents said
+// of their counterparts once parsed.
 std::vector<Kind> KindsOf(const std::vector<Reported>& events)
 {
     std::vector<Kind> kinds;
     for (const Reported& event : events)
-        if (event.kind != Kind::UserInput)
+        if (event.kind != Kind::UserInput && event.kind != Kind::PageRead)
             kinds.push_back(event.kind);
     return kinds;
 }

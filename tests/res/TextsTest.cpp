@@ -240,8 +240,8 @@ TEST(Menus, BarsHaveTheirItemsInOrder)
                                   "57664",
                               }));
     EXPECT_EQ(Outline(*document),
-              (std::vector<std::string>{"261 - 57665", "", "", "", "57648 260c [262r 263r] - 230c 231c 232c 233 270",
-                                        "57664"}));
+              (std::vector<std::string>{"261 - 57665", "", "", "",
+                                        "57648 260c [262r 263r] - 230c 231c 232c 233 280 281 270", "57664"}));
     EXPECT_EQ(LoadMenuBar(0), nullptr);
     EXPECT_TRUE(TopLevelCommands(IDR_MAINFRAME).empty());
     EXPECT_EQ(TopLevelCommands(IDR_TALVERNTYPE).size(), 3u);

@@ -252,4 +252,63 @@ TEST_P(CheckAlternates, FindsTheFaultsOfTheAlternates)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckAlternates, testing::ValuesIn(kCheckCases));
 
+struct PairCase {
+    const char* name;
+    const char* kr;
+    site::CounterpartFacts krFacts;
+    const char* us;
+    site::CounterpartFacts usFacts;
+    bool pinnedPair;
+    std::optional<CounterpartSource> expected;
+};
+
+const PairCase kPairCases[] = {
+    {"the root swap", "https://kr.talvern.com/ko-kr/news/7", {}, kUsNews, {}, false, CounterpartSource::RootSwap},
+    {"the korean page's alternate",
+     kKrNews,
+     Alternates({{"en-us", kUsNews}}),
+     kUsNews,
+     {},
+     false,
+     CounterpartSource::Alternate},
+    {"the us page's switcher",
+     kKrNews,
+     {},
+     kUsNews,
+     Links({{kKrNews, "", "", "한국어"}}),
+     false,
+     CounterpartSource::Switcher},
+    {"the more trusted of the two sides", kKrNews, Links({{kUsNews, "en", "", ""}}), kUsNews,
+     Alternates({{"ko", kKrNews}}), false, CounterpartSource::Alternate},
+    {"a pin wins", kKrNews, Alternates({{"en-us", kUsNews}}), kUsNews, {}, true, CounterpartSource::Pinned},
+    {"the alternate names another page than the root swap shown",
+     kKrNews,
+     Alternates({{"en-us", "https://us.talvern.com/en-us/news/9"}}),
+     "https://us.talvern.com/en-us/news/101",
+     {},
+     false,
+     std::nullopt},
+    {"nothing pairs them", kKrNews, {}, kUsNews, {}, false, std::nullopt},
+    {"one page names the other, the other names a third", "https://kr.talvern.com/ko-kr/patch/3",
+     Alternates({{"en-us", "https://us.talvern.com/en-us/patch/notes"}}), "https://us.talvern.com/en-us/patch/notes",
+     Alternates({{"ko-kr", "https://kr.talvern.com/ko-kr/patch/2"}}), false, CounterpartSource::Alternate},
+    {"fragments aside",
+     "https://kr.talvern.com/ko-kr/news/101#a",
+     Alternates({{"en", kUsNews}}),
+     "https://us.talvern.com/en-us/news/7#b",
+     {},
+     false,
+     CounterpartSource::Alternate},
+};
+
+TEST(PairSource, TellsHowTwoPagesAreCounterparts)
+{
+    for (const PairCase& c : kPairCases) {
+        site::PinnedPairs pinned;
+        if (c.pinnedPair)
+            pinned.Pin(c.kr, c.us);
+        EXPECT_EQ(site::PairSource(kTable, c.kr, c.krFacts, c.us, c.usFacts, pinned), c.expected) << c.name;
+    }
+}
+
 } // namespace
