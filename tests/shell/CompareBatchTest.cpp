@@ -74,12 +74,13 @@ bool HasProgressLine(const std::string& progress, std::size_t total, const std::
 {
     const std::string end = "/" + std::to_string(total) + "] " + text;
     for (std::size_t at = 0; at < progress.size();) {
-        const std::size_t next = std::min(progress.find('\n', at), progress.size());
+        // The line with its end, so that TEXT may end with one.
+        const std::size_t next = std::min(progress.find('\n', at), progress.size() - 1) + 1;
         const std::string_view line(progress.data() + at, next - at);
         const std::size_t slash = line.find('/');
         if (line.starts_with('[') && slash != std::string_view::npos && line.substr(slash).starts_with(end))
             return true;
-        at = next + 1;
+        at = next;
     }
     return false;
 }

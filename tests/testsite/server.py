@@ -205,9 +205,9 @@ class RequestLog:
         if self._arrivals:
             self._append(self._arrivals, {"host": host, "method": method, "path": path})
 
-    def span(self, host, method, path, start, end):
+    def span(self, host, method, path, status, start, end):
         if self._spans:
-            self._append(self._spans, {"host": host, "method": method, "path": path,
+            self._append(self._spans, {"host": host, "method": method, "path": path, "status": status,
                                        "start": round(start, 6), "end": round(end, 6)})
 
     def _append(self, file, fields):
@@ -387,9 +387,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def answered(self):
         start = time.time()
-        self.answer(self.routed())
+        page = self.routed()
+        self.answer(page)
         self.wfile.flush()
-        self.server.log.span(self.logged_host(), self.command, self.logged_path(), start, time.time())
+        self.server.log.span(self.logged_host(), self.command, self.logged_path(), page.status, start, time.time())
 
     def routed(self):
         self.server.log.arrived(self.logged_host(), self.command, self.logged_path())
