@@ -223,6 +223,7 @@ void CCompareBatch::MakeViews(Job& job)
                                                                  OnResult(job, pair);
                                                          });
     job.comparison->SetSameInBoth(m_sameInBoth);
+    job.comparison->ShareKnownStatuses(m_knownLinks);
     job.comparison->SetLinkCheckGate(
         [this, &job](const std::string& origin, std::size_t targets, std::function<void(int)> start) {
             const int attempt = job.attempt;
