@@ -1,11 +1,14 @@
 #include "shell/CompareBatch.h"
 
 #include "browser/FollowingReports.h"
+#include "platform/PageRequests.h"
 #include "platform/ProcessMemory.h"
 #include "platform/WebKitBrowser.h"
 #include "res/TextTable.h"
+#include "shell/UnattendedPageDialogs.h"
 #include "site/Url.h"
 
+#include <wx/app.h>
 #include <wx/window.h>
 
 #include <filesystem>
@@ -71,9 +74,66 @@ std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, 
     return report;
 }
 
+namespace {
+
+// "host" or "host:port" of an address; "" when it has none.
+std::string HostOf(const std::string& uri)
+{
+    const std::string origin = site::OriginOf(uri);
+    const std::size_t scheme = origin.find("://");
+    return scheme == std::string::npos ? std::string() : origin.substr(scheme + 3);
+}
+
+// What the pages of a batch's view ask: answered as no one watches the run,
+// each question on stderr; the views go nowhere but where the batch sends
+// them.
+class BatchPageRequests final : public platform::PageRequestClient {
+public:
+    BatchPageRequests(const site::SiteTable& table, site::SiteRegion region) : m_table(table), m_region(region) {}
+
+    bool IsInSite(const std::string& uri) const override { return m_table.IsInSite(site::Utf16FromUtf8(uri)); }
+    void OpenInView(const std::string&) override {}
+    void GoBack() override {}
+    void GoForward() override {}
+    void GoHome() override {}
+    void PopupBlocked(const std::string&) override {}
+    bool LoadsFollowedPage() const override { return false; }
+    void DownloadProgress(const std::string&, std::optional<int>) override {}
+    void DownloadSaved(const std::filesystem::path&) override {}
+    void DownloadFailed(const std::string&) override {}
+
+    // Answered from the message loop: the engine takes no answer while it
+    // is still raising the dialog.
+    void AskScriptDialog(const platform::ScriptDialogRequest& request,
+                         std::function<void(const platform::ScriptDialogAnswer&)> answer) override
+    {
+        m_dialogs.AskScript(nullptr, {m_region, wxString::FromUTF8(HostOf(request.pageUri))}, request, false,
+                            [answer = std::move(answer)](const ScriptDialogReply& reply) {
+                                wxTheApp->CallAfter([answer, reply] { answer(reply.answer); });
+                            });
+    }
+    void AskLogin(const platform::LoginRequest& request,
+                  std::function<void(const std::optional<platform::Login>&)> answer) override
+    {
+        m_dialogs.AskLogin(nullptr, {m_region, wxString::FromUTF8(request.host)}, request,
+                           [answer = std::move(answer)](const std::optional<platform::Login>& login) {
+                               wxTheApp->CallAfter([answer, login] { answer(login); });
+                           });
+    }
+
+private:
+    const site::SiteTable& m_table;
+    site::SiteRegion m_region;
+    CUnattendedPageDialogs m_dialogs;
+};
+
+} // namespace
+
 struct CCompareBatch::Job {
     ComRef<platform::ICoreWebView2Controller> controllers[2];
     ComRef<platform::ICoreWebView2> browsers[2];
+    std::unique_ptr<BatchPageRequests> askers[2];
+    std::unique_ptr<platform::PageRequests> requests[2];
     std::unique_ptr<CompareController> comparison;
     std::optional<QueuedPage> page;
     Stage stage = Stage::Free;
@@ -164,6 +224,7 @@ void CCompareBatch::MakeViews(Job& job)
                                                          });
     job.comparison->SetSameInBoth(m_sameInBoth);
     job.comparison->SetLinkCheckFilter([this](const std::string& target) { return m_source->MayRequest(target); });
+    job.comparison->ShareKnownStatuses(m_knownLinks);
     job.comparison->SetLinkCheckGate(
         [this, &job](const std::string& origin, std::size_t targets, std::function<void(int)> start) {
             const int attempt = job.attempt;
@@ -182,6 +243,8 @@ void CCompareBatch::MakeViews(Job& job)
             continue;
         job.controllers[side]->get_CoreWebView2(&job.browsers[side]);
         job.controllers[side]->put_Bounds({0, 0, 1280, 900});
+        job.askers[side] = std::make_unique<BatchPageRequests>(m_table, side == 0 ? site::RegionKr : site::RegionUs);
+        job.requests[side] = platform::ConnectPageRequests(*job.browsers[side], *job.askers[side]);
         platform::EventRegistrationToken token;
         job.browsers[side]->add_NavigationCompleted(
             platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
@@ -203,6 +266,8 @@ void CCompareBatch::CloseViews(Job& job)
     ++job.views;
     job.comparison.reset();
     for (int side = 0; side < 2; ++side) {
+        job.requests[side].reset();
+        job.askers[side].reset();
         job.browsers[side].Reset();
         if (job.controllers[side])
             job.controllers[side]->Close();

@@ -131,6 +131,8 @@ private:
     bool m_started = false;
     bool m_done = false;
     compare::HostLimiter m_limiter{kRequestsPerHost};
+    const std::shared_ptr<CompareController::KnownStatuses> m_knownLinks =
+        std::make_shared<CompareController::KnownStatuses>();
     wxWindow* m_viewsParent = nullptr; // owned by m_parent
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::deque<QueuedPage> m_retries;

@@ -10,6 +10,7 @@
 #include "site/FollowingEngine.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ public:
     }
     // The pairs the user pinned count as counterparts too; none until set.
     void SetPinnedPairs(const site::PinnedPairs* pinned) { m_pinned = pinned; }
+    // Link targets whose lasting status is known already, by URL: those are
+    // not asked again, and what is asked and lasts is added. Shared by the
+    // comparisons of a batch, whose pages link to the same navigation.
+    using KnownStatuses = std::map<std::string, int>;
+    void ShareKnownStatuses(std::shared_ptr<KnownStatuses> known) { m_known = std::move(known); }
     const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
 
     // Scrolls each page to the element the finding names there and outlines it.
@@ -102,6 +108,9 @@ private:
     Listener m_listener;
     LinkCheckGate m_linkCheckGate;
     std::function<bool(const std::string& target)> m_mayCheck;
+    std::shared_ptr<KnownStatuses> m_known;
+    // The statuses of this run's targets taken from m_known.
+    KnownStatuses m_reused;
     compare::CompareOptions m_options;
     Slot m_kr;
     Slot m_us;

@@ -86,9 +86,9 @@ const InformationOption kInformationOptions[] = {
     {"--help",
      {"사용법: talvern [-h] [--version] [--compare=<목록 파일>] [--report=<보고서 파일>] [--resume] [--jobs=<수>] "
       "[--crawl] [--max=<페이지 수>] [<파일>]\n",
-      "  -h, --help ", "  --compare=<목록 파일> ", "  --report=<보고서 파일> ", "  --resume ", "  --version ",
-      "  --crawl ", "  --max=<페이지 수> ",
-      "TALVERN_KR_HOST", "TALVERN_US_HOST", "TALVERN_EXTRA_CERTIFICATE", "환경 변수"},
+      "  -h, --help ", "  --compare=<목록 파일> ", "  --report=<보고서 파일> ", "  --resume ", "  --jobs=<수> ",
+      "  --version ", "  --crawl ", "  --max=<페이지 수> ", "TALVERN_KR_HOST", "TALVERN_US_HOST",
+      "TALVERN_EXTRA_CERTIFICATE", "환경 변수"},
      {"<str>", "Usage", "usage"}},
     {"-h", {"사용법: talvern"}, {"<str>", "Usage"}},
     {"--version", {"TALVERN " TALVERN_VERSION "\n"}, {}},
