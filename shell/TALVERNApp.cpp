@@ -250,7 +250,7 @@ bool CTALVERNApp::PrepareCrawl()
     }
     const platform::ExtraCertificate* trusted = m_extraCertificate ? &*m_extraCertificate : nullptr;
     m_crawlRun = std::make_unique<CCrawlRun>(
-        *m_site, trusted, m_maxVisits, site::PinnedPairs{}, std::move(opened), std::move(resumed),
+        *m_site, trusted, m_maxVisits, m_pairing.m_pinned, std::move(opened), std::move(resumed),
         [this](std::unique_ptr<compare::PageSource> source, BatchReport batchReport) {
             RunCrawlBatch(std::move(source), std::move(batchReport));
         });
