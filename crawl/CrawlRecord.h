@@ -28,7 +28,6 @@ std::optional<std::string> CounterpartOf(const site::SiteTable& table, const Fou
 // How one page's load ended.
 struct PageLoad {
     bool loaded = false;
-    std::string error; // why not, in Korean
 };
 
 enum class Verdict {

@@ -119,8 +119,8 @@ void CrawlSource::Completed(const compare::BatchPage& page, const compare::PageR
     addLinks(foundSide, flight.page.url);
     addLinks(otherSide, flight.counterpart);
 
-    const PageLoad foundLoad{foundSide && foundSide->loaded, ""};
-    const PageLoad otherLoad{otherSide && otherSide->loaded, ""};
+    const PageLoad foundLoad{foundSide && foundSide->loaded};
+    const PageLoad otherLoad{otherSide && otherSide->loaded};
     switch (Judge(foundLoad, otherLoad)) {
     case PairLoads::Both:
         Visit(std::move(flight.page), std::move(flight.counterpart), Verdict::Paired, report.error);

@@ -1,12 +1,11 @@
 #include "shell/CrawlRun.h"
 
-#include "crawl/RetryAfter.h"
+#include "compare/BatchLimits.h"
 #include "crawl/Sitemap.h"
 #include "res/TextTable.h"
 #include "site/Url.h"
 
 #include <algorithm>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -112,9 +111,11 @@ void CCrawlRun::FetchNext()
 void CCrawlRun::OnFetched(const platform::FetchedText& fetched)
 {
     Fetch fetch = m_fetches.front();
-    if (crawl::AsksToWait(fetched.httpStatus) && ++m_fetches.front().tries < crawl::kMaxTries) {
-        const auto wait =
-            crawl::RetryAfterWait(fetched.retryAfter, std::time(nullptr)).value_or(crawl::kDefaultRetryWait);
+    // A host that asks to wait is waited for as the batch waits for it.
+    if ((fetched.httpStatus == 429 || fetched.httpStatus == 503) &&
+        ++m_fetches.front().tries < CCompareBatch::kMaxLoads) {
+        const auto asked = compare::ParseRetryAfter(fetched.retryAfter, std::chrono::system_clock::now());
+        const auto wait = std::min(asked.value_or(CCompareBatch::kWaitWithoutRetryAfter), CCompareBatch::kLongestWait);
         m_retryTimer.StartOnce(static_cast<int>(std::chrono::milliseconds(wait).count()));
         return;
     }

@@ -20,8 +20,8 @@ struct JudgeCase {
 
 TEST(CrawlRecord, APageIsOfOneEditionOnlyWhenItLoadsAndItsCounterpartDoesNot)
 {
-    const PageLoad loaded{true, ""};
-    const PageLoad notFound{false, "404"};
+    const PageLoad loaded{true};
+    const PageLoad notFound{false};
     const JudgeCase cases[] = {
         {"both load", loaded, loaded, crawl::PairLoads::Both},
         {"counterpart answers an error", loaded, notFound, crawl::PairLoads::FoundOnly},

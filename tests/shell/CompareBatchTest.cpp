@@ -115,7 +115,8 @@ TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
                                                   {"structure", 1},
                                                   {"no-counterpart", 2},
                                                   {"broken", 3},
-                                                  {"page-facts", 1}}));
+                                                  {"page-facts", 1},
+                                                  {"counterpart", 0}}));
     EXPECT_FALSE(report["pages"][2]["error"].is_null());
 
     const std::string csv = ReadFile(fs::path(Report()).replace_extension(".csv"));
