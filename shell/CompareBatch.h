@@ -1,6 +1,7 @@
-// A batch comparison: each page of a list and its US counterpart loaded in
-// a pair of views, compared, and checked; progress on stderr, the report of
-// all pages so far written again after each page.
+// A batch comparison: each page of a page source and its US counterpart
+// loaded in a pair of views of the run's own, compared, and checked;
+// progress on stderr, the report of all pages so far written again after
+// each page.
 #pragma once
 
 #include "compare/BatchLimits.h"
@@ -139,7 +140,7 @@ private:
     bool m_anyFailed = false;
     int m_recycled = 0;
     wxTimer m_wakeTimer;
-    std::chrono::steady_clock::time_point m_lastMemoryLook;
+    std::chrono::steady_clock::time_point m_nextMemoryLook;
     std::chrono::steady_clock::time_point m_lastWrite;
     std::chrono::steady_clock::duration m_lastWriteTook{};
 };
