@@ -468,7 +468,7 @@ void CCompareBatch::CheckMemory()
 void CCompareBatch::WriteProgress()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastWrite < 50 * m_lastWriteTook)
+    if (m_lastWriteTook > kQuickWrite && now - m_lastWrite < 50 * m_lastWriteTook)
         return;
     WriteReport(compare::ReportStatus::Partial);
 }

@@ -108,8 +108,10 @@ private:
     void CheckMemory();
     void Finish();
     bool WriteReport(compare::ReportStatus status);
-    // After a page: the report is written again unless writing it takes so
-    // long next to the pages that it would slow the run down.
+    // After a page: the report is written again while writing it is quick;
+    // once it takes longer than kQuickWrite (a report of some thousand
+    // pages), only as often as keeps writing it under a fiftieth of the run.
+    static constexpr std::chrono::milliseconds kQuickWrite{50};
     void WriteProgress();
 
     wxWindow& m_parent;
