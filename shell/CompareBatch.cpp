@@ -515,15 +515,19 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     Pump();
 }
 
-// Reading every process's memory costs a pass over /proc: once a second is
-// enough to catch a tree that grows by a few MiB a page.
+// The tree is looked at every second while it is near its ceiling, less
+// often while far below: it grows by a few MiB a page, and reading its PSS
+// takes tens of milliseconds of this thread.
 void CCompareBatch::CheckMemory()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastMemoryLook < std::chrono::seconds(1))
+    if (now < m_nextMemoryLook)
         return;
-    m_lastMemoryLook = now;
-    if (platform::OwnTreeMemory().pssKiB / 1024 <= m_settings.memoryCeilingMiB)
+    const std::size_t ceilingKiB = m_settings.memoryCeilingMiB * 1024;
+    const std::size_t rssKiB = platform::OwnTreeRssKiB();
+    const std::size_t treeKiB = rssKiB > ceilingKiB ? platform::OwnTreeMemory().pssKiB : rssKiB;
+    m_nextMemoryLook = now + (treeKiB > ceilingKiB / 2 ? std::chrono::seconds(1) : std::chrono::seconds(5));
+    if (treeKiB <= ceilingKiB)
         return;
     for (const auto& job : m_jobs) {
         if (job->pagesOnViews > 0)
@@ -534,7 +538,7 @@ void CCompareBatch::CheckMemory()
 void CCompareBatch::WriteProgress()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastWrite < 10 * m_lastWriteTook)
+    if (m_lastWriteTook > kQuickWrite && now - m_lastWrite < 50 * m_lastWriteTook)
         return;
     WriteReport(compare::ReportStatus::Partial);
 }

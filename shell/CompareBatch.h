@@ -1,6 +1,7 @@
-// A batch comparison: each page of a list and its US counterpart loaded in
-// a pair of views, compared, and checked; progress on stderr, the report of
-// all pages so far written again after each page.
+// A batch comparison: each page of a page source and its US counterpart
+// loaded in a pair of views of the run's own, compared, and checked;
+// progress on stderr, the report of all pages so far written again after
+// each page.
 #pragma once
 
 #include "compare/BatchLimits.h"
@@ -114,8 +115,10 @@ private:
     void CheckMemory();
     void Finish();
     bool WriteReport(compare::ReportStatus status);
-    // After a page: the report is written again unless writing it takes so
-    // long next to the pages that it would slow the run down.
+    // After a page: the report is written again while writing it is quick;
+    // once it takes longer than kQuickWrite (a report of some thousand
+    // pages), only as often as keeps writing it under a fiftieth of the run.
+    static constexpr std::chrono::milliseconds kQuickWrite{50};
     void WriteProgress();
 
     wxWindow& m_parent;
@@ -146,7 +149,7 @@ private:
     bool m_anyFailed = false;
     int m_recycled = 0;
     wxTimer m_wakeTimer;
-    std::chrono::steady_clock::time_point m_lastMemoryLook;
+    std::chrono::steady_clock::time_point m_nextMemoryLook;
     std::chrono::steady_clock::time_point m_lastWrite;
     std::chrono::steady_clock::duration m_lastWriteTook{};
 };
