@@ -194,8 +194,13 @@ protected:
 };
 
 const std::vector<std::string> kPlantedGroups = {
-    "번역되지 않은 텍스트 후보 (2)", "잘못된 언어 (2)", "구조 (1)",
-    "대응 페이지가 없는 링크 (2)",   "깨진 부분 (3)",   "페이지 정보 (1)",
+    "번역되지 않은 텍스트 후보 (2)",
+    "잘못된 언어 (2)",
+    "구조 (1)",
+    "대응 페이지가 없는 링크 (2)",
+    "깨진 부분 (3)",
+    "페이지 정보 (1)",
+    "대응 관계 (0)",
 };
 
 TEST_F(CompareTest, CommandKeyAndToolbarToggleThePaneAndTheStoreRemembersIt)

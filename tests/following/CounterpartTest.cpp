@@ -9,6 +9,7 @@
 // command is written there and can be forgotten again.
 #include "browser/TALVERNView.h"
 #include "res/CommandIds.h"
+#include "shell/CompareDock.h"
 #include "shell/MainFrame.h"
 #include "shell/Settings.h"
 #include "shell/TALVERNApp.h"
@@ -279,6 +280,59 @@ TEST_F(Counterparts, APairPinnedWithTheMenuIsFollowedKeptInTheSettingsFileAndFor
     const wxFileConfig fromFile(wxEmptyString, wxEmptyString, SettingsFile().string(), wxEmptyString,
                                 wxCONFIG_USE_LOCAL_FILE);
     EXPECT_FALSE(settings::ReadPinnedPairs(fromFile, *wxGetApp().m_site).IsPinned(krPage, usPage));
+}
+
+// `path` on the address beside the two editions' that the test site's pages
+// point to as outside the site.
+std::string OutsideSite(const std::string& path)
+{
+    const std::string& us = Site().Hosts().us;
+    return "https://127.0.0.4" + us.substr(us.find(':')) + path;
+}
+
+// The counterpart rows of the pair compared, as "problem subject" and the
+// pair's own row as "source problem".
+std::vector<std::string> CounterpartRows(const ComparedPair& pair)
+{
+    std::vector<std::string> rows;
+    for (const compare::Finding& finding : pair.findings) {
+        if (finding.kind == compare::FindingKind::Counterpart)
+            rows.push_back(finding.flagged ? finding.problem + " " + finding.subject : "source " + finding.problem);
+    }
+    return rows;
+}
+
+// Pages paired by what they say are compared as counterparts, and the
+// pane's counterpart rows say how, and which alternate does not point back.
+TEST_F(Counterparts, PagesPairedByTheirAlternatesAreComparedWithTheirCounterpartRows)
+{
+    CCompareDock& dock = MainFrame().CompareDock();
+    if (!dock.IsShown())
+        dock.Show(true);
+    const struct {
+        const char* linkId;
+        std::string kr;
+        std::string us;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"pair-news-a", "news/101", "news/7", {"source alternate"}},
+        {"pair-patch", "patch/3", "patch/notes", {"source alternate", "not-reciprocal " + Us("patch/notes")}},
+        {"pair-shop", "shop/", "shop/", {"outside-site " + OutsideSite(UsPath("shop/"))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linkId);
+        ShowIndexes();
+        ASSERT_TRUE(Click(*m_kr, c.linkId));
+        ASSERT_TRUE(WaitForPage(*m_us, Us(c.us)));
+        const auto compared = [&] {
+            const ComparedPair& pair = dock.Controller().Current();
+            return pair.krUrl == Kr(c.kr) && pair.usUrl == Us(c.us);
+        };
+        ASSERT_TRUE(RunUntil(compared, kLoadTimeout));
+        const ComparedPair& pair = dock.Controller().Current();
+        EXPECT_EQ(pair.error, "");
+        EXPECT_EQ(CounterpartRows(pair), c.rows);
+    }
 }
 
 } // namespace

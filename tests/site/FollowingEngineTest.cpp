@@ -3,6 +3,7 @@
 // that send themselves on, moves within a document, and the user clicking in
 // either view. The engine's commands are carried out as the browser layer would.
 #include "site/FollowingEngine.h"
+#include "site/Url.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,17 @@ struct Answer {
     std::optional<std::u16string> sendsOnTo;
     // A file, saved: no page of its own, the view stays where it was.
     bool file = false;
+    // What the page says of its counterpart, read once it is parsed.
+    site::CounterpartFacts facts;
 };
+
+// Pages of the pairs/ section name their counterparts: Korean a and US x name
+// each other, Korean c names x too; the root swaps of a and x are missing.
+site::CounterpartFacts NamesCounterpart(site::SiteRegion other, std::u16string_view page)
+{
+    const std::string hreflang = other == RegionKr ? "ko-KR" : "en-US";
+    return {.alternates = {{hreflang, site::Utf8FromUtf16(PageOf(other, page))}}, .links = {}};
+}
 
 Answer Serve(const std::u16string& url)
 {
@@ -62,6 +73,12 @@ Answer Serve(const std::u16string& url)
         answer.sendsOnTo = PageOf(RegionUs, u"ping-a");
     if (url.find(u"refresh") != std::u16string::npos)
         answer.sendsOnTo = url;
+    if (is(RegionKr, u"pairs/a") || is(RegionKr, u"pairs/c"))
+        answer.facts = NamesCounterpart(RegionUs, u"pairs/x");
+    if (is(RegionUs, u"pairs/x"))
+        answer.facts = NamesCounterpart(RegionKr, u"pairs/a");
+    if (is(RegionUs, u"pairs/a") || is(RegionKr, u"pairs/x"))
+        answer.status = 404;
     return answer;
 }
 
@@ -117,6 +134,8 @@ public:
 
     // Latency of each edition's loads: time to commit, then to complete.
     std::function<Duration(const View&)> latency = [](const View&) { return 50ms; };
+    // From a commit to the page's being read.
+    Duration readAfter = 10ms;
     // How long an event of a view takes to reach the engine.
     std::function<Duration(const View&)> deliveryDelay = [](const View&) { return 0ms; };
     // The counterpart FindCounterpartView would give, none for a lone view.
@@ -196,6 +215,8 @@ public:
     // Navigations the engine sent, in all and into `view` since the last
     // user action because of the user's or the program's navigations.
     int navigationsSent = 0;
+    // Where the last navigation sent found its address.
+    std::optional<site::CounterpartSource> lastSource;
     int pageStartedFollowsSinceUser = 0;
     int userFollowsIntoLastUserView = 0;
     // Pages typed into that following sent elsewhere anyway.
@@ -242,6 +263,7 @@ private:
         for (const site::FollowCommand& command : commands) {
             if (const auto* navigate = std::get_if<site::NavigateView>(&command)) {
                 ++navigationsSent;
+                lastSource = navigate->source;
                 View& to = navigate->view == 1 ? Kr() : Us();
                 if (cause && *cause == NavigationCause::Page)
                     ++pageStartedFollowsSinceUser;
@@ -358,6 +380,12 @@ private:
                     return m_engine.NavigationCommitted(c, answer.finalUrl, answer.status, historyOffset);
                 },
                 cause);
+            At(readAfter, [this, &view, document = view.document, answer] {
+                if (view.document == document)
+                    Post(view, [this, answer](const site::FollowContext& c) {
+                        return m_engine.PageRead(c, answer.finalUrl, answer.facts);
+                    });
+            });
         });
         At(commitAfter + latency(view), [this, &view, load, answer] {
             if (view.load != load)
@@ -606,6 +634,59 @@ TEST(Following, TheCounterpartIsSentAsTheNavigationBeginsAndAgainOnlyAfterARedir
 
 // A click on a file saves it and shows no page; the counterpart, sent along
 // as the click began, is answered with its file too, which it leaves alone.
+// The counterpart, sent to the root swap as the click begins, is sent on to
+// the page the clicked page names once it is read: while the root swap still
+// loads, after its 404, or after the clicked page completed. The page it is
+// sent to names another Korean page, which moves nothing. The next click on
+// the page goes to its counterpart at once.
+TEST(Following, APageThatNamesItsCounterpartSendsTheCounterpartThereAndAtOnceTheNextTime)
+{
+    struct Case {
+        const char* name;
+        const char16_t* page;
+        Duration usLatency;
+        Duration readAfter;
+    } const cases[] = {
+        {"read while the root swap loads", u"pairs/a", 200ms, 10ms},
+        {"read after the root swap's 404 came", u"pairs/a", 5ms, 30ms},
+        {"read after the page completed", u"pairs/a", 20ms, 150ms},
+        {"a page whose counterpart names another", u"pairs/c", 20ms, 30ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair;
+        pair.readAfter = c.readAfter;
+        pair.latency = [&c](const Pair::View& view) { return view.region == RegionUs ? c.usLatency : 50ms; };
+        pair.Click(pair.Kr(), PageOf(RegionKr, c.page));
+        pair.Run();
+        EXPECT_EQ(pair.Kr().url, PageOf(RegionKr, c.page));
+        EXPECT_EQ(pair.Us().url, PageOf(RegionUs, u"pairs/x"));
+        EXPECT_EQ(pair.navigationsSent, 2);
+        EXPECT_EQ(pair.lastSource, site::CounterpartSource::Alternate);
+        EXPECT_TRUE(pair.Engine().OwesNothing());
+
+        pair.Click(pair.Kr(), PageOf(RegionKr, u"news/1"));
+        pair.Run();
+        pair.Click(pair.Kr(), PageOf(RegionKr, c.page));
+        pair.Run();
+        EXPECT_EQ(pair.Us().url, PageOf(RegionUs, u"pairs/x"));
+        EXPECT_EQ(pair.navigationsSent, 4) << "sent on again";
+        EXPECT_EQ(pair.lastSource, site::CounterpartSource::Alternate);
+        EXPECT_TRUE(pair.Engine().OwesNothing());
+    }
+}
+
+TEST(Following, APinnedPairIsFollowedAsTheNavigationBegins)
+{
+    site::FollowingEngine engine;
+    site::PinnedPairs pinned;
+    pinned.Pin(site::Utf8FromUtf16(PageOf(RegionKr, u"faq")), site::Utf8FromUtf16(PageOf(RegionUs, u"help")));
+    const site::FollowContext kr{kTable, {1, RegionKr}, site::PairView{2, RegionUs}, true, {}, &pinned};
+    EXPECT_EQ(engine.NavigationStarted(kr, PageOf(RegionKr, u"faq#top"), NavigationCause::User),
+              (site::FollowCommands{
+                  site::NavigateView{2, PageOf(RegionUs, u"help#top"), 0, site::CounterpartSource::Pinned}}));
+}
+
 TEST(Following, AClickOnAFileLeavesBothViewsWhereTheyWere)
 {
     Pair pair;

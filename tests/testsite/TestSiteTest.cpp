@@ -88,6 +88,10 @@ const PageCase kPageCases[] = {
     {"server error", false, "/en-us/game/500/", "500", ""},
     {"unknown page of an edition", true, "/ko-kr/game/missing/", "404", ""},
     {"outside both editions", false, "/game/", "404", ""},
+    {"a pair page by its korean address", true, "/ko-kr/game/pairs/news/101", "200", ""},
+    {"the same page's root swap", false, "/en-us/game/pairs/news/101", "404", ""},
+    {"its us address", false, "/en-us/game/pairs/news/7", "200", ""},
+    {"a pair page of the korean edition only", false, "/en-us/game/pairs/kr-notice/", "404", ""},
 };
 
 TEST(TestSite, AnswersEachPageByPathAndLogsItInOrder)
@@ -171,6 +175,20 @@ TEST(TestSite, RedirectOptionRefusesWhatIsNotAPathOfAnEdition)
         SCOPED_TRACE(option);
         EXPECT_THROW(TestSite(0, {"--redirect", option}), std::runtime_error);
     }
+}
+
+// What a crawler reads besides pages: robots.txt on either host, a sitemap per edition.
+TEST(TestSite, ServesRobotsTxtOnBothHostsAndASitemapPerEdition)
+{
+    const TestSite site;
+    const std::vector<Answer> answers = Fetch(
+        site.CertificatePath(), {Url(site.Hosts().kr, "/robots.txt"), Url(site.Hosts().us, "/robots.txt"),
+                                 Url(site.Hosts().kr, "/ko-kr/sitemap.xml"), Url(site.Hosts().us, "/en-us/sitemap.xml"),
+                                 Url(site.Hosts().kr, "/sitemap.xml")});
+    ASSERT_EQ(answers.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(answers[i].status, "200") << i;
+    EXPECT_EQ(answers[4].status, "404");
 }
 
 TEST(TestSite, ClearRequestsForgetsOnlyEarlierAnswersAndArrivals)
