@@ -49,13 +49,26 @@ PageExtract FromJson(const json& page)
     extract.tables = counts.value("tables", 0);
     extract.formFields = counts.value("formFields", 0);
     for (const json& link : page.at("links"))
-        extract.links.push_back({link.at("href").get<std::string>(), StringOr(link, "path")});
+        extract.links.push_back({link.at("href").get<std::string>(), StringOr(link, "path"), StringOr(link, "hreflang"),
+                                 StringOr(link, "lang"), StringOr(link, "text")});
+    if (const auto alternates = page.find("alternates"); alternates != page.end()) {
+        for (const json& alternate : *alternates)
+            extract.alternates.push_back({StringOr(alternate, "hreflang"), StringOr(alternate, "href")});
+    }
     for (const json& image : page.at("images"))
         extract.images.push_back({StringOr(image, "src"), StringOr(image, "path"), image.value("failed", false)});
     return extract;
 }
 
 } // namespace
+
+site::CounterpartFacts CounterpartFactsOf(const PageExtract& page)
+{
+    site::CounterpartFacts facts{page.alternates, {}};
+    for (const Link& link : page.links)
+        facts.links.push_back({link.href, link.hreflang, link.lang, link.text});
+    return facts;
+}
 
 bool IsCheckedText(const TextBlock& block)
 {

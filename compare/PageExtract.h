@@ -3,6 +3,8 @@
 // text is UTF-8.
 #pragma once
 
+#include "site/Counterpart.h"
+
 #include <array>
 #include <map>
 #include <optional>
@@ -34,6 +36,11 @@ struct LangElement {
 struct Link {
     std::string href; // absolute, as the page resolved it
     std::string path;
+    // What may mark it as a language switcher: its hreflang and lang, and
+    // its text when that is short.
+    std::string hreflang;
+    std::string lang;
+    std::string text;
 };
 
 struct Image {
@@ -55,6 +62,8 @@ struct PageExtract {
     int tables = 0;
     int formFields = 0;
     std::vector<Link> links;
+    // The head's rel="alternate" links with an hreflang.
+    std::vector<site::PageAlternate> alternates;
     std::vector<Image> images;
     // HTTP status of checked link targets, by target; 0 when the request
     // itself failed.
@@ -70,6 +79,9 @@ bool IsCheckedText(const TextBlock& block);
 // (code and text marked not to be translated left out), the earlier one of
 // a tie; <html>'s when no element is, with an empty path.
 LangElement EffectiveLang(const PageExtract& page);
+
+// What the page says of its counterparts in the other edition.
+site::CounterpartFacts CounterpartFactsOf(const PageExtract& page);
 
 // The extraction script's JSON, or why it cannot be read.
 std::variant<PageExtract, std::string> ParseExtract(std::string_view json);

@@ -49,7 +49,7 @@ constexpr std::array kTexts{
     TextEntry{TextId::CompareOptionHelp, L"목록의 페이지마다 두 판을 비교합니다 (--report와 함께)"},
     TextEntry{TextId::ReportOptionHelp, L"비교 보고서를 쓸 파일 (JSON, 옆에 CSV)"},
     TextEntry{TextId::ResumeSwitchHelp,
-              L"보고서에 이미 비교된 페이지는 건너뛰고 나머지를 덧붙입니다 (--compare와 함께)"},
+              L"보고서에 이미 비교된 페이지는 건너뛰고 나머지를 덧붙입니다 (--compare 또는 --crawl과 함께)"},
     TextEntry{TextId::FileParameterHelp, L"파일"},
     TextEntry{TextId::KrHostVariableHelp, L"한국어판 사이트의 호스트 (호스트 또는 호스트:포트)"},
     TextEntry{TextId::UsHostVariableHelp, L"미국 영어판 사이트의 호스트 (호스트 또는 호스트:포트)"},
@@ -64,7 +64,8 @@ constexpr std::array kTexts{
     TextEntry{TextId::CannotBeUsed, L"은(는) 쓸 수 없습니다: "},
     TextEntry{TextId::BatchListUnreadable, L"TALVERN: --compare의 목록 파일을 읽을 수 없습니다: "},
     TextEntry{TextId::CompareWithoutReport, L"TALVERN: --compare와 --report는 함께 주어야 합니다."},
-    TextEntry{TextId::ResumeWithoutCompare, L"TALVERN: --resume은 --compare, --report와 함께 주어야 합니다."},
+    TextEntry{TextId::ResumeWithoutCompare,
+              L"TALVERN: --resume은 --compare 또는 --crawl, 그리고 --report와 함께 주어야 합니다."},
     TextEntry{TextId::BatchFindings, L"건 발견"},
     TextEntry{TextId::BatchFailed, L"실패: "},
 
@@ -182,6 +183,13 @@ constexpr std::array kTexts{
     TextEntry{TextId::SignalStart, L"신호 "},
     TextEntry{TextId::SignalStopped,
               L"을(를) 받아 멈췄습니다. 보고서에는 끝난 페이지만 있고 \"complete\": false입니다: "},
+    TextEntry{TextId::BatchViewsRenewedStart, L"메모리를 돌려받으려고 페이지 보기를 "},
+    TextEntry{TextId::BatchViewsRenewedEnd, L"번 새로 만들었습니다"},
+    TextEntry{TextId::JobsOptionHelp, L"동시에 비교할 페이지 쌍의 수 (1-4, 기본: 코어 수의 절반)"},
+    TextEntry{TextId::JobsValueName, L"수"},
+    TextEntry{TextId::JobsRefused, L"TALVERN: --jobs의 값은 1에서 4까지의 정수여야 합니다: "},
+    TextEntry{TextId::BatchSettingMustBeCount, L"\"은(는) 쓸 수 없습니다. 1 이상의 정수여야 합니다."},
+    TextEntry{TextId::SettingNamed, L"설정 "},
 
     TextEntry{TextId::BwrapMissing, L"bubblewrap(bwrap)이 설치되어 있지 않습니다"},
     TextEntry{TextId::DbusProxyMissing, L"xdg-dbus-proxy가 설치되어 있지 않습니다"},
@@ -295,6 +303,26 @@ constexpr std::array kTexts{
               L"이 서버의 인증서를 신뢰하려면 환경 변수 TALVERN_EXTRA_CERTIFICATE에 그 인증서의 PEM 파일을 "
               L"지정하고 다시 시작하십시오. 그 인증서는 설정된 두 호스트(한국판과 미국판)에 대해서만 "
               L"신뢰합니다."},
+
+    TextEntry{TextId::CrawlSwitchHelp,
+              L"두 판의 홈과 sitemap.xml에서 시작해 사이트 안의 페이지를 모두 돌아보며 비교하고, 한쪽 판에만 있는 "
+              L"페이지를 찾습니다 (--report와 함께)"},
+    TextEntry{TextId::MaxOptionHelp, L"--crawl이 방문할 페이지 수의 상한"},
+    TextEntry{TextId::MaxValueName, L"페이지 수"},
+    TextEntry{TextId::CrawlWithoutReport, L"TALVERN: --crawl과 --report는 함께 주어야 합니다."},
+    TextEntry{TextId::CrawlWithCompare, L"TALVERN: --crawl과 --compare는 함께 쓸 수 없습니다. 하나만 주십시오."},
+    TextEntry{TextId::MaxWithoutCrawl, L"TALVERN: --max는 --crawl과 함께 주어야 합니다."},
+    TextEntry{TextId::MaxRefused, L"TALVERN: --max의 값은 1 이상의 정수여야 합니다: "},
+    TextEntry{TextId::CrawlCounterpartExcluded, L"robots.txt가 대응 페이지를 막아 두 페이지 모두 불러오지 않았습니다"},
+    TextEntry{TextId::CrawlNoCounterpart, L"다른 판에 대응 페이지가 없습니다"},
+    TextEntry{TextId::CrawlRecordStart, L"TALVERN: --resume: 탐색 기록 "},
+    TextEntry{TextId::CrawlRecordNotOurs,
+              L"은(는) TALVERN의 탐색 기록(talvern-crawl)이 아닙니다. 덮어쓰지 않고 끝냅니다."},
+    TextEntry{TextId::CrawlOneEditionStart, L"한쪽 판에만 있는 페이지 "},
+    TextEntry{TextId::CrawlOneEditionEnd, L"개, 탐색 기록: "},
+    TextEntry{TextId::CrawlKeptStart, L"탐색 기록에서 끝난 페이지 "},
+    TextEntry{TextId::CrawlKeptEnd, L"개는 다시 불러오지 않습니다."},
+    TextEntry{TextId::CrawlSitemapUnreadable, L"sitemap을 읽을 수 없어 건너뜁니다: "},
 };
 
 // Entry i is TextId i, so that a look-up is an index and no name is skipped.

@@ -196,6 +196,13 @@ enum class TextId {
     KeptPagesEnd,
     SignalStart,
     SignalStopped,
+    BatchViewsRenewedStart,
+    BatchViewsRenewedEnd,
+    JobsOptionHelp,
+    JobsValueName,
+    JobsRefused,
+    BatchSettingMustBeCount,
+    SettingNamed,
 
     // Sandbox and extra certificate
     BwrapMissing,
@@ -302,6 +309,24 @@ enum class TextId {
     EngineBlankPage,
     EngineOther,
     ExtraCertificateHint,
+
+    // The whole-site crawl
+    CrawlSwitchHelp,
+    MaxOptionHelp,
+    MaxValueName,
+    CrawlWithoutReport,
+    CrawlWithCompare,
+    MaxWithoutCrawl,
+    MaxRefused,
+    CrawlCounterpartExcluded,
+    CrawlNoCounterpart,
+    CrawlRecordStart,
+    CrawlRecordNotOurs,
+    CrawlOneEditionStart,
+    CrawlOneEditionEnd,
+    CrawlKeptStart,
+    CrawlKeptEnd,
+    CrawlSitemapUnreadable,
 };
 
 struct TextEntry {

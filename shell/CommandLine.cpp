@@ -33,6 +33,9 @@ constexpr CommandLineRow kCommandLine[] = {
     {wxCMD_LINE_OPTION, nullptr, "compare", res::TextId::CompareOptionHelp, 0, res::TextId::CompareValueName},
     {wxCMD_LINE_OPTION, nullptr, "report", res::TextId::ReportOptionHelp, 0, res::TextId::ReportValueName},
     {wxCMD_LINE_SWITCH, nullptr, "resume", res::TextId::ResumeSwitchHelp, 0},
+    {wxCMD_LINE_OPTION, nullptr, "jobs", res::TextId::JobsOptionHelp, 0, res::TextId::JobsValueName},
+    {wxCMD_LINE_SWITCH, nullptr, "crawl", res::TextId::CrawlSwitchHelp, 0},
+    {wxCMD_LINE_OPTION, nullptr, "max", res::TextId::MaxOptionHelp, 0, res::TextId::MaxValueName},
     // The parameter's description is its name.
     {wxCMD_LINE_PARAM, nullptr, nullptr, res::TextId::FileParameterHelp, wxCMD_LINE_PARAM_OPTIONAL},
 };
@@ -176,7 +179,7 @@ bool RefuseStartWithoutDisplay(int argc, char** argv)
         return false;
     wxCmdLineParser parser(argc, argv);
     DescribeCommandLine(parser);
-    const bool batch = parser.Parse(false) == 0 && parser.Found("compare");
+    const bool batch = parser.Parse(false) == 0 && (parser.Found("compare") || parser.Found("crawl"));
     std::cerr << res::Utf8Text(res::TextId::NoDisplay) << '\n'
               << res::Utf8Text(batch ? res::TextId::BatchNeedsDisplay : res::TextId::NoDisplayHint) << '\n'
               << std::flush;

@@ -20,7 +20,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv);
 
 // For a start that needs a window while neither DISPLAY nor WAYLAND_DISPLAY
 // names a display: says so on stderr, with how a batch is run on a server
-// for --compare, and returns true. Asked before the toolkit starts, whose
+// for --compare and --crawl, and returns true. Asked before the toolkit starts, whose
 // own message would be in English.
 bool RefuseStartWithoutDisplay(int argc, char** argv);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <set>
 
 namespace {
@@ -112,7 +113,8 @@ void CompareController::StartLinkChecks(int run)
         std::size_t taken = 0;
         for (const compare::Link& link : page->links) {
             const std::string target(site::WithoutFragment(link.href));
-            if (taken >= kMaxChecksPerPage || !IsAscii(target) || !m_table.IsInSite(site::Utf16FromUtf8(target)))
+            if (taken >= kMaxChecksPerPage || !IsAscii(target) || !m_table.IsInSite(site::Utf16FromUtf8(target)) ||
+                (m_mayCheck && !m_mayCheck(target)))
                 continue;
             for (int side = 0; side < 2; ++side) {
                 if (!origins[side].empty() && site::OriginOf(target) == origins[side] && seen.insert(target).second) {
@@ -122,10 +124,32 @@ void CompareController::StartLinkChecks(int run)
             }
         }
     }
+    m_reused.clear();
+    if (m_known) {
+        for (std::vector<std::string>& side : targets) {
+            std::erase_if(side, [this](const std::string& target) {
+                const auto known = m_known->find(target);
+                if (known == m_known->end())
+                    return false;
+                m_reused.insert(*known);
+                return true;
+            });
+        }
+    }
     for (const bool korean : {true, false}) {
-        Slot& slot = korean ? m_kr : m_us;
-        slot.extractor->CheckLinks(targets[korean ? 0 : 1],
-                                   [this, run, korean](auto statuses) { OnChecked(run, korean, std::move(statuses)); });
+        const int side = korean ? 0 : 1;
+        const auto start = [this, run, korean, side, targets = targets[side]](int workers) {
+            if (run != m_run)
+                return;
+            (korean ? m_kr : m_us)
+                .extractor->CheckLinks(
+                    targets, [this, run, korean](auto statuses) { OnChecked(run, korean, std::move(statuses)); },
+                    workers);
+        };
+        if (m_linkCheckGate && !targets[side].empty())
+            m_linkCheckGate(origins[side], targets[side].size(), start);
+        else
+            start(PageExtractor::kLinkCheckWorkers);
     }
 }
 
@@ -138,6 +162,15 @@ void CompareController::OnChecked(int run, bool korean, std::map<std::string, in
         return;
     std::map<std::string, int> all = *m_kr.statuses;
     all.insert(m_us.statuses->begin(), m_us.statuses->end());
+    if (m_known) {
+        // A failed request, a timeout or a busy or failing server may answer
+        // otherwise the next time.
+        for (const auto& [target, status] : all) {
+            if (status != 0 && status != 408 && status != 429 && status < 500)
+                m_known->insert({target, status});
+        }
+    }
+    all.insert(m_reused.begin(), m_reused.end());
     m_kr.extract->linkStatus = all;
     m_us.extract->linkStatus = std::move(all);
     Publish(true);
@@ -159,7 +192,13 @@ site::LoadedPage CompareController::LoadedPageOf(const Slot& slot)
 
 void CompareController::Publish(bool linksChecked)
 {
-    m_current = {m_kr.extract->url, m_us.extract->url, m_error, {}, linksChecked};
+    m_current = {m_kr.extract->url,
+                 m_us.extract->url,
+                 m_error,
+                 {},
+                 linksChecked,
+                 compare::CounterpartFactsOf(*m_kr.extract),
+                 compare::CounterpartFactsOf(*m_us.extract)};
     if (!m_error.empty()) {
         m_listener(m_current);
         return;
@@ -180,8 +219,14 @@ void CompareController::PublishNotCompared(std::string krUrl, std::string usUrl,
 {
     m_kr.extract.reset();
     m_us.extract.reset();
-    m_current = {std::move(krUrl), std::move(usUrl), std::move(reason), {}, false};
+    m_current = {std::move(krUrl), std::move(usUrl), std::move(reason), {}, false, {}, {}};
     m_listener(m_current);
+}
+
+void CompareController::ReadPage(platform::ICoreWebView2* browser, bool korean, PageExtractor::ExtractHandler onExtract)
+{
+    ++m_run;
+    ExtractorFor(korean ? m_kr : m_us, browser)->Extract(std::move(onExtract));
 }
 
 void CompareController::SetSameInBoth(std::vector<std::string> names)

@@ -6,6 +6,7 @@
 #include "site/HostSettings.h"
 #include "site/SiteTable.h"
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -43,6 +44,15 @@ void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout);
 // page-fact rows where the editions agree; off until the user turns it on.
 bool ReadShowAgreeing(const wxConfigBase& store);
 void WriteShowAgreeing(wxConfigBase& store, bool show);
+
+// [Compare] BatchRecyclePages and BatchMemoryCeilingMiB: when a batch
+// makes its views anew; the built-in values where unset, or the refusal of
+// a value that is no whole number of at least 1.
+struct BatchRecycling {
+    int recyclePages = 100;
+    std::size_t memoryCeilingMiB = 1536;
+};
+std::variant<BatchRecycling, std::string> ReadBatchRecycling(const wxConfigBase& store);
 
 // [Session] Kr and Us: the page each edition's tab showed as the last run
 // ended, empty for its home; only a page of that edition is kept or read.

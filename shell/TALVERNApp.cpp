@@ -2,7 +2,9 @@
 
 #include "browser/FollowingReports.h"
 #include "browser/TALVERNView.h"
+#include "compare/BatchLimits.h"
 #include "compare/BatchList.h"
+#include "crawl/Frontier.h"
 #include "platform/CertificateTrust.h"
 #include "platform/ExternalLaunch.h"
 #include "platform/Framework.h"
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <string_view>
 #include <system_error>
 
@@ -79,7 +82,7 @@ bool CTALVERNApp::OnInit()
     platform::InitComApartment();
     if (!wxApp::OnInit())
         return false;
-    if (!m_compareList.empty())
+    if (!m_compareList.empty() || m_crawl)
         RunUnattended();
     res::LoadResources();
     if (!platform::InitOle()) {
@@ -115,8 +118,10 @@ bool CTALVERNApp::OnInit()
 
     if (!m_compareList.empty() && !ReadBatchList())
         return false;
+    if (m_crawl && !PrepareCrawl())
+        return false;
 
-    if (!m_batchList) {
+    if (!m_batchList && !m_crawlRun) {
         m_pageDialogs = std::make_unique<CPageDialogWindows>();
         // The tabs open where the last run left them.
         const settings::SessionPages session = settings::ReadSessionPages(*wxConfigBase::Get(), *m_site);
@@ -161,8 +166,10 @@ bool CTALVERNApp::OnInit()
     m_mainFrame->Update();
     if (m_batchList)
         StartBatchComparison();
+    if (m_crawlRun)
+        StartCrawl();
     // A batch run's pages are the list's, not the user's.
-    m_keepsSession = !m_batchList;
+    m_keepsSession = !m_batchList && !m_crawlRun;
     return true;
 }
 
@@ -178,7 +185,7 @@ int CTALVERNApp::OnRun()
 void CTALVERNApp::RefuseSetting(std::string_view message) const
 {
     std::cerr << message << '\n';
-    if (!m_compareList.empty())
+    if (!m_compareList.empty() || m_crawl)
         return;
     // The box's caption names the program already.
     if (message.starts_with(kMessagePrefix))
@@ -198,6 +205,13 @@ bool CTALVERNApp::ReadBatchList()
         std::cerr << res::Utf8Text(res::TextId::BatchListUnreadable) << m_compareList.utf8_string() << '\n';
         return false;
     }
+    const auto recycling = settings::ReadBatchRecycling(*wxConfigBase::Get());
+    if (const auto* refusal = std::get_if<std::string>(&recycling)) {
+        RefuseSetting(*refusal);
+        return false;
+    }
+    const auto& [recyclePages, memoryCeilingMiB] = std::get<settings::BatchRecycling>(recycling);
+    m_batchSettings = {m_jobs, recyclePages, memoryCeilingMiB};
     m_batchList = compare::ParseBatchList(text.utf8_string(), *m_site);
     auto report = OpenBatchReport(m_compareReport.utf8_string(), m_resume);
     if (const auto* refusal = std::get_if<std::string>(&report)) {
@@ -206,6 +220,56 @@ bool CTALVERNApp::ReadBatchList()
     }
     m_batchReport = std::move(std::get<BatchReport>(report));
     return true;
+}
+
+// The report and, with --resume, the crawl's record beside it are checked
+// before any window opens, as a batch's list is.
+bool CTALVERNApp::PrepareCrawl()
+{
+    const auto recycling = settings::ReadBatchRecycling(*wxConfigBase::Get());
+    if (const auto* refusal = std::get_if<std::string>(&recycling)) {
+        RefuseSetting(*refusal);
+        return false;
+    }
+    const auto& [recyclePages, memoryCeilingMiB] = std::get<settings::BatchRecycling>(recycling);
+    m_batchSettings = {m_jobs, recyclePages, memoryCeilingMiB};
+    auto report = OpenBatchReport(m_compareReport.utf8_string(), m_resume);
+    if (const auto* refusal = std::get_if<std::string>(&report)) {
+        std::cerr << *refusal << '\n';
+        return false;
+    }
+    BatchReport opened = std::move(std::get<BatchReport>(report));
+    std::optional<crawl::ResumedCrawl> resumed;
+    if (m_resume) {
+        auto earlier = CCrawlRun::ReadEarlierRecord(opened.files);
+        if (const auto* refusal = std::get_if<std::string>(&earlier)) {
+            std::cerr << *refusal << '\n';
+            return false;
+        }
+        resumed = std::move(std::get<std::optional<crawl::ResumedCrawl>>(earlier));
+    }
+    const platform::ExtraCertificate* trusted = m_extraCertificate ? &*m_extraCertificate : nullptr;
+    m_crawlRun = std::make_unique<CCrawlRun>(
+        *m_site, trusted, m_maxVisits, m_pairing.m_pinned, std::move(opened), std::move(resumed),
+        [this](std::unique_ptr<compare::PageSource> source, BatchReport batchReport) {
+            RunCrawlBatch(std::move(source), std::move(batchReport));
+        });
+    return true;
+}
+
+void CTALVERNApp::StartCrawl()
+{
+    // A stop while robots.txt and the sitemaps are read ends the run with
+    // the record written so far.
+    m_stopSignals.emplace([this](int signal) {
+        if (m_crawlRun->Started()) {
+            m_mainFrame->CompareDock().StopBatch(signal);
+            return;
+        }
+        m_batchStatus = 128 + signal;
+        m_mainFrame->Close(true);
+    });
+    m_crawlRun->Begin();
 }
 
 // No window of the program's waits for an answer in a batch run: it may run
@@ -236,10 +300,24 @@ void CTALVERNApp::StartBatchComparison()
     // itself: a mirrored navigation would cancel one of its own.
     m_stopSignals.emplace([this](int signal) { m_mainFrame->CompareDock().StopBatch(signal); });
     m_mainFrame->CompareDock().RunBatch(
-        std::move(*m_batchList), m_compareList.utf8_string(), std::move(*m_batchReport),
-        [this] { return m_pairing.HandOverOnceStarted(); },
+        std::make_unique<compare::ListPageSource>(std::move(*m_batchList)), m_compareList.utf8_string(),
+        std::move(*m_batchReport), m_batchSettings, [this] { return m_pairing.HandOverOnceStarted(); },
         [this](int status) {
             m_batchStatus = status;
+            m_mainFrame->Close(true);
+        });
+}
+
+// The crawl's pages go through the batch runner as a list's do.
+void CTALVERNApp::RunCrawlBatch(std::unique_ptr<compare::PageSource> source, BatchReport report)
+{
+    m_mainFrame->CompareDock().RunBatch(
+        std::move(source), "crawl", std::move(report), m_batchSettings,
+        [this] { return m_pairing.HandOverOnceStarted(); },
+        [this](int status) {
+            const int crawlStatus = m_crawlRun->Finished();
+            // A signal's status stands; otherwise the crawl's own decides.
+            m_batchStatus = status >= 128 ? status : crawlStatus;
             m_mainFrame->Close(true);
         });
 }
@@ -273,13 +351,43 @@ bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
     parser.Found("compare", &m_compareList);
     parser.Found("report", &m_compareReport);
     m_resume = parser.Found("resume");
-    if (m_compareList.empty() != m_compareReport.empty()) {
+    m_crawl = parser.Found("crawl");
+    m_jobs = compare::DefaultJobCount(std::thread::hardware_concurrency());
+    if (wxString jobs; parser.Found("jobs", &jobs)) {
+        const auto count = compare::ParseJobCount(jobs.utf8_string());
+        if (!count) {
+            std::cerr << res::Utf8Text(res::TextId::JobsRefused) << jobs.utf8_string() << '\n';
+            return false;
+        }
+        m_jobs = *count;
+    }
+    if (m_crawl && !m_compareList.empty()) {
+        std::cerr << res::Utf8Text(res::TextId::CrawlWithCompare) << '\n';
+        return false;
+    }
+    if (m_crawl && m_compareReport.empty()) {
+        std::cerr << res::Utf8Text(res::TextId::CrawlWithoutReport) << '\n';
+        return false;
+    }
+    if (!m_crawl && m_compareList.empty() != m_compareReport.empty()) {
         std::cerr << res::Utf8Text(res::TextId::CompareWithoutReport) << '\n';
         return false;
     }
-    if (m_resume && m_compareList.empty()) {
+    if (m_resume && m_compareList.empty() && !m_crawl) {
         std::cerr << res::Utf8Text(res::TextId::ResumeWithoutCompare) << '\n';
         return false;
+    }
+    if (wxString max; parser.Found("max", &max)) {
+        if (!m_crawl) {
+            std::cerr << res::Utf8Text(res::TextId::MaxWithoutCrawl) << '\n';
+            return false;
+        }
+        const std::optional<std::size_t> visits = crawl::ParseVisitBound(max.utf8_string());
+        if (!visits) {
+            std::cerr << res::Utf8Text(res::TextId::MaxRefused) << max.utf8_string() << '\n';
+            return false;
+        }
+        m_maxVisits = *visits;
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/Sandbox.h"
 #include "platform/StopSignals.h"
 #include "shell/CompareBatch.h"
+#include "shell/CrawlRun.h"
 #include "shell/MainFrame.h"
 #include "shell/StatusTexts.h"
 #include "site/NavigationMirror.h"
@@ -107,6 +108,9 @@ private:
     CTALVERNView* ActiveView() const;
     void RefuseSetting(std::string_view message) const;
     bool ReadBatchList();
+    bool PrepareCrawl();
+    void StartCrawl();
+    void RunCrawlBatch(std::unique_ptr<compare::PageSource> source, BatchReport report);
     void RunUnattended();
     void StartBatchComparison();
 
@@ -146,9 +150,16 @@ private:
     wxString m_compareList;
     wxString m_compareReport;
     bool m_resume = false;
+    // --jobs N, and the settings' recycling of the batch's views.
+    int m_jobs = 1;
+    BatchSettings m_batchSettings;
     std::optional<compare::BatchList> m_batchList;
     std::optional<BatchReport> m_batchReport;
     std::optional<int> m_batchStatus;
+    // --crawl --report OUT [--max N] [--resume], until its pages go to the batch.
+    bool m_crawl = false;
+    std::size_t m_maxVisits = 0;
+    std::unique_ptr<CCrawlRun> m_crawlRun;
     // A batch run has no one to answer a window: its messages go to stderr,
     // and SIGINT and SIGTERM end it with its report so far.
     std::optional<platform::MessageBoxToStderr> m_messagesToStderr;

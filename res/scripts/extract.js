@@ -154,9 +154,20 @@
             tables: count('table'),
             formFields: count('input:not([type="hidden"]), select, textarea'),
         },
-        links: Array.from(document.querySelectorAll('a[href], area[href]'), (link) => ({
+        links: Array.from(document.querySelectorAll('a[href], area[href]'), (link) => {
+            // A short text may name a language, as a language switcher's does.
+            const text = link.textContent.trim();
+            return {
+                href: link.href,
+                path: pathOf(link),
+                hreflang: link.hreflang || '',
+                lang: link.lang || '',
+                text: text.length <= 40 ? text : '',
+            };
+        }),
+        alternates: Array.from(document.querySelectorAll('link[rel~="alternate" i][hreflang][href]'), (link) => ({
+            hreflang: link.hreflang,
             href: link.href,
-            path: pathOf(link),
         })),
         images: Array.from(document.images, (image) => ({
             src: image.currentSrc || image.src,

@@ -162,6 +162,21 @@ TEST(Extract, BlocksSayWhichLangElementIsAboveThemAndWhetherTheyAreMarkedNotToBe
     EXPECT_EQ(compare::EffectiveLang(page).path, "body > div");
 }
 
+// What a page says of its counterparts: its head's alternates and the
+// language marks of its links, as following and a crawl read them.
+TEST(Extract, AlternatesAndLinksLanguageMarksAreThePagesCounterpartFacts)
+{
+    const auto parsed = compare::ParseExtract(R"({"blocks": [], "counts": {"headings": []}, "images": [],
+        "alternates": [{"hreflang": "en-US", "href": "https://us.test/en-us/news/7"}],
+        "links": [{"href": "https://us.test/en-us/", "path": "#switch", "hreflang": "", "lang": "en",
+                   "text": "English"}, {"href": "https://kr.test/ko-kr/a", "path": "#a"}]})");
+    ASSERT_TRUE(std::holds_alternative<compare::PageExtract>(parsed)) << std::get<std::string>(parsed);
+    const site::CounterpartFacts facts = compare::CounterpartFactsOf(std::get<compare::PageExtract>(parsed));
+    EXPECT_EQ(facts.alternates, (std::vector<site::PageAlternate>{{"en-US", "https://us.test/en-us/news/7"}}));
+    EXPECT_EQ(facts.links, (std::vector<site::PageLinkFact>{{"https://us.test/en-us/", "", "en", "English"},
+                                                            {"https://kr.test/ko-kr/a", "", "", ""}}));
+}
+
 TEST(Extract, MalformedOrIncompleteDataIsRefusedWithAReason)
 {
     for (const char* text : {"", "{", "[]", R"({"blocks": []})", R"({"blocks": [{"path": "p"}], "counts": {}})"}) {

@@ -31,7 +31,7 @@ std::string Contents(const fs::path& file)
 std::vector<fs::path> ProductionFiles()
 {
     std::vector<fs::path> files{kSource / "main.cpp"};
-    for (const char* room : {"browser", "shell", "platform", "site", "compare"})
+    for (const char* room : {"browser", "shell", "platform", "site", "compare", "crawl"})
         for (const auto& entry : fs::recursive_directory_iterator(kSource / room))
             if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
                 files.push_back(entry.path());

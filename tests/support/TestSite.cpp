@@ -200,7 +200,7 @@ std::vector<SiteRequest> ReadRequestLog(const fs::path& path, std::size_t offset
     // A line without its newline is still being written: it is not logged yet.
     for (std::size_t begin = offset, end; (end = log.find('\n', begin)) != std::string::npos; begin = end + 1) {
         auto fields = FlatJsonReader(std::string_view(log).substr(begin, end - begin)).Object();
-        requests.push_back({fields["host"], fields["path"], std::atoi(fields["status"].c_str())});
+        requests.push_back({fields["host"], fields["path"], std::atoi(fields["status"].c_str()), fields["method"]});
     }
     return requests;
 }

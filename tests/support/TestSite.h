@@ -15,6 +15,7 @@ struct SiteRequest {
     std::string host; // the Host header, "127.0.0.2:PORT"
     std::string path; // path and query, "/ko-kr/game/?q=1"
     int status = 0;   // the answer's; 0 for an arrival
+    std::string method;
 };
 
 // ASCII text, as URLs of the test site are, in the browser layer's UTF-16

@@ -1,0 +1,124 @@
+#include "platform/TextFetch.h"
+
+#include <libsoup/soup.h>
+
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+template <class T>
+using GRef = std::unique_ptr<T, decltype(&g_object_unref)>;
+
+template <class T>
+GRef<T> Adopt(T* object)
+{
+    return GRef<T>(object, &g_object_unref);
+}
+
+} // namespace
+
+struct TextFetch::State {
+    std::optional<ExtraCertificate> trusted;
+    std::function<void(const FetchedText&)> done;
+    GRef<SoupSession> session = Adopt<SoupSession>(nullptr);
+    GRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
+};
+
+namespace {
+
+using State = TextFetch::State;
+using WeakState = std::weak_ptr<State>;
+
+gpointer Hold(const std::shared_ptr<State>& state)
+{
+    return std::make_unique<WeakState>(state).release();
+}
+
+void Release(gpointer held, GClosure* /*closure*/)
+{
+    std::unique_ptr<WeakState>(static_cast<WeakState*>(held));
+}
+
+gboolean OnAcceptCertificate(GTlsConnection* /*connection*/, GTlsCertificate* certificate,
+                             GTlsCertificateFlags /*errors*/, gpointer held)
+{
+    const auto state = static_cast<WeakState*>(held)->lock();
+    SoupURI* const uri = state ? soup_message_get_uri(state->message.get()) : nullptr;
+    return state && state->trusted && uri && state->trusted->Vouches(certificate, soup_uri_get_host(uri));
+}
+
+void OnNetworkEvent(SoupMessage* /*message*/, GSocketClientEvent event, GIOStream* connection, gpointer held)
+{
+    if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CLIENT_CONNECTION(connection))
+        return;
+    g_signal_connect_data(connection, "accept-certificate", G_CALLBACK(&OnAcceptCertificate),
+                          std::make_unique<WeakState>(*static_cast<WeakState*>(held)).release(), &Release,
+                          GConnectFlags{});
+}
+
+void OnAnswered(SoupSession* /*session*/, SoupMessage* message, gpointer held)
+{
+    const auto state = std::unique_ptr<WeakState>(static_cast<WeakState*>(held))->lock();
+    if (!state || !state->done)
+        return;
+    FetchedText fetched;
+    if (SOUP_STATUS_IS_TRANSPORT_ERROR(message->status_code) || message->status_code == SOUP_STATUS_NONE) {
+        fetched.httpStatus = 0;
+    } else {
+        fetched.httpStatus = static_cast<int>(message->status_code);
+        if (message->response_body && message->response_body->data)
+            fetched.body.assign(message->response_body->data, message->response_body->length);
+        if (const char* retry = soup_message_headers_get_one(message->response_headers, "Retry-After"))
+            fetched.retryAfter = retry;
+    }
+    auto done = std::move(state->done);
+    done(fetched);
+}
+
+} // namespace
+
+TextFetch::TextFetch(const std::string& uri, const std::string& userAgent, const ExtraCertificate* trusted,
+                     std::chrono::seconds timeout, std::function<void(const FetchedText&)> done)
+    : m_state(std::make_shared<State>())
+{
+    if (trusted)
+        m_state->trusted = *trusted;
+    m_state->done = std::move(done);
+    const auto seconds = static_cast<guint>(timeout.count());
+    m_state->session = Adopt(soup_session_new_with_options(SOUP_SESSION_USER_AGENT, userAgent.c_str(),
+                                                           SOUP_SESSION_SSL_STRICT, TRUE, SOUP_SESSION_TIMEOUT, seconds,
+                                                           SOUP_SESSION_IDLE_TIMEOUT, seconds, nullptr));
+    m_state->message = Adopt(soup_message_new("GET", uri.c_str()));
+    if (!m_state->message) {
+        // Told from the loop, as an answer would be.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer held) -> gboolean {
+                if (const auto state = std::unique_ptr<WeakState>(static_cast<WeakState*>(held))->lock()) {
+                    auto finished = std::move(state->done);
+                    if (finished)
+                        finished({});
+                }
+                return G_SOURCE_REMOVE;
+            },
+            Hold(m_state), nullptr);
+        return;
+    }
+    g_signal_connect_data(m_state->message.get(), "network-event", G_CALLBACK(&OnNetworkEvent), Hold(m_state), &Release,
+                          GConnectFlags{});
+    // The session keeps its own reference to the message while it is queued.
+    g_object_ref(m_state->message.get());
+    soup_session_queue_message(m_state->session.get(), m_state->message.get(), &OnAnswered, Hold(m_state));
+}
+
+TextFetch::~TextFetch()
+{
+    m_state->done = nullptr;
+    if (m_state->session)
+        soup_session_abort(m_state->session.get());
+}
+
+} // namespace platform
