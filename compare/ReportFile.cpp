@@ -1,5 +1,7 @@
 #include "compare/ReportFile.h"
 
+#include "compare/ReportHtml.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -78,12 +80,14 @@ ReportFiles ReportFilesFor(const std::string& path)
         json += ".json";
     fs::path csv = json;
     csv.replace_extension(".csv");
-    return {json, csv};
+    fs::path html = json;
+    html.replace_extension(".html");
+    return {json, csv, html};
 }
 
 std::optional<FolderRefusal> PrepareReportFolder(const ReportFiles& files)
 {
-    for (const fs::path& file : {files.json, files.csv}) {
+    for (const fs::path& file : {files.json, files.csv, files.html}) {
         if (fs::is_directory(file))
             return FolderRefusal{FolderProblem::ReportIsAFolder, file};
     }
@@ -119,9 +123,10 @@ bool ReplaceFile(const fs::path& path, std::string_view content)
 
 bool WriteReport(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
 {
-    // The CSV first: the JSON says whether the run is complete, and is the
-    // file a resumed run reads.
-    return ReplaceFile(files.csv, ReportCsv(pages)) && ReplaceFile(files.json, ReportJson(pages, status));
+    // The JSON last: it says whether the run is complete, and is the file a
+    // resumed run reads.
+    return ReplaceFile(files.csv, ReportCsv(pages)) && ReplaceFile(files.html, ReportHtml(pages, status)) &&
+           ReplaceFile(files.json, ReportJson(pages, status));
 }
 
 std::variant<std::vector<PageReport>, ExistingReportProblem> ReadExistingReport(const ReportFiles& files)
@@ -136,8 +141,16 @@ std::variant<std::vector<PageReport>, ExistingReportProblem> ReadExistingReport(
     if (!in)
         return ExistingReportProblem::Unreadable;
     const auto parsed = ParseReportJson(text);
-    if (const auto* problem = std::get_if<ReportProblem>(&parsed))
-        return *problem == ReportProblem::NotJson ? ExistingReportProblem::NotJson : ExistingReportProblem::OtherFormat;
+    if (const auto* problem = std::get_if<ReportProblem>(&parsed)) {
+        switch (*problem) {
+        case ReportProblem::NotJson:
+            return ExistingReportProblem::NotJson;
+        case ReportProblem::OtherFormat:
+            return ExistingReportProblem::OtherFormat;
+        case ReportProblem::NewerVersion:
+            return ExistingReportProblem::NewerVersion;
+        }
+    }
     return std::get<std::vector<PageReport>>(parsed);
 }
 

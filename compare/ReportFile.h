@@ -1,7 +1,7 @@
 // The files of a batch report: the JSON file named on the command line and
-// the CSV file beside it, their folder checked before a run begins, and
-// both replaced whole after every page so that a run stopped at any moment
-// leaves a report that reads.
+// the CSV and HTML files beside it, their folder checked before a run
+// begins, and all replaced whole after every page so that a run stopped at
+// any moment leaves a report that reads.
 #pragma once
 
 #include "compare/Report.h"
@@ -17,10 +17,11 @@ namespace compare {
 struct ReportFiles {
     std::filesystem::path json;
     std::filesystem::path csv;
+    std::filesystem::path html;
 };
 
 // `path` (UTF-8) with ".json" added unless it ends so, and the same name
-// ending in ".csv" beside it.
+// ending in ".csv" and in ".html" beside it.
 ReportFiles ReportFilesFor(const std::string& path);
 
 enum class FolderProblem {
@@ -43,10 +44,10 @@ std::optional<FolderRefusal> PrepareReportFolder(const ReportFiles& files);
 // readers see the old content or the new, never a part.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view content);
 
-// Both files; false when either could not be replaced.
+// All three files; false when any could not be replaced.
 bool WriteReport(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status);
 
-enum class ExistingReportProblem { Unreadable, NotJson, OtherFormat };
+enum class ExistingReportProblem { Unreadable, NotJson, OtherFormat, NewerVersion };
 
 // The pages of the report already at `files.json`: none when there is no
 // file yet; why not when the file is not a report of ours.

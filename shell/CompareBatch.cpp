@@ -42,6 +42,8 @@ std::string ExistingReportText(compare::ExistingReportProblem problem)
         return Utf8Text(TextId::ReportNotJson);
     case compare::ExistingReportProblem::OtherFormat:
         return Utf8Text(TextId::ReportOtherFormat);
+    case compare::ExistingReportProblem::NewerVersion:
+        return Utf8Text(TextId::ReportNewerVersion);
     }
     return {};
 }
@@ -166,7 +168,7 @@ void CCompareBatch::OnResult(const ComparedPair& pair)
     if (m_stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
     const compare::BatchPage& page = m_list.pages[m_next];
-    Record({page.krUrl, page.usUrl, pair.error, pair.findings});
+    Record({page.krUrl, page.usUrl, pair.error, pair.findings, pair.share});
 }
 
 void CCompareBatch::Record(compare::PageReport report)

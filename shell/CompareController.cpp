@@ -142,8 +142,10 @@ void CompareController::OnChecked(int run, bool korean, std::map<std::string, in
 void CompareController::Publish(bool linksChecked)
 {
     m_current = {m_kr.extract->url, m_us.extract->url, m_error, {}, linksChecked};
-    if (m_error.empty())
+    if (m_error.empty()) {
         m_current.findings = compare::ComparePages(*m_kr.extract, *m_us.extract, m_table, m_options);
+        m_current.share = compare::UntranslatedShare(*m_kr.extract, m_current.findings);
+    }
     m_listener(m_current);
 }
 

@@ -6,6 +6,7 @@
 
 #include "browser/PageExtractor.h"
 #include "compare/Findings.h"
+#include "compare/UntranslatedShare.h"
 #include "platform/WebView2.h"
 #include "site/FollowingEngine.h"
 
@@ -26,6 +27,8 @@ struct ComparedPair {
     std::vector<compare::Finding> findings;
     // False while the link targets are still being checked.
     bool linksChecked = false;
+    // How much of the Korean page is untranslated; nullopt unless compared.
+    std::optional<compare::TranslationShare> share;
 };
 
 // A view's browser and how its last navigation that ran to its end ended.

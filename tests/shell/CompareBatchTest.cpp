@@ -85,12 +85,16 @@ TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
     std::ifstream json(Report());
     const auto report = nlohmann::json::parse(json);
     ASSERT_EQ(report["pages"].size(), 3u);
-    EXPECT_EQ(report["pages"][0]["kr_url"], "https://elsewhere.test/ko-kr/game/");
-    EXPECT_FALSE(report["pages"][0]["error"].is_null());
-    const auto& planted = report["pages"][1];
+    // The compared page first, with its untranslated share; those that
+    // failed after it in the order of the list.
+    EXPECT_EQ(report["pages"][1]["kr_url"], "https://elsewhere.test/ko-kr/game/");
+    EXPECT_FALSE(report["pages"][1]["error"].is_null());
+    const auto& planted = report["pages"][0];
     EXPECT_EQ(planted["kr_url"], KrUrl("/ko-kr/game/compare/planted"));
     EXPECT_EQ(planted["us_url"], "https://" + s_site->Hosts().us + "/en-us/game/compare/planted");
     EXPECT_TRUE(planted["error"].is_null());
+    EXPECT_GT(planted["untranslated"]["percent"].get<double>(), 0.0);
+    EXPECT_LT(planted["untranslated"]["percent"].get<double>(), 100.0);
     const std::map<std::string, int> counts = planted["counts"];
     EXPECT_EQ(counts, (std::map<std::string, int>{{"untranslated", 2},
                                                   {"wrong-language", 2},
