@@ -168,7 +168,17 @@ void CCompareBatch::OnResult(const ComparedPair& pair)
     if (m_stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
     const compare::BatchPage& page = m_list.pages[m_next];
-    Record({page.krUrl, page.usUrl, pair.error, pair.findings, pair.share});
+    // The page's timer still runs while the pictures are taken: a page whose
+    // pictures come after it gave up on the page has been recorded already.
+    m_pictures.Take(m_kr, m_us, pair.findings,
+                    [this, next = m_next,
+                     report = compare::PageReport{page.krUrl, page.usUrl, pair.error, pair.findings, pair.share}](
+                        compare::PagePictures pictures) mutable {
+                        if (m_stage != Stage::Comparing || m_next != next)
+                            return;
+                        report.pictures = std::move(pictures);
+                        Record(std::move(report));
+                    });
 }
 
 void CCompareBatch::Record(compare::PageReport report)

@@ -3,6 +3,7 @@
 // all pages so far written again after each page.
 #pragma once
 
+#include "browser/ReportPictures.h"
 #include "compare/BatchList.h"
 #include "compare/Report.h"
 #include "compare/ReportFile.h"
@@ -85,4 +86,5 @@ private:
     std::map<std::string, int> m_kept;
     bool m_anyFailed = false;
     wxTimer m_timer;
+    ReportPictures m_pictures;
 };
