@@ -2,7 +2,8 @@
 // a list with a good page, a failing page and a bad line gives one report
 // of all three, progress lines and status 1; a Korean host that refuses or
 // is on a blocked port fails its pages at once with the reason and status 1;
-// a list of good pages status 0;
+// a list of good pages status 0, and an HTML report with both editions'
+// pictures and every finding boxed on them;
 // a missing list, a half command line and a missing display a message and
 // status 1 before anything is loaded.
 #include "tests/support/ChildProgram.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -127,6 +129,49 @@ struct UnreachableHost {
 // A Korean host that does not answer fails every page at once with its
 // reason, never compares the blank view left behind, and ends the run with
 // status 1 well within one page's timeout.
+// What report_html.py, a reader of HTML as browsers parse it, makes of `html`.
+nlohmann::json ReadHtmlReport(const fs::path& html)
+{
+    const std::string command = "python3 '" TALVERN_REPORT_HTML_READER "' '" + html.string() + "'";
+    std::string output;
+    const std::unique_ptr<FILE, decltype(&pclose)> reader(popen(command.c_str(), "r"), &pclose);
+    if (!reader)
+        return nullptr;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, reader.get())) > 0;)
+        output.append(buffer, read);
+    return nlohmann::json::parse(output, nullptr, false);
+}
+
+TEST_F(CompareBatchTest, TheHtmlReportShowsBothEditionsOfEveryPageWithEachFindingBoxedOnThem)
+{
+    WriteList("/ko-kr/game/compare/planted\n/ko-kr/game/compare/neutral\n/ko-kr/game/news/1\n");
+    const auto program = Start(BatchArguments());
+    EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 0") << ReadFile(StderrFile());
+
+    const nlohmann::json report = ReadHtmlReport(fs::path(Report()).replace_extension(".html"));
+    ASSERT_TRUE(report.is_object()) << report;
+    EXPECT_EQ(report["outside"], nlohmann::json::array());
+    EXPECT_EQ(report["scripts"], 0);
+    ASSERT_EQ(report["pages"].size(), 3u);
+    std::size_t listed = 0;
+    for (const nlohmann::json& page : report["pages"]) {
+        SCOPED_TRACE(page["id"].get<std::string>());
+        ASSERT_EQ(page["pictures"].size(), 2u);
+        std::size_t bytes = 0;
+        for (const nlohmann::json& picture : page["pictures"]) {
+            EXPECT_TRUE(picture["data"].get<bool>());
+            EXPECT_GT(picture["bytes"].get<std::size_t>(), 0u);
+            bytes += picture["bytes"].get<std::size_t>();
+        }
+        EXPECT_LE(bytes, 200u * 1024);
+        EXPECT_EQ(page["missing"], nlohmann::json::array());
+        listed += page["listed"].get<std::size_t>();
+    }
+    // The planted pair alone has ten differences with an element.
+    EXPECT_GE(listed, 10u);
+}
+
 TEST_F(CompareBatchTest, PagesOfAHostThatDoesNotAnswerFailWithTheReason)
 {
     const UnreachableHost cases[] = {
