@@ -148,14 +148,10 @@ void RestoreSiteWide(const nlohmann::json& siteWide, std::vector<PageReport>& pa
     }
 }
 
-std::string PercentText(const std::optional<TranslationShare>& share)
+std::string ShareText(const std::optional<TranslationShare>& share)
 {
     const std::optional<double> percent = share ? share->Percent() : std::nullopt;
-    if (!percent)
-        return {};
-    // Tenths by hand: the program's locale may not write a decimal point.
-    const long tenths = std::lround(*percent * 10);
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    return percent ? PercentText(*percent) : std::string();
 }
 
 } // namespace
@@ -288,7 +284,7 @@ std::string ReportCsv(const std::vector<PageReport>& pages)
     const std::string failed = res::Utf8Text(res::TextId::ReportPageFailed);
     for (const std::size_t p : layout.order) {
         const PageReport& page = pages[p];
-        const std::string percent = PercentText(page.share);
+        const std::string percent = ShareText(page.share);
         if (!page.error.empty())
             AppendCsvRow(out, {page.krUrl, page.usUrl, "", failed, "", page.error, "", "", "", "", ""});
         for (std::size_t i = 0; i < page.findings.size(); ++i) {

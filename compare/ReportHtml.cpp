@@ -5,7 +5,6 @@
 #include "compare/ReportLayout.h"
 #include "res/TextTable.h"
 
-#include <cmath>
 #include <map>
 
 namespace compare {
@@ -35,15 +34,12 @@ ol.findings li, ol.site-wide li { margin: 2px 0; }
 code { background: #f2f2f2; padding: 0 2px; }
 )";
 
-std::string PercentText(const std::optional<TranslationShare>& share)
+std::string ShareText(const std::optional<TranslationShare>& share)
 {
     if (!share)
         return "";
     const std::optional<double> percent = share->Percent();
-    if (!percent)
-        return Utf8Text(TextId::ReportHtmlNoLetters);
-    const long tenths = std::lround(*percent * 10);
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+    return percent ? PercentText(*percent) + "%" : Utf8Text(TextId::ReportHtmlNoLetters);
 }
 
 std::string PageCountText(std::size_t count)
@@ -110,7 +106,7 @@ void AppendSummary(std::string& out, const std::vector<PageReport>& pages, const
                    HtmlEscaped(Utf8Text(TextId::ReportHtmlNotCompared) + page.error) + "</td></tr>";
             continue;
         }
-        out += "<td class=\"number\">" + HtmlEscaped(PercentText(page.share)) + "</td>";
+        out += "<td class=\"number\">" + HtmlEscaped(ShareText(page.share)) + "</td>";
         for (std::size_t k = 0; k < std::size(kAllKinds); ++k) {
             int count = 0;
             for (std::size_t i = 0; i < page.findings.size(); ++i)
@@ -151,7 +147,7 @@ void AppendPage(std::string& out, const PageReport& page, std::size_t at, const 
                "</p></section>";
         return;
     }
-    out += "<p>" + Utf8Text(TextId::ReportColumnUntranslated) + ": " + HtmlEscaped(PercentText(page.share)) + "</p>";
+    out += "<p>" + Utf8Text(TextId::ReportColumnUntranslated) + ": " + HtmlEscaped(ShareText(page.share)) + "</p>";
     // Differences listed on this page, numbered as on the pictures.
     std::map<std::size_t, int> numbers;
     for (std::size_t i = 0; i < page.findings.size(); ++i) {

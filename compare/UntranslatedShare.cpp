@@ -2,6 +2,7 @@
 
 #include "compare/TextRules.h"
 
+#include <cmath>
 #include <unordered_set>
 
 namespace compare {
@@ -34,6 +35,12 @@ TranslationShare UntranslatedShare(const PageExtract& kr, const std::vector<Find
             share.untranslatedLetters += letters;
     }
     return share;
+}
+
+std::string PercentText(double percent)
+{
+    const long tenths = std::lround(percent * 10);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 } // namespace compare

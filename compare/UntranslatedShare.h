@@ -6,6 +6,7 @@
 #include "compare/PageExtract.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace compare {
@@ -24,5 +25,8 @@ struct TranslationShare {
 };
 
 TranslationShare UntranslatedShare(const PageExtract& kr, const std::vector<Finding>& findings);
+
+// "12.5": a percent to a tenth, with a decimal point whatever the locale.
+std::string PercentText(double percent);
 
 } // namespace compare
