@@ -5,6 +5,7 @@
 #include "compare/ReportLayout.h"
 #include "res/TextTable.h"
 
+#include <cmath>
 #include <map>
 
 namespace compare {
@@ -60,10 +61,16 @@ std::string FindingLine(const Finding& f)
     return line;
 }
 
-// Percent of `whole`, for a box that scales with its picture.
+// Percent of `whole` to a hundredth, for a box that scales with its
+// picture; written by hand, as the program's locale may not write a
+// decimal point.
 std::string Share(int part, int whole)
 {
-    return std::to_string(whole > 0 ? 100.0 * part / whole : 0.0) + "%";
+    const long long hundredths = whole > 0 ? std::llround(10000.0 * part / whole) : 0;
+    const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
+    const std::string cents = std::to_string(magnitude % 100);
+    return (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + (cents.size() < 2 ? "0" : "") + cents +
+           "%";
 }
 
 void AppendPicture(std::string& out, const EditionPicture& picture, TextId edition, const char* side,

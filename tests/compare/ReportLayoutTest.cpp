@@ -275,7 +275,8 @@ TEST(ReportHtml, EscapesPageTextsAndNumbersEachListedFindingOnItsPicture)
     EXPECT_EQ(Count(html, "class=\"box\" data-finding=\"1\""), 2u);
     EXPECT_EQ(Count(html, "class=\"box\" data-finding=\"2\""), 1u);
     EXPECT_EQ(Count(html, "class=\"box\""), 3u);
-    EXPECT_NE(html.find("left:5.000000%;top:5.000000%;width:15.000000%;height:10.000000%"), std::string::npos);
+    EXPECT_NE(html.find("left:5.00%;top:5.00%;width:15.00%;height:10.00%"), std::string::npos);
+    EXPECT_NE(html.find("left:0.00%;top:25.00%;width:25.00%;height:2.50%"), std::string::npos);
     EXPECT_NE(html.find("번역되지 않은 텍스트 후보"), std::string::npos);
 }
 
