@@ -159,9 +159,6 @@ TEST(ReportLayout, ATextFoundOnMostPagesOrAWholeSectionIsSaidOnceForTheSite)
          {Page("docs/a", {english}), Page("docs/b", {english}), Page("news/1", {english}), Page("news/2"),
           Page("news/3"), Page("news/4"), Page("news/5")},
          {}},
-        {"failed pages are not pages of the run",
-         {Page("a", {footer}), Page("b", {footer}), Page("c", {footer}), Page("d"), Page("e")},
-         {"Privacy policyPrivacy policy"}},
         {"twice on one page counts as one page",
          {Page("a", {english, english}), Page("b", {english}), Page("c"), Page("d"), Page("e")},
          {}},
@@ -177,6 +174,7 @@ TEST(ReportLayout, ATextFoundOnMostPagesOrAWholeSectionIsSaidOnceForTheSite)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SiteWideTexts(c.pages), c.siteWide);
     }
+    // Three of seven, but the four others failed: most of the pages compared.
     std::vector<PageReport> withFailed = {
         Page("a", {footer}), Page("b", {footer}), Page("c", {footer}), Page("d"), Page("e"), Page("f"), Page("g")};
     for (std::size_t p = 3; p < withFailed.size(); ++p)
