@@ -51,7 +51,7 @@ void PageExtractor::Extract(ExtractHandler onExtract)
                      });
 }
 
-void PageExtractor::CheckLinks(const std::vector<std::string>& targets, StatusHandler onStatuses)
+void PageExtractor::CheckLinks(const std::vector<std::string>& targets, StatusHandler onStatuses, int workers)
 {
     if (targets.empty()) {
         onStatuses({});
@@ -59,14 +59,15 @@ void PageExtractor::CheckLinks(const std::vector<std::string>& targets, StatusHa
     }
     const int token = m_nextToken++;
     m_pendingChecks.emplace(token, std::move(onStatuses));
-    m_world.Evaluate(ScriptWith("scripts/check-links.js", {{"TARGETS", targets}, {"TOKEN", token}}),
-                     [this, token](std::optional<std::string> started) {
-                         if (started)
-                             return;
-                         const auto pending = m_pendingChecks.extract(token);
-                         if (!pending.empty())
-                             pending.mapped()({});
-                     });
+    m_world.Evaluate(
+        ScriptWith("scripts/check-links.js", {{"TARGETS", targets}, {"TOKEN", token}, {"WORKERS", workers}}),
+        [this, token](std::optional<std::string> started) {
+            if (started)
+                return;
+            const auto pending = m_pendingChecks.extract(token);
+            if (!pending.empty())
+                pending.mapped()({});
+        });
 }
 
 void PageExtractor::OnLinkCheckMessage(const std::string& json)

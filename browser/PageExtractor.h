@@ -25,10 +25,11 @@ public:
     // The page shown, or why it could not be read.
     void Extract(ExtractHandler onExtract);
 
-    // HEAD requests for `targets` (same-origin URLs of the page shown), four
-    // at a time; statuses arrive once all have answered, an empty map when
-    // the page went away first.
-    void CheckLinks(const std::vector<std::string>& targets, StatusHandler onStatuses);
+    // HEAD requests for `targets` (same-origin URLs of the page shown),
+    // `workers` at a time; statuses arrive once all have answered, an empty
+    // map when the page went away first.
+    static constexpr int kLinkCheckWorkers = 4;
+    void CheckLinks(const std::vector<std::string>& targets, StatusHandler onStatuses, int workers = kLinkCheckWorkers);
 
     // Scrolls to the elements of `paths` and outlines them for two seconds.
     void Highlight(const std::vector<std::string>& paths);

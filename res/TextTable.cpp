@@ -165,6 +165,13 @@ constexpr std::array kTexts{
     TextEntry{TextId::SignalStart, L"신호 "},
     TextEntry{TextId::SignalStopped,
               L"을(를) 받아 멈췄습니다. 보고서에는 끝난 페이지만 있고 \"complete\": false입니다: "},
+    TextEntry{TextId::BatchViewsRenewedStart, L"메모리를 돌려받으려고 페이지 보기를 "},
+    TextEntry{TextId::BatchViewsRenewedEnd, L"번 새로 만들었습니다"},
+    TextEntry{TextId::JobsOptionHelp, L"동시에 비교할 페이지 쌍의 수 (1-4, 기본: 코어 수의 절반)"},
+    TextEntry{TextId::JobsValueName, L"수"},
+    TextEntry{TextId::JobsRefused, L"TALVERN: --jobs의 값은 1에서 4까지의 정수여야 합니다: "},
+    TextEntry{TextId::BatchSettingMustBeCount, L"\"은(는) 쓸 수 없습니다. 1 이상의 정수여야 합니다."},
+    TextEntry{TextId::SettingNamed, L"설정 "},
 
     TextEntry{TextId::ReportColumnKrUrl, L"한국판 주소"},
     TextEntry{TextId::ReportColumnUsUrl, L"미국판 주소"},

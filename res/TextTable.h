@@ -176,6 +176,13 @@ enum class TextId {
     KeptPagesEnd,
     SignalStart,
     SignalStopped,
+    BatchViewsRenewedStart,
+    BatchViewsRenewedEnd,
+    JobsOptionHelp,
+    JobsValueName,
+    JobsRefused,
+    BatchSettingMustBeCount,
+    SettingNamed,
 
     // The batch report's files: the CSV's columns, the HTML report
     ReportColumnKrUrl,

@@ -33,6 +33,7 @@ constexpr CommandLineRow kCommandLine[] = {
     {wxCMD_LINE_OPTION, nullptr, "compare", res::TextId::CompareOptionHelp, 0, res::TextId::CompareValueName},
     {wxCMD_LINE_OPTION, nullptr, "report", res::TextId::ReportOptionHelp, 0, res::TextId::ReportValueName},
     {wxCMD_LINE_SWITCH, nullptr, "resume", res::TextId::ResumeSwitchHelp, 0},
+    {wxCMD_LINE_OPTION, nullptr, "jobs", res::TextId::JobsOptionHelp, 0, res::TextId::JobsValueName},
     // The parameter's description is its name.
     {wxCMD_LINE_PARAM, nullptr, nullptr, res::TextId::FileParameterHelp, wxCMD_LINE_PARAM_OPTIONAL},
 };

@@ -1,13 +1,22 @@
 #include "shell/CompareBatch.h"
 
+#include "browser/FollowingReports.h"
+#include "platform/PageRequests.h"
+#include "platform/ProcessMemory.h"
+#include "platform/WebKitBrowser.h"
 #include "res/TextTable.h"
+#include "shell/UnattendedPageDialogs.h"
 #include "site/Url.h"
+
+#include <wx/app.h>
+#include <wx/window.h>
 
 #include <filesystem>
 #include <iostream>
 
 namespace {
 
+using platform::ComRef;
 using res::TextId;
 using res::Utf8Text;
 
@@ -67,163 +76,440 @@ std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, 
     return report;
 }
 
-CCompareBatch::CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready,
-                             compare::BatchList list, std::string listName, BatchReport report, DoneHandler onDone)
-    : m_controller(controller), m_browsers(std::move(browsers)), m_ready(std::move(ready)), m_list(std::move(list)),
-      m_listName(std::move(listName)), m_files(std::move(report.files)), m_onDone(std::move(onDone))
+namespace {
+
+// "host" or "host:port" of an address; "" when it has none.
+std::string HostOf(const std::string& uri)
+{
+    const std::string origin = site::OriginOf(uri);
+    const std::size_t scheme = origin.find("://");
+    return scheme == std::string::npos ? std::string() : origin.substr(scheme + 3);
+}
+
+// What the pages of a batch's view ask: answered as no one watches the run,
+// each question on stderr; the views go nowhere but where the batch sends
+// them.
+class BatchPageRequests final : public platform::PageRequestClient {
+public:
+    BatchPageRequests(const site::SiteTable& table, site::SiteRegion region) : m_table(table), m_region(region) {}
+
+    bool IsInSite(const std::string& uri) const override { return m_table.IsInSite(site::Utf16FromUtf8(uri)); }
+    void OpenInView(const std::string&) override {}
+    void GoBack() override {}
+    void GoForward() override {}
+    void GoHome() override {}
+    void PopupBlocked(const std::string&) override {}
+    bool LoadsFollowedPage() const override { return false; }
+    void DownloadProgress(const std::string&, std::optional<int>) override {}
+    void DownloadSaved(const std::filesystem::path&) override {}
+    void DownloadFailed(const std::string&) override {}
+
+    // Answered from the message loop: the engine takes no answer while it
+    // is still raising the dialog.
+    void AskScriptDialog(const platform::ScriptDialogRequest& request,
+                         std::function<void(const platform::ScriptDialogAnswer&)> answer) override
+    {
+        m_dialogs.AskScript(nullptr, {m_region, wxString::FromUTF8(HostOf(request.pageUri))}, request, false,
+                            [answer = std::move(answer)](const ScriptDialogReply& reply) {
+                                wxTheApp->CallAfter([answer, reply] { answer(reply.answer); });
+                            });
+    }
+    void AskLogin(const platform::LoginRequest& request,
+                  std::function<void(const std::optional<platform::Login>&)> answer) override
+    {
+        m_dialogs.AskLogin(nullptr, {m_region, wxString::FromUTF8(request.host)}, request,
+                           [answer = std::move(answer)](const std::optional<platform::Login>& login) {
+                               wxTheApp->CallAfter([answer, login] { answer(login); });
+                           });
+    }
+
+private:
+    const site::SiteTable& m_table;
+    site::SiteRegion m_region;
+    CUnattendedPageDialogs m_dialogs;
+};
+
+} // namespace
+
+struct CCompareBatch::Job {
+    ComRef<platform::ICoreWebView2Controller> controllers[2];
+    ComRef<platform::ICoreWebView2> browsers[2];
+    std::unique_ptr<BatchPageRequests> askers[2];
+    std::unique_ptr<platform::PageRequests> requests[2];
+    std::unique_ptr<CompareController> comparison;
+    // Taken from this job's views, so made and dropped with them.
+    std::unique_ptr<ReportPictures> pictures;
+    std::optional<QueuedPage> page;
+    Stage stage = Stage::Free;
+    // Bumped with each load of a page, and with each new pair of views: what
+    // answers for an older one is dropped.
+    int attempt = 0;
+    int views = 0;
+    std::optional<site::NavigationOutcome> loaded[2];
+    compare::HostLimiter::Lease loadSlots;
+    std::vector<compare::HostLimiter::Lease> checkSlots;
+    int pagesOnViews = 0;
+    bool recycleDue = false;
+    wxTimer timer;
+};
+
+CCompareBatch::CCompareBatch(wxWindow& parent, const site::SiteTable& table, std::vector<std::string> sameInBoth,
+                             BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
+                             BatchReport report, ReadyTest ready, DoneHandler onDone)
+    : m_parent(parent), m_table(table), m_sameInBoth(std::move(sameInBoth)), m_settings(settings),
+      m_source(std::move(source)), m_ready(std::move(ready)), m_listName(std::move(listName)),
+      m_files(std::move(report.files)), m_onDone(std::move(onDone))
 {
     // Pages that failed before are tried again, so only compared ones stay.
     for (compare::PageReport& page : report.kept) {
-        if (!page.error.empty())
-            continue;
-        ++m_kept[page.krUrl];
-        m_reports.push_back(std::move(page));
+        if (page.error.empty())
+            m_kept[page.krUrl].push_back(std::move(page));
     }
-    m_timer.Bind(wxEVT_TIMER, &CCompareBatch::OnTimer, this);
+    m_wakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Pump(); });
+    m_source->SetWakeUp([this] {
+        if (m_started && !m_done)
+            Pump();
+    });
+}
+
+CCompareBatch::~CCompareBatch()
+{
+    for (const auto& job : m_jobs)
+        CloseViews(*job);
+    m_jobs.clear();
+    if (m_viewsParent)
+        m_viewsParent->Destroy();
 }
 
 void CCompareBatch::Start()
 {
-    for (const compare::BadLine& bad : m_list.badLines) {
+    for (const compare::BadLine& bad : m_source->BadLines()) {
         std::cerr << m_listName << ":" << bad.line << ": " << Utf8Text(TextId::NotKrUrl) << bad.text << '\n';
-        m_reports.push_back({bad.text, "", Utf8Text(TextId::NotKrUrlLine) + std::to_string(bad.line), {}});
+        m_badLines.push_back({bad.text, "", Utf8Text(TextId::NotKrUrlLine) + std::to_string(bad.line), {}});
         m_anyFailed = true;
     }
-    if (!m_kept.empty()) {
-        std::cerr << "TALVERN: " << Utf8Text(TextId::KeptPagesStart) << m_reports.size()
-                  << Utf8Text(TextId::KeptPagesEnd) << '\n';
-    }
+    std::size_t kept = 0;
+    for (const auto& [url, pages] : m_kept)
+        kept += pages.size();
+    if (kept > 0)
+        std::cerr << "TALVERN: " << Utf8Text(TextId::KeptPagesStart) << kept << Utf8Text(TextId::KeptPagesEnd) << '\n';
     WriteReport(compare::ReportStatus::Partial);
     ViewsChanged();
 }
 
 void CCompareBatch::ViewsChanged()
 {
-    if (m_stage != Stage::WaitingForViews)
+    if (m_started || m_done || !m_ready())
         return;
-    const auto [kr, us] = m_browsers();
-    if (!kr.browser || !us.browser || !m_ready())
-        return;
-    m_kr = kr.browser;
-    m_us = us.browser;
-    LoadNext();
+    m_started = true;
+    // The views are the batch's own and never shown: the workspace's stay
+    // as they are, and nothing of the batch is drawn.
+    m_viewsParent = new wxWindow(&m_parent, wxID_ANY, wxDefaultPosition, wxSize(1280, 900));
+    m_viewsParent->Hide();
+    for (int i = 0; i < std::max(1, m_settings.jobs); ++i) {
+        auto job = std::make_unique<Job>();
+        job->timer.Bind(wxEVT_TIMER, [this, job = job.get()](wxTimerEvent&) { OnTimeout(*job); });
+        MakeViews(*job);
+        m_jobs.push_back(std::move(job));
+    }
+    Pump();
 }
 
-void CCompareBatch::OnTimer(wxTimerEvent&)
+void CCompareBatch::MakeViews(Job& job)
 {
-    switch (m_stage) {
-    case Stage::Loading:
-    case Stage::Comparing: {
-        const compare::BatchPage& page = m_list.pages[m_next];
-        Record({page.krUrl, page.usUrl, Utf8Text(TextId::TimedOut), {}});
-        break;
-    }
-    case Stage::WaitingForViews:
-    case Stage::Done:
-        break;
+    ++job.attempt;
+    ++job.views;
+    job.pagesOnViews = 0;
+    job.recycleDue = false;
+    job.comparison = std::make_unique<CompareController>(m_table,
+                                                         [this, &job, views = job.views](const ComparedPair& pair) {
+                                                             if (views == job.views)
+                                                                 OnResult(job, pair);
+                                                         });
+    job.comparison->SetSameInBoth(m_sameInBoth);
+    job.pictures = std::make_unique<ReportPictures>();
+    job.comparison->SetLinkCheckGate(
+        [this, &job](const std::string& origin, std::size_t targets, std::function<void(int)> start) {
+            const int attempt = job.attempt;
+            const int wanted = static_cast<int>(std::min<std::size_t>(targets, PageExtractor::kLinkCheckWorkers));
+            m_limiter.Ask({{origin, wanted}}, [&job, attempt, wanted, start = std::move(start)](auto lease) {
+                if (attempt != job.attempt)
+                    return;
+                job.checkSlots.push_back(std::move(lease));
+                start(wanted);
+            });
+            Grant();
+        });
+    for (int side = 0; side < 2; ++side) {
+        job.controllers[side] = platform::CreateWebKitController(*m_viewsParent);
+        if (!job.controllers[side])
+            continue;
+        job.controllers[side]->get_CoreWebView2(&job.browsers[side]);
+        job.controllers[side]->put_Bounds({0, 0, 1280, 900});
+        job.askers[side] = std::make_unique<BatchPageRequests>(m_table, side == 0 ? site::RegionKr : site::RegionUs);
+        job.requests[side] = platform::ConnectPageRequests(*job.browsers[side], *job.askers[side]);
+        platform::EventRegistrationToken token;
+        job.browsers[side]->add_NavigationCompleted(
+            platform::MakeCallback<platform::ICoreWebView2*, platform::ICoreWebView2NavigationCompletedEventArgs*>(
+                [this, &job, side, views = job.views](platform::ICoreWebView2*,
+                                                      platform::ICoreWebView2NavigationCompletedEventArgs* args) {
+                    if (views == job.views)
+                        OnPageCompleted(job, side, OutcomeOf(args));
+                    return platform::HResult::Ok;
+                }),
+            &token);
     }
 }
 
-void CCompareBatch::LoadNext()
+// Closing the views ends their web processes as the engine's own choice,
+// not as a crash: nothing of it reaches the run's report or its user.
+void CCompareBatch::CloseViews(Job& job)
 {
-    SkipKeptPages();
-    if (m_next >= m_list.pages.size()) {
+    ++job.attempt;
+    ++job.views;
+    job.comparison.reset();
+    job.pictures.reset();
+    for (int side = 0; side < 2; ++side) {
+        job.requests[side].reset();
+        job.askers[side].reset();
+        job.browsers[side].Reset();
+        if (job.controllers[side])
+            job.controllers[side]->Close();
+        job.controllers[side].Reset();
+    }
+}
+
+std::optional<CCompareBatch::QueuedPage> CCompareBatch::TakePage()
+{
+    if (!m_retries.empty()) {
+        QueuedPage page = std::move(m_retries.front());
+        m_retries.pop_front();
+        return page;
+    }
+    while (auto next = m_source->Next()) {
+        QueuedPage page{m_handedOut++, std::move(*next), 0};
+        const auto kept = m_kept.find(page.page.krUrl);
+        if (kept == m_kept.end())
+            return page;
+        compare::PageReport report = std::move(kept->second.front());
+        kept->second.pop_front();
+        if (kept->second.empty())
+            m_kept.erase(kept);
+        m_source->Completed(page.page, report);
+        m_results.emplace(page.order, std::move(report));
+        ++m_finishedCount;
+    }
+    return std::nullopt;
+}
+
+void CCompareBatch::Pump()
+{
+    if (m_done || !m_started)
+        return;
+    bool busy = false;
+    for (const auto& job : m_jobs) {
+        if (job->stage == Stage::Free) {
+            auto page = TakePage();
+            if (page && job->recycleDue) {
+                CloseViews(*job);
+                MakeViews(*job);
+                ++m_recycled;
+            }
+            if (page)
+                Begin(*job, std::move(*page));
+        }
+        busy = busy || job->stage != Stage::Free;
+    }
+    if (!busy && m_retries.empty() && m_source->Exhausted()) {
         Finish();
         return;
     }
-    const compare::BatchPage& page = m_list.pages[m_next];
-    m_stage = Stage::Loading;
-    m_krLoaded.reset();
-    m_usLoaded.reset();
-    m_timer.StartOnce(kPageTimeoutMs);
-    m_kr->Navigate(site::Utf16FromUtf8(page.krUrl));
-    m_us->Navigate(site::Utf16FromUtf8(page.usUrl));
+    Grant();
+}
+
+void CCompareBatch::Begin(Job& job, QueuedPage page)
+{
+    ++job.attempt;
+    job.stage = Stage::WaitingForSlots;
+    job.loaded[0].reset();
+    job.loaded[1].reset();
+    ++page.loads;
+    job.page = std::move(page);
+    const std::string origins[2] = {site::OriginOf(job.page->page.krUrl), site::OriginOf(job.page->page.usUrl)};
+    std::map<std::string, int> slots;
+    for (const std::string& origin : origins)
+        ++slots[origin];
+    m_limiter.Ask(std::move(slots), [this, &job, attempt = job.attempt](compare::HostLimiter::Lease lease) {
+        if (attempt != job.attempt)
+            return;
+        job.loadSlots = std::move(lease);
+        job.stage = Stage::Loading;
+        job.timer.StartOnce(kPageTimeoutMs);
+        job.browsers[0]->Navigate(site::Utf16FromUtf8(job.page->page.krUrl));
+        job.browsers[1]->Navigate(site::Utf16FromUtf8(job.page->page.usUrl));
+    });
+}
+
+void CCompareBatch::Grant()
+{
+    if (const auto wake = m_limiter.Grant(std::chrono::steady_clock::now())) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*wake - std::chrono::steady_clock::now());
+        m_wakeTimer.StartOnce(static_cast<int>(std::max<long>(1, wait.count())));
+    }
 }
 
 // The first completion of each browser after its Navigate that is not
 // superseded is the page's: each navigation completes once, and one that
 // ends by another's start is not the page's end.
-void CCompareBatch::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)
+void CCompareBatch::OnPageCompleted(Job& job, int side, const site::NavigationOutcome& outcome)
 {
-    if (m_stage != Stage::Loading || outcome.kind == site::CompletionKind::Superseded)
+    if (job.stage != Stage::Loading || outcome.kind == site::CompletionKind::Superseded || job.loaded[side])
         return;
-    if (sender == m_kr && !m_krLoaded)
-        m_krLoaded = outcome;
-    else if (sender == m_us && !m_usLoaded)
-        m_usLoaded = outcome;
-    if (m_krLoaded && m_usLoaded)
-        OnBothLoaded();
+    job.loaded[side] = outcome;
+    if (job.loaded[0] && job.loaded[1])
+        OnBothLoaded(job);
+}
+
+// A host that asks to be left alone for a while gets its wait, and the page
+// is loaded again after it rather than reported.
+void CCompareBatch::OnBothLoaded(Job& job)
+{
+    job.loadSlots.Release();
+    std::optional<std::chrono::seconds> wait;
+    for (int side = 0; side < 2; ++side) {
+        const int status = job.loaded[side]->httpStatus;
+        if ((status != 429 && status != 503) || job.page->loads >= kMaxLoads)
+            continue;
+        const auto header = platform::MainResponseHeader(job.browsers[side].Get(), "Retry-After");
+        const auto asked = header ? compare::ParseRetryAfter(*header, std::chrono::system_clock::now()) : std::nullopt;
+        const std::chrono::seconds hostWait = std::min(asked.value_or(kWaitWithoutRetryAfter), kLongestWait);
+        const std::string origin = site::OriginOf(side == 0 ? job.page->page.krUrl : job.page->page.usUrl);
+        m_limiter.HoldBack(origin, std::chrono::steady_clock::now() + hostWait);
+        wait = std::max(wait.value_or(hostWait), hostWait);
+    }
+    if (wait) {
+        job.timer.Stop();
+        ++job.attempt;
+        job.stage = Stage::Free;
+        m_retries.push_front(std::move(*job.page));
+        job.page.reset();
+        m_wakeTimer.StartOnce(static_cast<int>(std::chrono::milliseconds(*wait).count()) + 1);
+        Pump();
+        return;
+    }
+    job.stage = Stage::Comparing;
+    job.comparison->Compare({job.browsers[0].Get(), *job.loaded[0]}, {job.browsers[1].Get(), *job.loaded[1]}, true);
 }
 
 // The controller tells a failed page from one it can read: either way the
-// page's result comes back through OnResult.
-void CCompareBatch::OnBothLoaded()
+// page's result comes back here.
+void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
 {
-    m_stage = Stage::Comparing;
-    m_controller.Compare({m_kr, *m_krLoaded}, {m_us, *m_usLoaded}, true);
-}
-
-void CCompareBatch::OnResult(const ComparedPair& pair)
-{
-    if (m_stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
+    if (job.stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
-    const compare::BatchPage& page = m_list.pages[m_next];
     // The page's timer still runs while the pictures are taken: a page whose
     // pictures come after it gave up on the page has been recorded already.
-    m_pictures.Take(m_kr, m_us, pair.findings,
-                    [this, next = m_next,
-                     report = compare::PageReport{page.krUrl, page.usUrl, pair.error, pair.findings, pair.share}](
-                        compare::PagePictures pictures) mutable {
-                        if (m_stage != Stage::Comparing || m_next != next)
-                            return;
-                        report.pictures = std::move(pictures);
-                        Record(std::move(report));
-                    });
+    job.pictures->Take(
+        job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
+        [this, &job, attempt = job.attempt,
+         report = compare::PageReport{job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings,
+                                      pair.share}](compare::PagePictures pictures) mutable {
+            if (job.stage != Stage::Comparing || job.attempt != attempt)
+                return;
+            report.pictures = std::move(pictures);
+            Record(job, std::move(report));
+        });
 }
 
-void CCompareBatch::Record(compare::PageReport report)
+// A page stuck past its time may have a web process stuck with it: the job
+// goes on with new views.
+void CCompareBatch::OnTimeout(Job& job)
 {
-    m_timer.Stop();
+    if (job.stage != Stage::Loading && job.stage != Stage::Comparing)
+        return;
+    job.recycleDue = true;
+    Record(job, {job.page->page.krUrl, job.page->page.usUrl, Utf8Text(TextId::TimedOut), {}});
+}
+
+void CCompareBatch::Record(Job& job, compare::PageReport report)
+{
+    job.timer.Stop();
+    ++job.attempt;
+    job.loadSlots.Release();
+    job.checkSlots.clear();
+    job.stage = Stage::Free;
+    const QueuedPage page = std::move(*job.page);
+    job.page.reset();
+    if (++job.pagesOnViews >= m_settings.recyclePages)
+        job.recycleDue = true;
+
+    ++m_finishedCount;
     int flagged = 0;
     for (const compare::FindingKind kind : compare::kAllKinds)
         flagged += compare::FlaggedCount(report.findings, kind);
-    std::cerr << "[" << m_next + 1 << "/" << m_list.pages.size() << "] " << site::PathOf(report.krUrl) << "  ";
+    std::cerr << "[" << m_finishedCount << "/" << std::max(m_source->KnownCount(), m_finishedCount) << "] "
+              << site::PathOf(report.krUrl) << "  ";
     if (report.error.empty())
         std::cerr << flagged << res::Utf8Text(res::TextId::BatchFindings) << '\n';
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
-    m_reports.push_back(std::move(report));
-    ++m_next;
-    WriteReport(compare::ReportStatus::Partial);
-    LoadNext();
+    m_source->Completed(page.page, report);
+    m_results.emplace(page.order, std::move(report));
+    CheckMemory();
+    WriteProgress();
+    Pump();
 }
 
-void CCompareBatch::SkipKeptPages()
+// Reading every process's memory costs a pass over /proc: once a second is
+// enough to catch a tree that grows by a few MiB a page.
+void CCompareBatch::CheckMemory()
 {
-    while (m_next < m_list.pages.size()) {
-        const auto kept = m_kept.find(m_list.pages[m_next].krUrl);
-        if (kept == m_kept.end() || kept->second == 0)
-            return;
-        --kept->second;
-        ++m_next;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastMemoryLook < std::chrono::seconds(1))
+        return;
+    m_lastMemoryLook = now;
+    if (platform::OwnTreeMemory().pssKiB / 1024 <= m_settings.memoryCeilingMiB)
+        return;
+    for (const auto& job : m_jobs) {
+        if (job->pagesOnViews > 0)
+            job->recycleDue = true;
     }
+}
+
+void CCompareBatch::WriteProgress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastWrite < 10 * m_lastWriteTook)
+        return;
+    WriteReport(compare::ReportStatus::Partial);
 }
 
 bool CCompareBatch::WriteReport(compare::ReportStatus status)
 {
-    const bool written = compare::WriteReport(m_files, m_reports, status);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<compare::PageReport> pages = m_badLines;
+    pages.reserve(pages.size() + m_results.size());
+    for (const auto& [order, report] : m_results)
+        pages.push_back(report);
+    for (const auto& [url, kept] : m_kept)
+        pages.insert(pages.end(), kept.begin(), kept.end());
+    const bool written = compare::WriteReport(m_files, pages, status);
     if (!written)
         std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
+    m_lastWrite = std::chrono::steady_clock::now();
+    m_lastWriteTook = m_lastWrite - start;
     return written;
 }
 
 void CCompareBatch::Stop(int signal)
 {
-    if (m_stage == Stage::Done)
+    if (m_done)
         return;
-    m_stage = Stage::Done;
-    m_timer.Stop();
+    m_done = true;
+    m_wakeTimer.Stop();
+    for (const auto& job : m_jobs)
+        job->timer.Stop();
     WriteReport(compare::ReportStatus::Partial);
     std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
@@ -232,9 +518,12 @@ void CCompareBatch::Stop(int signal)
 
 void CCompareBatch::Finish()
 {
-    m_stage = Stage::Done;
-    m_timer.Stop();
+    m_done = true;
+    m_wakeTimer.Stop();
     const bool written = WriteReport(compare::ReportStatus::Complete);
+    if (m_recycled > 0)
+        std::cerr << "TALVERN: " << Utf8Text(TextId::BatchViewsRenewedStart) << m_recycled
+                  << Utf8Text(TextId::BatchViewsRenewedEnd) << '\n';
     if (written)
         std::cerr << Utf8(m_files.json) << ", " << Utf8(m_files.csv) << '\n';
     m_onDone(written && !m_anyFailed ? 0 : 1);

@@ -1,18 +1,23 @@
 // A batch comparison: each page of a list and its US counterpart loaded in
-// the two views, compared, and checked; progress on stderr, the report of
+// a pair of views, compared, and checked; progress on stderr, the report of
 // all pages so far written again after each page.
 #pragma once
 
 #include "browser/ReportPictures.h"
+#include "compare/BatchLimits.h"
 #include "compare/BatchList.h"
+#include "compare/PageSource.h"
 #include "compare/Report.h"
 #include "compare/ReportFile.h"
 #include "shell/CompareController.h"
 
 #include <wx/timer.h>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -29,62 +34,111 @@ struct BatchReport {
 // that is not one of ours is never overwritten.
 std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, bool resume);
 
+// How a batch shares the machine: how many pairs of views run at once, and
+// when a pair's views are made anew to give their engine's memory back.
+struct BatchSettings {
+    int jobs = 1;
+    // A job's views are replaced after this many pages...
+    int recyclePages = 100;
+    // ...and every job's, as each finishes its page, while the whole process
+    // tree's proportional set size is above this.
+    std::size_t memoryCeilingMiB = 1536;
+};
+
+// Runs the pages of a source through `settings.jobs` pairs of views of its
+// own, hidden in `parent`, each with its own comparison; at most
+// kRequestsPerHost requests (page loads and link checks) are in flight to
+// a host over all jobs, and a host that answers 429 or 503 is waited for as
+// its Retry-After asks, its page loaded again. Each page's line is printed
+// as it completes; the report lists pages in the order the source gave them.
 class CCompareBatch {
 public:
     // How the run ended: 0 when every line was a page and every page was
     // compared, 128 and the signal's number when a signal stopped it, else 1.
     using DoneHandler = std::function<void(int status)>;
-    using BrowsersOf = std::function<std::pair<ViewPage, ViewPage>()>;
     using ReadyTest = std::function<bool()>;
 
     // A page that has not loaded in both views after this long has failed.
     static constexpr int kPageTimeoutMs = 30000;
+    static constexpr int kRequestsPerHost = 4;
+    // A page is loaded at most this many times while its host asks to wait.
+    static constexpr int kMaxLoads = 6;
+    // The longest a host's Retry-After is taken at, and the wait when it
+    // names none.
+    static constexpr std::chrono::seconds kLongestWait{120};
+    static constexpr std::chrono::seconds kWaitWithoutRetryAfter{2};
 
-    CCompareBatch(CompareController& controller, BrowsersOf browsers, ReadyTest ready, compare::BatchList list,
-                  std::string listName, BatchReport report, DoneHandler onDone);
+    CCompareBatch(wxWindow& parent, const site::SiteTable& table, std::vector<std::string> sameInBoth,
+                  BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
+                  BatchReport report, ReadyTest ready, DoneHandler onDone);
+    ~CCompareBatch();
+    CCompareBatch(const CCompareBatch&) = delete;
+    CCompareBatch& operator=(const CCompareBatch&) = delete;
 
-    // Begins once both browsers exist and `ready` says the views are the
-    // batch's to drive, told by ViewsChanged.
+    // Begins once `ready` says the start-up schedule is through, told by
+    // ViewsChanged.
     void Start();
-    // A view's browser came, or the start-up schedule went on.
+    // The start-up schedule went on.
     void ViewsChanged();
-    void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);
-    void OnResult(const ComparedPair& pair);
     // Ends the run where it stands: the report keeps the pages finished so
     // far and says it is not complete.
     void Stop(int signal);
 
 private:
-    enum class Stage { WaitingForViews, Loading, Comparing, Done };
+    enum class Stage { Free, WaitingForSlots, Loading, Comparing };
+    struct Job;
+    struct QueuedPage {
+        std::size_t order = 0;
+        compare::BatchPage page;
+        int loads = 0;
+    };
 
-    void OnTimer(wxTimerEvent& event);
-    void LoadNext();
-    void OnBothLoaded();
-    void Record(compare::PageReport report);
+    void MakeViews(Job& job);
+    void CloseViews(Job& job);
+    // Gives every free job a page, and ends the run when none is left.
+    void Pump();
+    std::optional<QueuedPage> TakePage();
+    void Begin(Job& job, QueuedPage page);
+    void Grant();
+    void OnPageCompleted(Job& job, int side, const site::NavigationOutcome& outcome);
+    void OnBothLoaded(Job& job);
+    void OnResult(Job& job, const ComparedPair& pair);
+    void OnTimeout(Job& job);
+    void Record(Job& job, compare::PageReport report);
+    void CheckMemory();
     void Finish();
-    void SkipKeptPages();
     bool WriteReport(compare::ReportStatus status);
+    // After a page: the report is written again unless writing it takes so
+    // long next to the pages that it would slow the run down.
+    void WriteProgress();
 
-    CompareController& m_controller;
-    BrowsersOf m_browsers;
+    wxWindow& m_parent;
+    const site::SiteTable& m_table;
+    std::vector<std::string> m_sameInBoth;
+    BatchSettings m_settings;
+    std::unique_ptr<compare::PageSource> m_source;
     ReadyTest m_ready;
-    compare::BatchList m_list;
     std::string m_listName;
     compare::ReportFiles m_files;
     DoneHandler m_onDone;
 
-    Stage m_stage = Stage::WaitingForViews;
-    std::size_t m_next = 0; // index of the page being loaded or compared
-    platform::ICoreWebView2* m_kr = nullptr;
-    platform::ICoreWebView2* m_us = nullptr;
-    // How each page's navigation ended, once it has.
-    std::optional<site::NavigationOutcome> m_krLoaded;
-    std::optional<site::NavigationOutcome> m_usLoaded;
-    std::vector<compare::PageReport> m_reports;
-    // Korean URLs of compared pages the report already holds, each with how
-    // many lines of the list it stands for.
-    std::map<std::string, int> m_kept;
+    bool m_started = false;
+    bool m_done = false;
+    compare::HostLimiter m_limiter{kRequestsPerHost};
+    wxWindow* m_viewsParent = nullptr; // owned by m_parent
+    std::vector<std::unique_ptr<Job>> m_jobs;
+    std::deque<QueuedPage> m_retries;
+    std::size_t m_handedOut = 0;
+    std::size_t m_finishedCount = 0;
+    std::vector<compare::PageReport> m_badLines;
+    std::map<std::size_t, compare::PageReport> m_results;
+    // Compared pages of the resumed report not yet met in the source, by
+    // Korean URL: the report keeps them until they are.
+    std::map<std::string, std::deque<compare::PageReport>> m_kept;
     bool m_anyFailed = false;
-    wxTimer m_timer;
-    ReportPictures m_pictures;
+    int m_recycled = 0;
+    wxTimer m_wakeTimer;
+    std::chrono::steady_clock::time_point m_lastMemoryLook;
+    std::chrono::steady_clock::time_point m_lastWrite;
+    std::chrono::steady_clock::duration m_lastWriteTook{};
 };

@@ -119,9 +119,19 @@ void CompareController::StartLinkChecks(int run)
         }
     }
     for (const bool korean : {true, false}) {
-        Slot& slot = korean ? m_kr : m_us;
-        slot.extractor->CheckLinks(targets[korean ? 0 : 1],
-                                   [this, run, korean](auto statuses) { OnChecked(run, korean, std::move(statuses)); });
+        const int side = korean ? 0 : 1;
+        const auto start = [this, run, korean, side, targets = targets[side]](int workers) {
+            if (run != m_run)
+                return;
+            (korean ? m_kr : m_us)
+                .extractor->CheckLinks(
+                    targets, [this, run, korean](auto statuses) { OnChecked(run, korean, std::move(statuses)); },
+                    workers);
+        };
+        if (m_linkCheckGate && !targets[side].empty())
+            m_linkCheckGate(origins[side], targets[side].size(), start);
+        else
+            start(PageExtractor::kLinkCheckWorkers);
     }
 }
 

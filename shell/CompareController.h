@@ -40,6 +40,11 @@ struct ViewPage {
 class CompareController {
 public:
     using Listener = std::function<void(const ComparedPair& pair)>;
+    // Asked before one page's link targets are checked on `origin`, with how
+    // many there are; calls `start` with how many requests may run at once,
+    // or never when the check is not to run.
+    using LinkCheckGate =
+        std::function<void(const std::string& origin, std::size_t targets, std::function<void(int workers)> start)>;
 
     // At most this many link targets of each page get a HEAD request.
     static constexpr std::size_t kMaxChecksPerPage = 100;
@@ -51,6 +56,7 @@ public:
     // not compared, unless `anyPair` says so.
     void Compare(const ViewPage& kr, const ViewPage& us, bool anyPair = false);
     void SetSameInBoth(std::vector<std::string> names);
+    void SetLinkCheckGate(LinkCheckGate gate) { m_linkCheckGate = std::move(gate); }
     const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
 
     // Scrolls each page to the element the finding names there and outlines it.
@@ -76,6 +82,7 @@ private:
 
     const site::SiteTable& m_table;
     Listener m_listener;
+    LinkCheckGate m_linkCheckGate;
     compare::CompareOptions m_options;
     Slot m_kr;
     Slot m_us;

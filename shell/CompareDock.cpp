@@ -52,15 +52,12 @@ bool WriteWhole(const wxString& path, const std::string& content)
 
 CCompareDock::CCompareDock(wxFrame& frame, wxWindow& documentsArea, const site::ViewPair<CTALVERNView>& views,
                            const site::SiteTable& table)
-    : m_frame(frame), m_manager(frame, [this] { SaveLayout(); }), m_views(views)
+    : m_frame(frame), m_manager(frame, [this] { SaveLayout(); }), m_views(views), m_table(table)
 {
     m_manager.SetDockSizeConstraint(kDockShareOfFrame, kDockShareOfFrame);
     m_manager.AddPane(&documentsArea, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
-    m_controller = std::make_unique<CompareController>(table, [this](const ComparedPair& pair) {
-        m_pane->ShowPair(pair);
-        if (m_batch)
-            m_batch->OnResult(pair);
-    });
+    m_controller = std::make_unique<CompareController>(table,
+                                                       [this](const ComparedPair& pair) { m_pane->ShowPair(pair); });
     m_controller->SetSameInBoth(settings::ReadSameInBoth(*wxConfigBase::Get()));
     m_pane = new CComparePane(&frame, *m_controller);
 
@@ -106,11 +103,9 @@ std::pair<ViewPage, ViewPage> CCompareDock::Browsers() const
     return {pageOf(m_views.Korean()), pageOf(m_views.Us())};
 }
 
-void CCompareDock::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)
+void CCompareDock::OnPageCompleted(platform::ICoreWebView2*, const site::NavigationOutcome& outcome)
 {
-    if (m_batch)
-        m_batch->OnPageCompleted(sender, outcome);
-    else if (outcome.kind != site::CompletionKind::Superseded)
+    if (outcome.kind != site::CompletionKind::Superseded)
         CompareShownPair();
 }
 
@@ -127,12 +122,12 @@ void CCompareDock::CompareShownPair()
     m_controller->Compare(kr, us);
 }
 
-void CCompareDock::RunBatch(compare::BatchList list, std::string listName, BatchReport report,
-                            CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone)
+void CCompareDock::RunBatch(std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
+                            BatchSettings settings, CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone)
 {
-    m_batch = std::make_unique<CCompareBatch>(
-        *m_controller, [this] { return Browsers(); }, std::move(ready), std::move(list), std::move(listName),
-        std::move(report), std::move(onDone));
+    m_batch = std::make_unique<CCompareBatch>(m_frame, m_table, m_controller->SameInBoth(), settings, std::move(source),
+                                              std::move(listName), std::move(report), std::move(ready),
+                                              std::move(onDone));
     m_batch->Start();
 }
 

@@ -30,14 +30,13 @@ public:
     // A view's page moved within its document, which raises no completion.
     void OnPageMovedWithinDocument();
 
-    // Runs the batch comparison instead of following the views; `ready`
-    // tells when the start-up schedule lets it begin.
-    void RunBatch(compare::BatchList list, std::string listName, BatchReport report, CCompareBatch::ReadyTest ready,
-                  CCompareBatch::DoneHandler onDone);
+    // Runs the batch comparison of the source's pages in views of its own;
+    // `ready` tells when the start-up schedule lets it begin.
+    void RunBatch(std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
+                  BatchSettings settings, CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone);
     // Stops the batch that runs, if one does, keeping its report so far.
     void StopBatch(int signal);
-    // A view's browser came, or the start-up schedule went on: a batch
-    // waiting for its views may begin.
+    // The start-up schedule went on: a batch waiting for it may begin.
     void BatchViewsChanged();
 
     bool IsShown();
@@ -76,6 +75,7 @@ private:
     platform::DockedPanes m_manager;
     std::string m_savedLayout;
     const site::ViewPair<CTALVERNView>& m_views;
+    const site::SiteTable& m_table;
     std::unique_ptr<CompareController> m_controller;
     CComparePane* m_pane = nullptr; // owned by the frame
     std::unique_ptr<CCompareBatch> m_batch;

@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include "compare/BatchLimits.h"
 #include "res/Text.h"
 #include "site/Url.h"
 
@@ -87,6 +88,27 @@ void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout)
 {
     store.Write("Compare/Layout", wxString::FromUTF8(layout));
     SaveStore(store);
+}
+
+std::variant<BatchRecycling, std::string> ReadBatchRecycling(const wxConfigBase& store)
+{
+    BatchRecycling recycling;
+    std::size_t pages = static_cast<std::size_t>(recycling.recyclePages);
+    for (const auto& [key, value] : {std::pair{"Compare/BatchRecyclePages", &pages},
+                                     std::pair{"Compare/BatchMemoryCeilingMiB", &recycling.memoryCeilingMiB}}) {
+        const auto text = StoreEntry(store, key);
+        if (!text)
+            continue;
+        const auto count = compare::ParseCount(*text, 1);
+        if (!count) {
+            return "TALVERN: " + res::Utf8Text(res::TextId::SettingNamed) + key +
+                   res::Utf8Text(res::TextId::SettingValueStart) + *text +
+                   res::Utf8Text(res::TextId::BatchSettingMustBeCount);
+        }
+        *value = static_cast<std::size_t>(*count);
+    }
+    recycling.recyclePages = static_cast<int>(pages);
+    return recycling;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "site/HostSettings.h"
 #include "site/SiteTable.h"
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,6 +38,15 @@ void WriteSameInBoth(wxConfigBase& store, const std::vector<std::string>& names)
 // the pane manager writes it; empty when never saved.
 std::string ReadComparePaneLayout(const wxConfigBase& store);
 void WriteComparePaneLayout(wxConfigBase& store, const std::string& layout);
+
+// [Compare] BatchRecyclePages and BatchMemoryCeilingMiB: when a batch
+// makes its views anew; the built-in values where unset, or the refusal of
+// a value that is no whole number of at least 1.
+struct BatchRecycling {
+    int recyclePages = 100;
+    std::size_t memoryCeilingMiB = 1536;
+};
+std::variant<BatchRecycling, std::string> ReadBatchRecycling(const wxConfigBase& store);
 
 // [Session] Kr and Us: the page each edition's tab showed as the last run
 // ended, empty for its home; only a page of that edition is kept or read.

@@ -2,6 +2,7 @@
 
 #include "browser/FollowingReports.h"
 #include "browser/TALVERNView.h"
+#include "compare/BatchLimits.h"
 #include "compare/BatchList.h"
 #include "platform/CertificateTrust.h"
 #include "platform/ExternalLaunch.h"
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <string_view>
 #include <system_error>
 
@@ -197,6 +199,13 @@ bool CTALVERNApp::ReadBatchList()
         std::cerr << res::Utf8Text(res::TextId::BatchListUnreadable) << m_compareList.utf8_string() << '\n';
         return false;
     }
+    const auto recycling = settings::ReadBatchRecycling(*wxConfigBase::Get());
+    if (const auto* refusal = std::get_if<std::string>(&recycling)) {
+        RefuseSetting(*refusal);
+        return false;
+    }
+    const auto& [recyclePages, memoryCeilingMiB] = std::get<settings::BatchRecycling>(recycling);
+    m_batchSettings = {m_jobs, recyclePages, memoryCeilingMiB};
     m_batchList = compare::ParseBatchList(text.utf8_string(), *m_site);
     auto report = OpenBatchReport(m_compareReport.utf8_string(), m_resume);
     if (const auto* refusal = std::get_if<std::string>(&report)) {
@@ -235,8 +244,8 @@ void CTALVERNApp::StartBatchComparison()
     // itself: a mirrored navigation would cancel one of its own.
     m_stopSignals.emplace([this](int signal) { m_mainFrame->CompareDock().StopBatch(signal); });
     m_mainFrame->CompareDock().RunBatch(
-        std::move(*m_batchList), m_compareList.utf8_string(), std::move(*m_batchReport),
-        [this] { return m_pairing.HandOverOnceStarted(); },
+        std::make_unique<compare::ListPageSource>(std::move(*m_batchList)), m_compareList.utf8_string(),
+        std::move(*m_batchReport), m_batchSettings, [this] { return m_pairing.HandOverOnceStarted(); },
         [this](int status) {
             m_batchStatus = status;
             m_mainFrame->Close(true);
@@ -272,6 +281,15 @@ bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
     parser.Found("compare", &m_compareList);
     parser.Found("report", &m_compareReport);
     m_resume = parser.Found("resume");
+    m_jobs = compare::DefaultJobCount(std::thread::hardware_concurrency());
+    if (wxString jobs; parser.Found("jobs", &jobs)) {
+        const auto count = compare::ParseJobCount(jobs.utf8_string());
+        if (!count) {
+            std::cerr << res::Utf8Text(res::TextId::JobsRefused) << jobs.utf8_string() << '\n';
+            return false;
+        }
+        m_jobs = *count;
+    }
     if (m_compareList.empty() != m_compareReport.empty()) {
         std::cerr << res::Utf8Text(res::TextId::CompareWithoutReport) << '\n';
         return false;

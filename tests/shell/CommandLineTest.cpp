@@ -84,9 +84,10 @@ struct InformationOption {
 // The parser's own usage would name values "<str>" and could head it "Usage".
 const InformationOption kInformationOptions[] = {
     {"--help",
-     {"사용법: talvern [-h] [--version] [--compare=<목록 파일>] [--report=<보고서 파일>] [--resume] [<파일>]\n",
-      "  -h, --help ", "  --compare=<목록 파일> ", "  --report=<보고서 파일> ", "  --resume ", "  --version ",
-      "TALVERN_KR_HOST", "TALVERN_US_HOST", "TALVERN_EXTRA_CERTIFICATE", "환경 변수"},
+     {"사용법: talvern [-h] [--version] [--compare=<목록 파일>] [--report=<보고서 파일>] [--resume] [--jobs=<수>] "
+      "[<파일>]\n",
+      "  -h, --help ", "  --compare=<목록 파일> ", "  --report=<보고서 파일> ", "  --resume ", "  --jobs=<수> ",
+      "  --version ", "TALVERN_KR_HOST", "TALVERN_US_HOST", "TALVERN_EXTRA_CERTIFICATE", "환경 변수"},
      {"<str>", "Usage", "usage"}},
     {"-h", {"사용법: talvern"}, {"<str>", "Usage"}},
     {"--version", {"TALVERN " TALVERN_VERSION "\n"}, {}},

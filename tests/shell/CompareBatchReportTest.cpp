@@ -51,7 +51,10 @@ protected:
 
     std::unique_ptr<ChildProgram> Start(const fs::path& report, bool resume = false) const
     {
-        std::vector<std::string> arguments = {"--compare", ListFile().string(), "--report", report.string()};
+        // One pair at a time: a run stopped once two pages are in its report
+        // has those two and no more.
+        std::vector<std::string> arguments = {"--compare", ListFile().string(), "--report", report.string(), "--jobs",
+                                              "1"};
         if (resume)
             arguments.push_back("--resume");
         return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments,

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -69,6 +70,23 @@ protected:
 
 std::unique_ptr<testing_support::TestSite> CompareBatchTest::s_site;
 
+// Whether a progress line "[n/TOTAL] TEXT..." is there, whichever n: pairs
+// run at once complete in any order.
+bool HasProgressLine(const std::string& progress, std::size_t total, const std::string& text)
+{
+    const std::string end = "/" + std::to_string(total) + "] " + text;
+    for (std::size_t at = 0; at < progress.size();) {
+        // The line with its end, so that TEXT may end with one.
+        const std::size_t next = std::min(progress.find('\n', at), progress.size() - 1) + 1;
+        const std::string_view line(progress.data() + at, next - at);
+        const std::size_t slash = line.find('/');
+        if (line.starts_with('[') && slash != std::string_view::npos && line.substr(slash).starts_with(end))
+            return true;
+        at = next;
+    }
+    return false;
+}
+
 TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
 {
     WriteList("# planted differences, a page that is not there, a line of another site\n"
@@ -81,8 +99,8 @@ TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
 
     const std::string progress = ReadFile(StderrFile());
     EXPECT_NE(progress.find("pages.txt:4: "), std::string::npos) << progress;
-    EXPECT_NE(progress.find("[1/2] /ko-kr/game/compare/planted  11건 발견\n"), std::string::npos) << progress;
-    EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/gone  실패: "), std::string::npos) << progress;
+    EXPECT_TRUE(HasProgressLine(progress, 2, "/ko-kr/game/compare/planted  11건 발견\n")) << progress;
+    EXPECT_TRUE(HasProgressLine(progress, 2, "/ko-kr/game/compare/gone  실패: ")) << progress;
 
     std::ifstream json(Report());
     const auto report = nlohmann::json::parse(json);
@@ -189,9 +207,8 @@ TEST_F(CompareBatchTest, PagesOfAHostThatDoesNotAnswerFailWithTheReason)
 
         const std::string expected = std::string("한국판 페이지를 불러오지 못했습니다 (") + c.reason + ")";
         const std::string progress = ReadFile(StderrFile());
-        EXPECT_NE(progress.find("[1/2] /ko-kr/game/  실패: " + expected + "\n"), std::string::npos) << progress;
-        EXPECT_NE(progress.find("[2/2] /ko-kr/game/compare/planted  실패: " + expected + "\n"), std::string::npos)
-            << progress;
+        EXPECT_TRUE(HasProgressLine(progress, 2, "/ko-kr/game/  실패: " + expected + "\n")) << progress;
+        EXPECT_TRUE(HasProgressLine(progress, 2, "/ko-kr/game/compare/planted  실패: " + expected + "\n")) << progress;
         std::ifstream json(Report());
         const auto report = nlohmann::json::parse(json, nullptr, false);
         ASSERT_TRUE(report.is_object()) << "no report";

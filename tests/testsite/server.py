@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The project's two-edition test site, served over HTTPS on loopback.
 
-Usage: server.py DIR [--port N] [--log FILE] [--arrivals FILE] [--ready-file FILE]
+Usage: server.py DIR [--port N] [--log FILE] [--arrivals FILE] [--spans FILE] [--ready-file FILE]
                  [--parent PID] [--delay MS] [--subresources N] [--redirect FROM=TO]...
+                 [--docs-pages N] [--docs-busy K]
 
 Makes a fresh self-signed certificate for 127.0.0.2 and 127.0.0.3 in DIR, serves
 both editions on both addresses with one port, logs every answer as a JSON line
-(with --arrivals, every request as it arrives too, before it is answered) and
+(with --arrivals, every request as it arrives too, before it is answered; with
+--spans, every request once answered with when it arrived and when its answer
+was sent, to see how many were in flight at once) and
 prints one JSON line (port, hosts, certificate) once both addresses listen.
 Stops on SIGTERM or SIGINT.
 
@@ -54,6 +57,16 @@ class LoadOptions:
 
 
 LOAD = LoadOptions()
+
+
+@dataclasses.dataclass
+class DocsOptions:
+    """What --docs-pages and --docs-busy ask of the documentation site (pages/docs.py)."""
+    pages: int = 300
+    busy_every: int = 0
+
+
+DOCS = DocsOptions()
 # --redirect: request path (no query) -> the path its 302 leads to.
 REDIRECTS = {}
 
@@ -179,9 +192,10 @@ class RequestLog:
     and, given a second file, one line per request there as it arrives, so
     that a slow answer's request shows before its answer does."""
 
-    def __init__(self, path, arrivals_path=None):
+    def __init__(self, path, arrivals_path=None, spans_path=None):
         self._file = open(path, "a", encoding="utf-8")
         self._arrivals = open(arrivals_path, "a", encoding="utf-8") if arrivals_path else None
+        self._spans = open(spans_path, "a", encoding="utf-8") if spans_path else None
         self._lock = threading.Lock()
 
     def write(self, host, method, path, status):
@@ -191,6 +205,11 @@ class RequestLog:
         if self._arrivals:
             self._append(self._arrivals, {"host": host, "method": method, "path": path})
 
+    def span(self, host, method, path, status, start, end):
+        if self._spans:
+            self._append(self._spans, {"host": host, "method": method, "path": path, "status": status,
+                                       "start": round(start, 6), "end": round(end, 6)})
+
     def _append(self, file, fields):
         line = json.dumps({"time": round(time.time(), 3), **fields}, ensure_ascii=False)
         with self._lock:
@@ -199,8 +218,9 @@ class RequestLog:
 
     def close(self):
         self._file.close()
-        if self._arrivals:
-            self._arrivals.close()
+        for extra in (self._arrivals, self._spans):
+            if extra:
+                extra.close()
 
 
 @dataclasses.dataclass
@@ -360,10 +380,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().setup()
 
     def do_GET(self):
-        self.answer(self.routed())
+        self.answered()
 
     def do_HEAD(self):
-        self.answer(self.routed())
+        self.answered()
+
+    def answered(self):
+        start = time.time()
+        page = self.routed()
+        self.answer(page)
+        self.wfile.flush()
+        self.server.log.span(self.logged_host(), self.command, self.logged_path(), page.status, start, time.time())
 
     def routed(self):
         self.server.log.arrived(self.logged_host(), self.command, self.logged_path())
@@ -469,6 +496,7 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="port for both hosts (default: a free one)")
     parser.add_argument("--log", help="request log, one JSON line per answer (default: DIRECTORY/requests.log)")
     parser.add_argument("--arrivals", help="also log every request as it arrives, one JSON line each, to this file")
+    parser.add_argument("--spans", help="also log every request once answered, with its arrival and end times")
     parser.add_argument("--ready-file", help="also write the ready line to this file")
     parser.add_argument("--parent", type=int, help="stop when this process is no longer the parent")
     parser.add_argument("--delay", type=int, default=0, metavar="MS", help="hold every answer back this long")
@@ -476,9 +504,14 @@ def main():
                         help="N images on every page, and a request once the page has loaded")
     parser.add_argument("--redirect", action="append", default=[], metavar="FROM=TO",
                         help="answer the path FROM (/en-us/game/news/1) with a 302 to the path TO, query kept")
+    parser.add_argument("--docs-pages", type=int, default=DOCS.pages, metavar="N",
+                        help=f"page pairs of the documentation site below docs/ (default: {DOCS.pages})")
+    parser.add_argument("--docs-busy", type=int, default=0, metavar="K",
+                        help="answer the first request for every K-th Korean docs page 503 or 429, Retry-After: 1")
     args = parser.parse_args()
-    if args.delay < 0 or args.subresources < 0:
-        parser.error("--delay and --subresources take a number of 0 or more")
+    if args.delay < 0 or args.subresources < 0 or args.docs_busy < 0 or args.docs_pages < 1:
+        parser.error("--delay, --subresources and --docs-busy take a number of 0 or more, --docs-pages of 1 or more")
+    DOCS.pages, DOCS.busy_every = args.docs_pages, args.docs_busy
     LOAD.delay_ms, LOAD.subresources = args.delay, args.subresources
     for redirect in args.redirect:
         source, _, target = redirect.partition("=")
@@ -497,7 +530,8 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     log_path = os.path.abspath(args.log or os.path.join(directory, "requests.log"))
-    log = RequestLog(log_path, args.arrivals and os.path.abspath(args.arrivals))
+    log = RequestLog(log_path, args.arrivals and os.path.abspath(args.arrivals),
+                     args.spans and os.path.abspath(args.spans))
 
     stop = threading.Event()
     for signum in (signal.SIGTERM, signal.SIGINT):

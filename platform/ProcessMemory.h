@@ -1,0 +1,29 @@
+// The memory of this program's whole process tree: itself and every process
+// it started, directly or through the engine's launchers (the engine's web
+// and network processes), as the kernel accounts it in /proc.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class ICoreWebView2;
+
+struct TreeMemory {
+    // Proportional set size: each shared page split among its sharers, so
+    // that the processes' figures add up to the tree's.
+    std::size_t pssKiB = 0;
+    std::size_t rssKiB = 0;
+    int processes = 0;
+};
+
+// The tree below and including this process.
+TreeMemory OwnTreeMemory();
+
+// The header `name` of the response to the main resource of the page the
+// browser shows; nothing without such a response or header.
+std::optional<std::string> MainResponseHeader(const ICoreWebView2* browser, const char* name);
+
+} // namespace platform
