@@ -31,16 +31,18 @@ fs::path TemporaryBeside(const fs::path& path)
     return path.parent_path() / ("." + path.filename().string() + "." + suffix + ".tmp");
 }
 
-// A new file of that name with `content` in it, closed; nothing left behind
-// on failure.
-bool WriteNewFile(const fs::path& path, std::string_view content)
+// A new file of that name with what `write` gives its sink in it, closed;
+// nothing left behind on failure.
+bool WriteNewFile(const fs::path& path, const std::function<bool(const ContentSink&)>& write)
 {
     bool written = false;
     {
         File file(std::fopen(path.c_str(), "wbx"));
         if (!file)
             return false;
-        written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size() &&
+        written = write([&file](std::string_view piece) {
+                      return std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
+                  }) &&
                   std::fflush(file.get()) == 0;
         written = std::fclose(file.release()) == 0 && written;
     }
@@ -56,7 +58,7 @@ bool WriteNewFile(const fs::path& path, std::string_view content)
 bool CanWriteIn(const fs::path& folder)
 {
     const fs::path probe = TemporaryBeside(folder / "report");
-    if (!WriteNewFile(probe, {}))
+    if (!WriteNewFile(probe, [](const ContentSink&) { return true; }))
         return false;
     std::error_code ignored;
     fs::remove(probe, ignored);
@@ -82,7 +84,9 @@ ReportFiles ReportFilesFor(const std::string& path)
     csv.replace_extension(".csv");
     fs::path html = json;
     html.replace_extension(".html");
-    return {json, csv, html};
+    fs::path pictures = json;
+    pictures.replace_extension(".pictures");
+    return {json, csv, html, pictures};
 }
 
 std::optional<FolderRefusal> PrepareReportFolder(const ReportFiles& files)
@@ -91,6 +95,8 @@ std::optional<FolderRefusal> PrepareReportFolder(const ReportFiles& files)
         if (fs::is_directory(file))
             return FolderRefusal{FolderProblem::ReportIsAFolder, file};
     }
+    if (fs::exists(files.pictures) && !fs::is_directory(files.pictures))
+        return FolderRefusal{FolderProblem::NotAFolder, files.pictures};
     const fs::path folder = FolderOf(files.json);
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
@@ -111,8 +117,13 @@ std::optional<FolderRefusal> PrepareReportFolder(const ReportFiles& files)
 
 bool ReplaceFile(const fs::path& path, std::string_view content)
 {
+    return ReplaceFileInPieces(path, [content](const ContentSink& sink) { return sink(content); });
+}
+
+bool ReplaceFileInPieces(const fs::path& path, const std::function<bool(const ContentSink&)>& write)
+{
     const fs::path temporary = TemporaryBeside(path);
-    if (!WriteNewFile(temporary, content))
+    if (!WriteNewFile(temporary, write))
         return false;
     std::error_code error;
     fs::rename(temporary, path, error);
@@ -121,12 +132,24 @@ bool ReplaceFile(const fs::path& path, std::string_view content)
     return !error;
 }
 
-bool WriteReport(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
+bool WriteReportData(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
 {
     // The JSON last: it says whether the run is complete, and is the file a
     // resumed run reads.
-    return ReplaceFile(files.csv, ReportCsv(pages)) && ReplaceFile(files.html, ReportHtml(pages, status)) &&
-           ReplaceFile(files.json, ReportJson(pages, status));
+    return ReplaceFile(files.csv, ReportCsv(pages)) && ReplaceFile(files.json, ReportJson(pages, status));
+}
+
+bool WriteReportHtml(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status,
+                     const PicturesOf& picturesOf)
+{
+    return ReplaceFileInPieces(
+        files.html, [&](const ContentSink& sink) { return WriteReportHtml(pages, status, picturesOf, sink); });
+}
+
+bool WriteReport(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
+{
+    return WriteReportHtml(files, pages, status, [&pages](std::size_t page) { return pages[page].pictures; }) &&
+           WriteReportData(files, pages, status);
 }
 
 std::variant<std::vector<PageReport>, ExistingReportProblem> ReadExistingReport(const ReportFiles& files)

@@ -145,7 +145,8 @@ void AppendSiteWide(std::string& out, const std::vector<PageReport>& pages, cons
     out += "</ol>";
 }
 
-void AppendPage(std::string& out, const PageReport& page, std::size_t at, const std::vector<bool>& inSiteWide)
+void AppendPage(std::string& out, const PageReport& page, const PagePictures& pictures, std::size_t at,
+                const std::vector<bool>& inSiteWide)
 {
     out += "<section class=\"page\" id=\"page-" + std::to_string(at + 1) + "\"><h2>" + std::to_string(at + 1) + ". " +
            HtmlEscaped(page.krUrl) + " \u2194 " + HtmlEscaped(page.usUrl) + "</h2>";
@@ -162,8 +163,8 @@ void AppendPage(std::string& out, const PageReport& page, std::size_t at, const 
             numbers.emplace(i, static_cast<int>(numbers.size()) + 1);
     }
     out += "<div class=\"pictures\">";
-    AppendPicture(out, page.pictures.kr, TextId::ReportHtmlKrEdition, "kr", numbers);
-    AppendPicture(out, page.pictures.us, TextId::ReportHtmlUsEdition, "us", numbers);
+    AppendPicture(out, pictures.kr, TextId::ReportHtmlKrEdition, "kr", numbers);
+    AppendPicture(out, pictures.us, TextId::ReportHtmlUsEdition, "us", numbers);
     out += "</div>";
     if (numbers.empty()) {
         out += "<p>" + Utf8Text(TextId::ReportHtmlNoFindings) + "</p></section>";
@@ -225,7 +226,8 @@ std::string Base64(std::string_view bytes)
     return out;
 }
 
-std::string ReportHtml(const std::vector<PageReport>& pages, ReportStatus status)
+bool WriteReportHtml(const std::vector<PageReport>& pages, ReportStatus status, const PicturesOf& picturesOf,
+                     const HtmlSink& sink)
 {
     const ReportLayout layout = LayOutReport(pages);
     const std::string title = Utf8Text(TextId::ReportHtmlTitle);
@@ -235,9 +237,28 @@ std::string ReportHtml(const std::vector<PageReport>& pages, ReportStatus status
         out += "<p class=\"partial\">" + Utf8Text(TextId::ReportHtmlPartial) + "</p>";
     AppendSummary(out, pages, layout);
     AppendSiteWide(out, pages, layout);
-    for (std::size_t at = 0; at < layout.order.size(); ++at)
-        AppendPage(out, pages[layout.order[at]], at, layout.inSiteWide[layout.order[at]]);
-    return out + "</body></html>\n";
+    for (std::size_t at = 0; at < layout.order.size(); ++at) {
+        // A page's pictures are asked for only once the text before them has
+        // gone, and dropped before the next page's.
+        if (!sink(out))
+            return false;
+        out.clear();
+        const std::size_t p = layout.order[at];
+        AppendPage(out, pages[p], picturesOf(p), at, layout.inSiteWide[p]);
+    }
+    return sink(out + "</body></html>\n");
+}
+
+std::string ReportHtml(const std::vector<PageReport>& pages, ReportStatus status)
+{
+    std::string out;
+    WriteReportHtml(
+        pages, status, [&pages](std::size_t page) { return pages[page].pictures; },
+        [&out](std::string_view piece) {
+            out += piece;
+            return true;
+        });
+    return out;
 }
 
 } // namespace compare

@@ -7,6 +7,7 @@
 
 #include "compare/Report.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,19 @@ namespace compare {
 // Bytes both pictures of one page may take together.
 inline constexpr std::size_t kPagePictureBudget = 200 * 1024;
 
+// A page's pictures, by its index in the report's pages: those it holds, or
+// those kept for it elsewhere while the report grows.
+using PicturesOf = std::function<PagePictures(std::size_t page)>;
+// Takes the report a piece at a time; false when it could not.
+using HtmlSink = std::function<bool(std::string_view piece)>;
+
+// Gives the report to `sink` in pieces, asking `picturesOf` for each page's
+// pictures only as its section comes, so that no more than one page's are
+// held at a time; false when `sink` refused a piece.
+bool WriteReportHtml(const std::vector<PageReport>& pages, ReportStatus status, const PicturesOf& picturesOf,
+                     const HtmlSink& sink);
+
+// The whole report at once, with the pictures the pages hold.
 std::string ReportHtml(const std::vector<PageReport>& pages, ReportStatus status);
 
 // `text` safe inside an element or a quoted attribute.

@@ -187,6 +187,7 @@ constexpr std::array kTexts{
     TextEntry{TextId::ReportPageFailed, L"비교하지 못한 페이지"},
     TextEntry{TextId::ReportSiteWide, L"사이트 전체"},
     TextEntry{TextId::ReportNewerVersion, L"이 TALVERN보다 새 버전이 쓴 비교 보고서입니다"},
+    TextEntry{TextId::ReportPicturesNotWritten, L"화면 사진을 저장하지 못해 HTML 보고서에서 빠집니다: "},
     TextEntry{TextId::ReportHtmlTitle, L"TALVERN 비교 보고서"},
     TextEntry{TextId::ReportHtmlPartial, L"실행 중이거나 멈춘 실행의 보고서입니다. 끝난 페이지만 있습니다."},
     TextEntry{TextId::ReportHtmlSummary, L"요약"},

@@ -199,6 +199,7 @@ enum class TextId {
     ReportPageFailed,
     ReportSiteWide,
     ReportNewerVersion,
+    ReportPicturesNotWritten,
     ReportHtmlTitle,
     ReportHtmlPartial,
     ReportHtmlSummary,

@@ -158,7 +158,7 @@ CCompareBatch::CCompareBatch(wxWindow& parent, const site::SiteTable& table, std
                              BatchReport report, ReadyTest ready, DoneHandler onDone)
     : m_parent(parent), m_table(table), m_sameInBoth(std::move(sameInBoth)), m_settings(settings),
       m_source(std::move(source)), m_ready(std::move(ready)), m_listName(std::move(listName)),
-      m_files(std::move(report.files)), m_onDone(std::move(onDone))
+      m_files(std::move(report.files)), m_onDone(std::move(onDone)), m_spool(m_files.pictures)
 {
     // Pages that failed before are tried again, so only compared ones stay.
     for (compare::PageReport& page : report.kept) {
@@ -193,7 +193,9 @@ void CCompareBatch::Start()
         kept += pages.size();
     if (kept > 0)
         std::cerr << "TALVERN: " << Utf8Text(TextId::KeptPagesStart) << kept << Utf8Text(TextId::KeptPagesEnd) << '\n';
-    WriteReport(compare::ReportStatus::Partial);
+    // An earlier run's pictures stay for the pages this one keeps.
+    m_spool.KeepOnly(Pages());
+    WriteReport(compare::ReportStatus::Partial, true);
     ViewsChanged();
 }
 
@@ -454,6 +456,11 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
+    if (!m_spool.Store(report) && !m_spoolFailed) {
+        m_spoolFailed = true;
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << Utf8(m_files.pictures) << '\n';
+    }
+    report.pictures = {};
     m_source->Completed(page.page, report);
     m_results.emplace(page.order, std::move(report));
     CheckMemory();
@@ -480,21 +487,39 @@ void CCompareBatch::CheckMemory()
 void CCompareBatch::WriteProgress()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastWrite < 10 * m_lastWriteTook)
+    ++m_pagesSinceHtml;
+    const bool htmlDue = (m_pagesSinceHtml >= kHtmlEveryPages || now - m_lastHtml >= kHtmlEvery) &&
+                         now - m_lastHtml >= 10 * m_lastHtmlTook;
+    if (!htmlDue && now - m_lastWrite < 10 * m_lastWriteTook)
         return;
-    WriteReport(compare::ReportStatus::Partial);
+    WriteReport(compare::ReportStatus::Partial, htmlDue);
 }
 
-bool CCompareBatch::WriteReport(compare::ReportStatus status)
+std::vector<compare::PageReport> CCompareBatch::Pages() const
 {
-    const auto start = std::chrono::steady_clock::now();
     std::vector<compare::PageReport> pages = m_badLines;
     pages.reserve(pages.size() + m_results.size());
     for (const auto& [order, report] : m_results)
         pages.push_back(report);
     for (const auto& [url, kept] : m_kept)
         pages.insert(pages.end(), kept.begin(), kept.end());
-    const bool written = compare::WriteReport(m_files, pages, status);
+    return pages;
+}
+
+bool CCompareBatch::WriteReport(compare::ReportStatus status, bool withHtml)
+{
+    const std::vector<compare::PageReport> pages = Pages();
+    bool written = true;
+    if (withHtml) {
+        const auto start = std::chrono::steady_clock::now();
+        written = compare::WriteReportHtml(m_files, pages, status,
+                                           [this, &pages](std::size_t page) { return m_spool.Load(pages[page]); });
+        m_lastHtml = std::chrono::steady_clock::now();
+        m_lastHtmlTook = m_lastHtml - start;
+        m_pagesSinceHtml = 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    written = compare::WriteReportData(m_files, pages, status) && written;
     if (!written)
         std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
     m_lastWrite = std::chrono::steady_clock::now();
@@ -510,7 +535,7 @@ void CCompareBatch::Stop(int signal)
     m_wakeTimer.Stop();
     for (const auto& job : m_jobs)
         job->timer.Stop();
-    WriteReport(compare::ReportStatus::Partial);
+    WriteReport(compare::ReportStatus::Partial, true);
     std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
     m_onDone(128 + signal);
@@ -520,7 +545,8 @@ void CCompareBatch::Finish()
 {
     m_done = true;
     m_wakeTimer.Stop();
-    const bool written = WriteReport(compare::ReportStatus::Complete);
+    const bool written = WriteReport(compare::ReportStatus::Complete, true);
+    m_spool.KeepOnly(Pages());
     if (m_recycled > 0)
         std::cerr << "TALVERN: " << Utf8Text(TextId::BatchViewsRenewedStart) << m_recycled
                   << Utf8Text(TextId::BatchViewsRenewedEnd) << '\n';

@@ -1,12 +1,14 @@
 // A batch comparison: each page of a list and its US counterpart loaded in
-// a pair of views, compared, and checked; progress on stderr, the report of
-// all pages so far written again after each page.
+// a pair of views, compared, and checked; progress on stderr, the report's
+// JSON and CSV of all pages so far written again after each page, its HTML
+// now and then, the pages' pictures waiting on disk for it.
 #pragma once
 
 #include "browser/ReportPictures.h"
 #include "compare/BatchLimits.h"
 #include "compare/BatchList.h"
 #include "compare/PageSource.h"
+#include "compare/PictureSpool.h"
 #include "compare/Report.h"
 #include "compare/ReportFile.h"
 #include "shell/CompareController.h"
@@ -67,6 +69,11 @@ public:
     // names none.
     static constexpr std::chrono::seconds kLongestWait{120};
     static constexpr std::chrono::seconds kWaitWithoutRetryAfter{2};
+    // The HTML report reads every page's pictures back: it is written again
+    // after this many pages or this long, whichever comes first, at the start
+    // and at the end of the run.
+    static constexpr std::size_t kHtmlEveryPages = 100;
+    static constexpr std::chrono::minutes kHtmlEvery{5};
 
     CCompareBatch(wxWindow& parent, const site::SiteTable& table, std::vector<std::string> sameInBoth,
                   BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
@@ -107,9 +114,12 @@ private:
     void Record(Job& job, compare::PageReport report);
     void CheckMemory();
     void Finish();
-    bool WriteReport(compare::ReportStatus status);
-    // After a page: the report is written again unless writing it takes so
-    // long next to the pages that it would slow the run down.
+    // Every page finished or kept so far, in the report's order.
+    std::vector<compare::PageReport> Pages() const;
+    bool WriteReport(compare::ReportStatus status, bool withHtml);
+    // After a page: the JSON and CSV are written again, and the HTML when
+    // due, unless writing them takes so long next to the pages that it would
+    // slow the run down.
     void WriteProgress();
 
     wxWindow& m_parent;
@@ -141,4 +151,9 @@ private:
     std::chrono::steady_clock::time_point m_lastMemoryLook;
     std::chrono::steady_clock::time_point m_lastWrite;
     std::chrono::steady_clock::duration m_lastWriteTook{};
+    compare::PictureSpool m_spool;
+    bool m_spoolFailed = false;
+    std::size_t m_pagesSinceHtml = 0;
+    std::chrono::steady_clock::time_point m_lastHtml;
+    std::chrono::steady_clock::duration m_lastHtmlTook{};
 };
