@@ -3,9 +3,11 @@
 // be written, or a report of another program to resume, ends the run before
 // anything is loaded; a page's questions are answered without a window; a
 // run stopped after some pages leaves a report that reads and says it is
-// partial, and --resume finishes it without loading those pages again.
+// partial, and --resume finishes it without loading those pages again, the
+// HTML report showing the pictures taken of them before.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
+#include "tests/shell/ReportHtmlReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -237,6 +239,17 @@ TEST_F(CompareBatchReportTest, AStoppedRunLeavesAPartialReportThatResumeFinishes
         }
         for (const nlohmann::json& kept : partial["pages"])
             EXPECT_EQ(byUrl.at(kept["kr_url"].get<std::string>())["untranslated"], kept["untranslated"]);
+
+        // Kept pages show the pictures the stopped run took of them.
+        const nlohmann::json html = ReadHtmlReport(fs::path(Report()).replace_extension(".html"));
+        ASSERT_TRUE(html.is_object()) << html;
+        ASSERT_EQ(html["pages"].size(), 5u);
+        for (const nlohmann::json& page : html["pages"]) {
+            SCOPED_TRACE(page["id"].get<std::string>());
+            ASSERT_EQ(page["pictures"].size(), 2u);
+            for (const nlohmann::json& picture : page["pictures"])
+                EXPECT_GT(picture["bytes"].get<std::size_t>(), 0u);
+        }
     }
 }
 

@@ -8,11 +8,11 @@
 // status 1 before anything is loaded.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
+#include "tests/shell/ReportHtmlReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,20 +147,6 @@ struct UnreachableHost {
 // A Korean host that does not answer fails every page at once with its
 // reason, never compares the blank view left behind, and ends the run with
 // status 1 well within one page's timeout.
-// What report_html.py, a reader of HTML as browsers parse it, makes of `html`.
-nlohmann::json ReadHtmlReport(const fs::path& html)
-{
-    const std::string command = "python3 '" TALVERN_REPORT_HTML_READER "' '" + html.string() + "'";
-    std::string output;
-    const std::unique_ptr<FILE, decltype(&pclose)> reader(popen(command.c_str(), "r"), &pclose);
-    if (!reader)
-        return nullptr;
-    char buffer[4096];
-    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, reader.get())) > 0;)
-        output.append(buffer, read);
-    return nlohmann::json::parse(output, nullptr, false);
-}
-
 TEST_F(CompareBatchTest, TheHtmlReportShowsBothEditionsOfEveryPageWithEachFindingBoxedOnThem)
 {
     WriteList("/ko-kr/game/compare/planted\n/ko-kr/game/compare/neutral\n/ko-kr/game/news/1\n");
