@@ -409,14 +409,14 @@ void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
 {
     if (job.stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
-    // The page's timer still runs while the pictures are taken: a page whose
-    // pictures come after it gave up on the page has been recorded already.
+    // The page's timer still runs while the pictures are taken: pictures
+    // that come after it gave up on the page, or after a stop, are dropped.
     job.pictures->Take(
         job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
         [this, &job, attempt = job.attempt,
          report = compare::PageReport{job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings,
                                       pair.share}](compare::PagePictures pictures) mutable {
-            if (job.stage != Stage::Comparing || job.attempt != attempt)
+            if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
                 return;
             report.pictures = std::move(pictures);
             Record(job, std::move(report));
