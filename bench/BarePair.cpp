@@ -6,10 +6,15 @@
 // environment variables as the program:
 //
 //   TALVERN_KR_HOST=... TALVERN_US_HOST=... TALVERN_EXTRA_CERTIFICATE=cert.pem
-//   bench_bare_pair [--side-by-side]
+//   bench_bare_pair [--side-by-side] [--list=FILE]
 //
 // Without --side-by-side the views are two tabs of one notebook and the US tab
 // is the active one, as in the program's one-group layout.
+//
+// With --list, the reference for the batch comparison: the views side by
+// side load each pair of the list (one /ko-kr/ path a line, the US page under
+// /en-us/) at once, the next pair once both have ended, and the program ends
+// after the last with "pairs N seconds S" on stdout.
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/cmdline.h>
@@ -21,11 +26,14 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,17 +104,74 @@ private:
     bool m_following = false;
 };
 
+// The pairs of a list one after another in two views side by side.
+class BareListFrame final : public wxFrame {
+public:
+    BareListFrame(const std::array<std::string, 2>& hosts, std::vector<std::string> paths)
+        : wxFrame(nullptr, wxID_ANY, "TALVERN reference list", wxDefaultPosition, wxSize(1280, 860)), m_hosts(hosts),
+          m_paths(std::move(paths)), m_start(std::chrono::steady_clock::now())
+    {
+        SetSizer(new wxBoxSizer(wxHORIZONTAL));
+        for (int index = 0; index < 2; ++index) {
+            wxWebView* const view = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr);
+            view->Bind(wxEVT_WEBVIEW_LOADED, [this, index](wxWebViewEvent& event) { OnEnded(index, event); });
+            view->Bind(wxEVT_WEBVIEW_ERROR, [this, index](wxWebViewEvent& event) { OnEnded(index, event); });
+            GetSizer()->Add(view, 1, wxEXPAND);
+            m_views[index] = view;
+        }
+        Layout();
+        CallAfter([this] { LoadNext(); });
+    }
+
+private:
+    void LoadNext()
+    {
+        if (m_next >= m_paths.size()) {
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - m_start;
+            std::cout << "pairs " << m_paths.size() << " seconds " << took.count() << std::endl;
+            Close(true);
+            return;
+        }
+        const std::string& path = m_paths[m_next++];
+        const std::string rest = path.substr(std::string("/ko-kr/").size());
+        m_targets = {"https://" + m_hosts[0] + "/ko-kr/" + rest, "https://" + m_hosts[1] + "/en-us/" + rest};
+        m_ended = {false, false};
+        for (int index = 0; index < 2; ++index)
+            m_views[index]->LoadURL(wxString::FromUTF8(m_targets[index]));
+    }
+
+    // The first end of each view's load of its target is the pair's.
+    void OnEnded(int index, const wxWebViewEvent& event)
+    {
+        if (m_ended[index] || event.GetURL().utf8_string() != m_targets[index])
+            return;
+        m_ended[index] = true;
+        if (m_ended[0] && m_ended[1])
+            CallAfter([this] { LoadNext(); });
+    }
+
+    const std::array<std::string, 2> m_hosts;
+    const std::vector<std::string> m_paths;
+    const std::chrono::steady_clock::time_point m_start;
+    std::array<wxWebView*, 2> m_views{};
+    std::array<std::string, 2> m_targets;
+    std::array<bool, 2> m_ended{};
+    std::size_t m_next = 0;
+};
+
 class BarePairApp final : public wxApp {
 public:
     void OnInitCmdLine(wxCmdLineParser& parser) override
     {
         wxApp::OnInitCmdLine(parser);
         parser.AddSwitch("", "side-by-side", "the two views side by side instead of two tabs");
+        parser.AddOption("", "list", "load the pairs of this list one after another, then end");
     }
 
     bool OnCmdLineParsed(wxCmdLineParser& parser) override
     {
         m_sideBySide = parser.Found("side-by-side");
+        parser.Found("list", &m_list);
         return wxApp::OnCmdLineParsed(parser);
     }
 
@@ -136,6 +201,16 @@ public:
         }
         webkit_web_context_set_sandbox_enabled(context, TRUE);
 
+        if (!m_list.empty()) {
+            std::ifstream list(m_list.utf8_string());
+            std::vector<std::string> paths;
+            for (std::string line; std::getline(list, line);) {
+                if (line.starts_with("/ko-kr/"))
+                    paths.push_back(line);
+            }
+            (new BareListFrame({kr, us}, std::move(paths)))->Show();
+            return true;
+        }
         auto* frame = new BarePairFrame({kr, us}, m_sideBySide);
         frame->Show();
         return true;
@@ -143,6 +218,7 @@ public:
 
 private:
     bool m_sideBySide = false;
+    wxString m_list;
 };
 
 } // namespace

@@ -8,9 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <vector>
 
 namespace platform {
@@ -19,29 +16,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every live process's parent, from "pid (name) state ppid ..." whose name may
-// hold spaces and brackets.
-std::multimap<pid_t, pid_t> ChildrenOfAll()
+// This process and its descendants, each process's children as the kernel
+// lists them per thread: no pass over every process of the machine.
+std::vector<pid_t> OwnTree()
 {
-    std::multimap<pid_t, pid_t> children;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream file(entry.path() / "stat");
-        std::string stat;
-        std::getline(file, stat);
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        char state = 0;
-        pid_t parent = 0;
-        std::istringstream(stat.substr(close + 1)) >> state >> parent;
-        if (state != 'Z' && state != 'X')
-            children.emplace(parent, std::stoi(pid));
+    std::vector<pid_t> tree = {getpid()};
+    for (std::size_t next = 0; next < tree.size(); ++next) {
+        std::error_code error;
+        const fs::path tasks = "/proc/" + std::to_string(tree[next]) + "/task";
+        for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+            std::ifstream children(task.path() / "children");
+            for (pid_t child = 0; children >> child;)
+                tree.push_back(child);
+        }
     }
-    return children;
+    return tree;
 }
 
 // "Pss:" and "Rss:" of smaps_rollup, in KiB; a process that ended meanwhile counts nothing.
@@ -68,21 +57,24 @@ void AddProcess(pid_t pid, TreeMemory& memory)
 
 TreeMemory OwnTreeMemory()
 {
-    const std::multimap<pid_t, pid_t> children = ChildrenOfAll();
     TreeMemory memory;
-    std::vector<pid_t> next = {getpid()};
-    std::set<pid_t> seen;
-    while (!next.empty()) {
-        const pid_t pid = next.back();
-        next.pop_back();
-        if (!seen.insert(pid).second)
-            continue;
+    for (const pid_t pid : OwnTree())
         AddProcess(pid, memory);
-        const auto [first, last] = children.equal_range(pid);
-        for (auto child = first; child != last; ++child)
-            next.push_back(child->second);
-    }
     return memory;
+}
+
+std::size_t OwnTreeRssKiB()
+{
+    static const std::size_t pageKiB = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / 1024;
+    std::size_t pages = 0;
+    for (const pid_t pid : OwnTree()) {
+        std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+        std::size_t size = 0;
+        std::size_t resident = 0;
+        if (statm >> size >> resident)
+            pages += resident;
+    }
+    return pages * pageKiB;
 }
 
 std::optional<std::string> MainResponseHeader(const ICoreWebView2* browser, const char* name)

@@ -19,8 +19,11 @@ struct TreeMemory {
     int processes = 0;
 };
 
-// The tree below and including this process.
+// The tree below and including this process. Reading a large process's
+// PSS takes the kernel milliseconds: OwnTreeRssKiB, which costs next to
+// nothing and is never below it, tells first whether it is worth reading.
 TreeMemory OwnTreeMemory();
+std::size_t OwnTreeRssKiB();
 
 // The header `name` of the response to the main resource of the page the
 // browser shows; nothing without such a response or header.

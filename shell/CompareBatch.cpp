@@ -230,6 +230,7 @@ void CCompareBatch::MakeViews(Job& job)
                                                          });
     job.comparison->SetSameInBoth(m_sameInBoth);
     job.pictures = std::make_unique<ReportPictures>();
+    job.comparison->ShareKnownStatuses(m_knownLinks);
     job.comparison->SetLinkCheckGate(
         [this, &job](const std::string& origin, std::size_t targets, std::function<void(int)> start) {
             const int attempt = job.attempt;
@@ -468,15 +469,19 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     Pump();
 }
 
-// Reading every process's memory costs a pass over /proc: once a second is
-// enough to catch a tree that grows by a few MiB a page.
+// The tree is looked at every second while it is near its ceiling, less
+// often while far below: it grows by a few MiB a page, and reading its PSS
+// takes tens of milliseconds of this thread.
 void CCompareBatch::CheckMemory()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastMemoryLook < std::chrono::seconds(1))
+    if (now < m_nextMemoryLook)
         return;
-    m_lastMemoryLook = now;
-    if (platform::OwnTreeMemory().pssKiB / 1024 <= m_settings.memoryCeilingMiB)
+    const std::size_t ceilingKiB = m_settings.memoryCeilingMiB * 1024;
+    const std::size_t rssKiB = platform::OwnTreeRssKiB();
+    const std::size_t treeKiB = rssKiB > ceilingKiB ? platform::OwnTreeMemory().pssKiB : rssKiB;
+    m_nextMemoryLook = now + (treeKiB > ceilingKiB / 2 ? std::chrono::seconds(1) : std::chrono::seconds(5));
+    if (treeKiB <= ceilingKiB)
         return;
     for (const auto& job : m_jobs) {
         if (job->pagesOnViews > 0)
@@ -490,7 +495,7 @@ void CCompareBatch::WriteProgress()
     ++m_pagesSinceHtml;
     const bool htmlDue = (m_pagesSinceHtml >= kHtmlEveryPages || now - m_lastHtml >= kHtmlEvery) &&
                          now - m_lastHtml >= 10 * m_lastHtmlTook;
-    if (!htmlDue && now - m_lastWrite < 10 * m_lastWriteTook)
+    if (!htmlDue && now - m_lastWrite < 50 * m_lastWriteTook)
         return;
     WriteReport(compare::ReportStatus::Partial, htmlDue);
 }

@@ -1,7 +1,8 @@
-// A batch comparison: each page of a list and its US counterpart loaded in
-// a pair of views, compared, and checked; progress on stderr, the report's
-// JSON and CSV of all pages so far written again after each page, its HTML
-// now and then, the pages' pictures waiting on disk for it.
+// A batch comparison: each page of a page source and its US counterpart
+// loaded in a pair of views of the run's own, compared, and checked;
+// progress on stderr, the report's JSON and CSV of all pages so far written
+// again after each page, its HTML now and then, the pages' pictures waiting
+// on disk for it.
 #pragma once
 
 #include "browser/ReportPictures.h"
@@ -135,6 +136,8 @@ private:
     bool m_started = false;
     bool m_done = false;
     compare::HostLimiter m_limiter{kRequestsPerHost};
+    const std::shared_ptr<CompareController::KnownStatuses> m_knownLinks =
+        std::make_shared<CompareController::KnownStatuses>();
     wxWindow* m_viewsParent = nullptr; // owned by m_parent
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::deque<QueuedPage> m_retries;
@@ -148,7 +151,7 @@ private:
     bool m_anyFailed = false;
     int m_recycled = 0;
     wxTimer m_wakeTimer;
-    std::chrono::steady_clock::time_point m_lastMemoryLook;
+    std::chrono::steady_clock::time_point m_nextMemoryLook;
     std::chrono::steady_clock::time_point m_lastWrite;
     std::chrono::steady_clock::duration m_lastWriteTook{};
     compare::PictureSpool m_spool;

@@ -7,6 +7,7 @@
 #include "site/Url.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -118,6 +119,18 @@ void CompareController::StartLinkChecks(int run)
             }
         }
     }
+    m_reused.clear();
+    if (m_known) {
+        for (std::vector<std::string>& side : targets) {
+            std::erase_if(side, [this](const std::string& target) {
+                const auto known = m_known->find(target);
+                if (known == m_known->end())
+                    return false;
+                m_reused.insert(*known);
+                return true;
+            });
+        }
+    }
     for (const bool korean : {true, false}) {
         const int side = korean ? 0 : 1;
         const auto start = [this, run, korean, side, targets = targets[side]](int workers) {
@@ -144,6 +157,15 @@ void CompareController::OnChecked(int run, bool korean, std::map<std::string, in
         return;
     std::map<std::string, int> all = *m_kr.statuses;
     all.insert(m_us.statuses->begin(), m_us.statuses->end());
+    if (m_known) {
+        // A failed request, a timeout or a busy or failing server may answer
+        // otherwise the next time.
+        for (const auto& [target, status] : all) {
+            if (status != 0 && status != 408 && status != 429 && status < 500)
+                m_known->insert({target, status});
+        }
+    }
+    all.insert(m_reused.begin(), m_reused.end());
     m_kr.extract->linkStatus = all;
     m_us.extract->linkStatus = std::move(all);
     Publish(true);

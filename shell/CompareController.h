@@ -11,6 +11,7 @@
 #include "site/FollowingEngine.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     void Compare(const ViewPage& kr, const ViewPage& us, bool anyPair = false);
     void SetSameInBoth(std::vector<std::string> names);
     void SetLinkCheckGate(LinkCheckGate gate) { m_linkCheckGate = std::move(gate); }
+    // Link targets whose lasting status is known already, by URL: those are
+    // not asked again, and what is asked and lasts is added. Shared by the
+    // comparisons of a batch, whose pages link to the same navigation.
+    using KnownStatuses = std::map<std::string, int>;
+    void ShareKnownStatuses(std::shared_ptr<KnownStatuses> known) { m_known = std::move(known); }
     const std::vector<std::string>& SameInBoth() const { return m_options.sameInBoth; }
 
     // Scrolls each page to the element the finding names there and outlines it.
@@ -83,6 +89,9 @@ private:
     const site::SiteTable& m_table;
     Listener m_listener;
     LinkCheckGate m_linkCheckGate;
+    std::shared_ptr<KnownStatuses> m_known;
+    // The statuses of this run's targets taken from m_known.
+    KnownStatuses m_reused;
     compare::CompareOptions m_options;
     Slot m_kr;
     Slot m_us;
