@@ -166,6 +166,10 @@ CCompareBatch::CCompareBatch(wxWindow& parent, const site::SiteTable& table, std
             m_kept[page.krUrl].push_back(std::move(page));
     }
     m_wakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Pump(); });
+    m_writeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!m_done)
+            WriteReport(compare::ReportStatus::Partial, false);
+    });
     m_source->SetWakeUp([this] {
         if (m_started && !m_done)
             Pump();
@@ -495,8 +499,16 @@ void CCompareBatch::WriteProgress()
     ++m_pagesSinceHtml;
     const bool htmlDue = (m_pagesSinceHtml >= kHtmlEveryPages || now - m_lastHtml >= kHtmlEvery) &&
                          now - m_lastHtml >= 10 * m_lastHtmlTook;
-    if (!htmlDue && now - m_lastWrite < 50 * m_lastWriteTook)
+    const auto spacing = 50 * m_lastWriteTook;
+    if (!htmlDue && now - m_lastWrite < spacing) {
+        // Pages the run holds reach the JSON once the spacing is over, even
+        // when no other page finishes before then.
+        if (!m_writeTimer.IsRunning()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_lastWrite + spacing - now);
+            m_writeTimer.StartOnce(static_cast<int>(std::max<long>(1, wait.count())));
+        }
         return;
+    }
     WriteReport(compare::ReportStatus::Partial, htmlDue);
 }
 
@@ -513,6 +525,7 @@ std::vector<compare::PageReport> CCompareBatch::Pages() const
 
 bool CCompareBatch::WriteReport(compare::ReportStatus status, bool withHtml)
 {
+    m_writeTimer.Stop();
     const std::vector<compare::PageReport> pages = Pages();
     bool written = true;
     if (withHtml) {

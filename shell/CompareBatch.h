@@ -119,8 +119,8 @@ private:
     std::vector<compare::PageReport> Pages() const;
     bool WriteReport(compare::ReportStatus status, bool withHtml);
     // After a page: the JSON and CSV are written again, and the HTML when
-    // due, unless writing them takes so long next to the pages that it would
-    // slow the run down.
+    // due; when writing them takes so long next to the pages that it would
+    // slow the run down, a little later instead.
     void WriteProgress();
 
     wxWindow& m_parent;
@@ -151,6 +151,8 @@ private:
     bool m_anyFailed = false;
     int m_recycled = 0;
     wxTimer m_wakeTimer;
+    // Writes a report that was left unwritten after a page for its spacing.
+    wxTimer m_writeTimer;
     std::chrono::steady_clock::time_point m_nextMemoryLook;
     std::chrono::steady_clock::time_point m_lastWrite;
     std::chrono::steady_clock::duration m_lastWriteTook{};
