@@ -7,9 +7,12 @@ same pairs, each in a fresh home under its own Xvfb display.
     bench/batch-bench.py --build build --pairs 1000 [--pairs 10000] [--jobs 1 --jobs 4]
 
 For each run: pairs a second over the whole run (start-up included), the
-whole process tree's peak PSS sampled every half second, and its PSS when a
+whole process tree's peak PSS sampled every two seconds, and its PSS when a
 tenth, half and nine tenths of the pages were done, to show whether it grows
-with the number of pages. Prints one Markdown table.
+with the number of pages. Each look reads every process's smaps_rollup, which
+takes the kernel tens of milliseconds and slows the processes looked at: more
+often would slow the run measured, less often miss more of the peak. Prints
+one Markdown table.
 """
 
 import argparse
@@ -25,7 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 SERVER = os.path.join(SOURCE, "tests", "testsite", "server.py")
 DOCSITE = os.path.join(SOURCE, "tests", "testsite", "docsite.py")
-SAMPLE_S = 0.5
+SAMPLE_S = 2.0
 
 
 def children_map():

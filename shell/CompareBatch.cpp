@@ -500,7 +500,7 @@ void CCompareBatch::WriteProgress()
     const bool htmlDue = (m_pagesSinceHtml >= kHtmlEveryPages || now - m_lastHtml >= kHtmlEvery) &&
                          now - m_lastHtml >= 10 * m_lastHtmlTook;
     const auto spacing = 50 * m_lastWriteTook;
-    if (!htmlDue && now - m_lastWrite < spacing) {
+    if (!htmlDue && m_lastWriteTook > kQuickWrite && now - m_lastWrite < spacing) {
         // Pages the run holds reach the JSON once the spacing is over, even
         // when no other page finishes before then.
         if (!m_writeTimer.IsRunning()) {

@@ -118,9 +118,11 @@ private:
     // Every page finished or kept so far, in the report's order.
     std::vector<compare::PageReport> Pages() const;
     bool WriteReport(compare::ReportStatus status, bool withHtml);
-    // After a page: the JSON and CSV are written again, and the HTML when
-    // due; when writing them takes so long next to the pages that it would
-    // slow the run down, a little later instead.
+    // After a page: the JSON and CSV are written again while writing them is
+    // quick; once it takes longer than kQuickWrite (a report of some thousand
+    // pages), only as often as keeps writing them under a fiftieth of the
+    // run, and a little later when no page comes. The HTML when due.
+    static constexpr std::chrono::milliseconds kQuickWrite{50};
     void WriteProgress();
 
     wxWindow& m_parent;
