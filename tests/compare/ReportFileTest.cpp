@@ -46,19 +46,21 @@ protected:
     fs::path m_root;
 };
 
-TEST(ReportFiles, TheCsvAndHtmlFilesLieBesideTheJsonFile)
+TEST(ReportFiles, TheCsvAndHtmlFilesAndThePicturesFolderLieBesideTheJsonFile)
 {
     const struct {
         const char* given;
         const char* json;
         const char* csv;
         const char* html;
+        const char* pictures;
     } cases[] = {
-        {"report", "report.json", "report.csv", "report.html"},
-        {"report.json", "report.json", "report.csv", "report.html"},
-        {"out/Report.JSON", "out/Report.JSON", "out/Report.csv", "out/Report.html"},
-        {"out/report.txt", "out/report.txt.json", "out/report.txt.csv", "out/report.txt.html"},
-        {"보고서", "보고서.json", "보고서.csv", "보고서.html"},
+        {"report", "report.json", "report.csv", "report.html", "report.pictures"},
+        {"report.json", "report.json", "report.csv", "report.html", "report.pictures"},
+        {"out/Report.JSON", "out/Report.JSON", "out/Report.csv", "out/Report.html", "out/Report.pictures"},
+        {"out/report.txt", "out/report.txt.json", "out/report.txt.csv", "out/report.txt.html",
+         "out/report.txt.pictures"},
+        {"보고서", "보고서.json", "보고서.csv", "보고서.html", "보고서.pictures"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
@@ -66,6 +68,7 @@ TEST(ReportFiles, TheCsvAndHtmlFilesLieBesideTheJsonFile)
         EXPECT_EQ(files.json, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.json))));
         EXPECT_EQ(files.csv, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.csv))));
         EXPECT_EQ(files.html, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.html))));
+        EXPECT_EQ(files.pictures, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.pictures))));
     }
 }
 
@@ -141,6 +144,7 @@ TEST_F(ReportFolder, IsUsedOrMadeWhereItCanBeAndRefusedWithItsReasonElsewhere)
     using compare::FolderProblem;
     std::ofstream(m_root / "file") << "x";
     fs::create_directories(m_root / "taken.json");
+    std::ofstream(m_root / "pictures-taken.pictures") << "x";
     const struct {
         const char* name;
         fs::path report;
@@ -156,6 +160,8 @@ TEST_F(ReportFolder, IsUsedOrMadeWhereItCanBeAndRefusedWithItsReasonElsewhere)
         {"missing folder in an unwritable one", kUnwritableFolder / "new" / "r.json", FolderProblem::NotWritable,
          kUnwritableFolder},
         {"the report is a folder", m_root / "taken.json", FolderProblem::ReportIsAFolder, m_root / "taken.json"},
+        {"a file in the pictures folder's place", m_root / "pictures-taken.json", FolderProblem::NotAFolder,
+         m_root / "pictures-taken.pictures"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
