@@ -1,5 +1,7 @@
 #include "compare/ReportFile.h"
 
+#include "compare/ReportHtml.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -29,16 +31,18 @@ fs::path TemporaryBeside(const fs::path& path)
     return path.parent_path() / ("." + path.filename().string() + "." + suffix + ".tmp");
 }
 
-// A new file of that name with `content` in it, closed; nothing left behind
-// on failure.
-bool WriteNewFile(const fs::path& path, std::string_view content)
+// A new file of that name with what `write` gives its sink in it, closed;
+// nothing left behind on failure.
+bool WriteNewFile(const fs::path& path, const std::function<bool(const ContentSink&)>& write)
 {
     bool written = false;
     {
         File file(std::fopen(path.c_str(), "wbx"));
         if (!file)
             return false;
-        written = std::fwrite(content.data(), 1, content.size(), file.get()) == content.size() &&
+        written = write([&file](std::string_view piece) {
+                      return std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
+                  }) &&
                   std::fflush(file.get()) == 0;
         written = std::fclose(file.release()) == 0 && written;
     }
@@ -54,7 +58,7 @@ bool WriteNewFile(const fs::path& path, std::string_view content)
 bool CanWriteIn(const fs::path& folder)
 {
     const fs::path probe = TemporaryBeside(folder / "report");
-    if (!WriteNewFile(probe, {}))
+    if (!WriteNewFile(probe, [](const ContentSink&) { return true; }))
         return false;
     std::error_code ignored;
     fs::remove(probe, ignored);
@@ -78,15 +82,21 @@ ReportFiles ReportFilesFor(const std::string& path)
         json += ".json";
     fs::path csv = json;
     csv.replace_extension(".csv");
-    return {json, csv};
+    fs::path html = json;
+    html.replace_extension(".html");
+    fs::path pictures = json;
+    pictures.replace_extension(".pictures");
+    return {json, csv, html, pictures};
 }
 
 std::optional<FolderRefusal> PrepareReportFolder(const ReportFiles& files)
 {
-    for (const fs::path& file : {files.json, files.csv}) {
+    for (const fs::path& file : {files.json, files.csv, files.html}) {
         if (fs::is_directory(file))
             return FolderRefusal{FolderProblem::ReportIsAFolder, file};
     }
+    if (fs::exists(files.pictures) && !fs::is_directory(files.pictures))
+        return FolderRefusal{FolderProblem::NotAFolder, files.pictures};
     const fs::path folder = FolderOf(files.json);
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
@@ -107,8 +117,13 @@ std::optional<FolderRefusal> PrepareReportFolder(const ReportFiles& files)
 
 bool ReplaceFile(const fs::path& path, std::string_view content)
 {
+    return ReplaceFileInPieces(path, [content](const ContentSink& sink) { return sink(content); });
+}
+
+bool ReplaceFileInPieces(const fs::path& path, const std::function<bool(const ContentSink&)>& write)
+{
     const fs::path temporary = TemporaryBeside(path);
-    if (!WriteNewFile(temporary, content))
+    if (!WriteNewFile(temporary, write))
         return false;
     std::error_code error;
     fs::rename(temporary, path, error);
@@ -117,11 +132,24 @@ bool ReplaceFile(const fs::path& path, std::string_view content)
     return !error;
 }
 
+bool WriteReportData(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
+{
+    // The JSON last: it says whether the run is complete, and is the file a
+    // resumed run reads.
+    return ReplaceFile(files.csv, ReportCsv(pages)) && ReplaceFile(files.json, ReportJson(pages, status));
+}
+
+bool WriteReportHtml(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status,
+                     const PicturesOf& picturesOf)
+{
+    return ReplaceFileInPieces(
+        files.html, [&](const ContentSink& sink) { return WriteReportHtml(pages, status, picturesOf, sink); });
+}
+
 bool WriteReport(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
 {
-    // The CSV first: the JSON says whether the run is complete, and is the
-    // file a resumed run reads.
-    return ReplaceFile(files.csv, ReportCsv(pages)) && ReplaceFile(files.json, ReportJson(pages, status));
+    return WriteReportHtml(files, pages, status, [&pages](std::size_t page) { return pages[page].pictures; }) &&
+           WriteReportData(files, pages, status);
 }
 
 std::variant<std::vector<PageReport>, ExistingReportProblem> ReadExistingReport(const ReportFiles& files)
@@ -136,8 +164,16 @@ std::variant<std::vector<PageReport>, ExistingReportProblem> ReadExistingReport(
     if (!in)
         return ExistingReportProblem::Unreadable;
     const auto parsed = ParseReportJson(text);
-    if (const auto* problem = std::get_if<ReportProblem>(&parsed))
-        return *problem == ReportProblem::NotJson ? ExistingReportProblem::NotJson : ExistingReportProblem::OtherFormat;
+    if (const auto* problem = std::get_if<ReportProblem>(&parsed)) {
+        switch (*problem) {
+        case ReportProblem::NotJson:
+            return ExistingReportProblem::NotJson;
+        case ReportProblem::OtherFormat:
+            return ExistingReportProblem::OtherFormat;
+        case ReportProblem::NewerVersion:
+            return ExistingReportProblem::NewerVersion;
+        }
+    }
     return std::get<std::vector<PageReport>>(parsed);
 }
 

@@ -51,6 +51,8 @@ std::string ExistingReportText(compare::ExistingReportProblem problem)
         return Utf8Text(TextId::ReportNotJson);
     case compare::ExistingReportProblem::OtherFormat:
         return Utf8Text(TextId::ReportOtherFormat);
+    case compare::ExistingReportProblem::NewerVersion:
+        return Utf8Text(TextId::ReportNewerVersion);
     }
     return {};
 }
@@ -135,6 +137,8 @@ struct CCompareBatch::Job {
     std::unique_ptr<BatchPageRequests> askers[2];
     std::unique_ptr<platform::PageRequests> requests[2];
     std::unique_ptr<CompareController> comparison;
+    // Taken from this job's views, so made and dropped with them.
+    std::unique_ptr<ReportPictures> pictures;
     std::optional<QueuedPage> page;
     Stage stage = Stage::Free;
     // Bumped with each load of a page, and with each new pair of views: what
@@ -154,7 +158,7 @@ CCompareBatch::CCompareBatch(wxWindow& parent, const site::SiteTable& table, std
                              BatchReport report, ReadyTest ready, DoneHandler onDone)
     : m_parent(parent), m_table(table), m_sameInBoth(std::move(sameInBoth)), m_settings(settings),
       m_source(std::move(source)), m_ready(std::move(ready)), m_listName(std::move(listName)),
-      m_files(std::move(report.files)), m_onDone(std::move(onDone))
+      m_files(std::move(report.files)), m_onDone(std::move(onDone)), m_spool(m_files.pictures)
 {
     // Pages that failed before are tried again, so only compared ones stay.
     for (compare::PageReport& page : report.kept) {
@@ -162,6 +166,10 @@ CCompareBatch::CCompareBatch(wxWindow& parent, const site::SiteTable& table, std
             m_kept[page.krUrl].push_back(std::move(page));
     }
     m_wakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Pump(); });
+    m_writeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!m_done)
+            WriteReport(compare::ReportStatus::Partial, false);
+    });
     m_source->SetWakeUp([this] {
         if (m_started && !m_done)
             Pump();
@@ -189,7 +197,9 @@ void CCompareBatch::Start()
         kept += pages.size();
     if (kept > 0)
         std::cerr << "TALVERN: " << Utf8Text(TextId::KeptPagesStart) << kept << Utf8Text(TextId::KeptPagesEnd) << '\n';
-    WriteReport(compare::ReportStatus::Partial);
+    // An earlier run's pictures stay for the pages this one keeps.
+    m_spool.KeepOnly(Pages());
+    WriteReport(compare::ReportStatus::Partial, true);
     ViewsChanged();
 }
 
@@ -224,6 +234,7 @@ void CCompareBatch::MakeViews(Job& job)
                                                          });
     job.comparison->SetSameInBoth(m_sameInBoth);
     job.comparison->SetLinkCheckFilter([this](const std::string& target) { return m_source->MayRequest(target); });
+    job.pictures = std::make_unique<ReportPictures>();
     job.comparison->ShareKnownStatuses(m_knownLinks);
     job.comparison->SetLinkCheckGate(
         [this, &job](const std::string& origin, std::size_t targets, std::function<void(int)> start) {
@@ -265,6 +276,7 @@ void CCompareBatch::CloseViews(Job& job)
     ++job.attempt;
     ++job.views;
     job.comparison.reset();
+    job.pictures.reset();
     for (int side = 0; side < 2; ++side) {
         job.requests[side].reset();
         job.askers[side].reset();
@@ -403,10 +415,20 @@ void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
 {
     if (job.stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
-    if (m_source->Reads())
-        ReadPair(job, pair);
-    else
-        Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
+    // The page's timer still runs while the pictures are taken: pictures
+    // that come after it gave up on the page, or after a stop, are dropped.
+    job.pictures->Take(job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
+                       [this, &job, attempt = job.attempt, pair](compare::PagePictures pictures) {
+                           if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
+                               return;
+                           compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error,
+                                                      pair.findings, pair.share};
+                           report.pictures = std::move(pictures);
+                           if (m_source->Reads())
+                               ReadPair(job, pair, std::move(report));
+                           else
+                               Record(job, std::move(report));
+                       });
 }
 
 namespace {
@@ -426,25 +448,26 @@ compare::PageReading ReadingOf(const site::CounterpartFacts& facts)
 
 } // namespace
 
-void CCompareBatch::ReadPair(Job& job, const ComparedPair& pair)
+void CCompareBatch::ReadPair(Job& job, const ComparedPair& pair, compare::PageReport report)
 {
     const bool loaded[2] = {LoadedPage(job.loaded[0]), LoadedPage(job.loaded[1])};
     if (pair.error.empty() || loaded[0] == loaded[1]) {
         m_source->Read(job.page->page, Reading(job, &pair, std::nullopt));
-        Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
+        Record(job, std::move(report));
         return;
     }
     const int side = loaded[0] ? 0 : 1;
-    job.comparison->ReadPage(job.browsers[side].Get(), side == 0,
-                             [this, &job, attempt = job.attempt, pair](auto extract) {
-                                 if (attempt != job.attempt)
-                                     return;
-                                 std::optional<compare::PageExtract> read;
-                                 if (auto* page = std::get_if<compare::PageExtract>(&extract))
-                                     read = std::move(*page);
-                                 m_source->Read(job.page->page, Reading(job, &pair, read));
-                                 Record(job, {job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings});
-                             });
+    job.comparison->ReadPage(
+        job.browsers[side].Get(), side == 0,
+        [this, &job, attempt = job.attempt, pair, report = std::move(report)](auto extract) mutable {
+            if (attempt != job.attempt)
+                return;
+            std::optional<compare::PageExtract> read;
+            if (auto* page = std::get_if<compare::PageExtract>(&extract))
+                read = std::move(*page);
+            m_source->Read(job.page->page, Reading(job, &pair, read));
+            Record(job, std::move(report));
+        });
 }
 
 compare::PairReading CCompareBatch::Reading(const Job& job, const ComparedPair* pair,
@@ -508,6 +531,11 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
+    if (!m_spool.Store(report) && !m_spoolFailed) {
+        m_spoolFailed = true;
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << Utf8(m_files.pictures) << '\n';
+    }
+    report.pictures = {};
     m_source->Completed(page.page, report);
     m_results.emplace(page.order, std::move(report));
     CheckMemory();
@@ -538,21 +566,48 @@ void CCompareBatch::CheckMemory()
 void CCompareBatch::WriteProgress()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (m_lastWriteTook > kQuickWrite && now - m_lastWrite < 50 * m_lastWriteTook)
+    ++m_pagesSinceHtml;
+    const bool htmlDue = (m_pagesSinceHtml >= kHtmlEveryPages || now - m_lastHtml >= kHtmlEvery) &&
+                         now - m_lastHtml >= 10 * m_lastHtmlTook;
+    const auto spacing = 50 * m_lastWriteTook;
+    if (!htmlDue && m_lastWriteTook > kQuickWrite && now - m_lastWrite < spacing) {
+        // Pages the run holds reach the JSON once the spacing is over, even
+        // when no other page finishes before then.
+        if (!m_writeTimer.IsRunning()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_lastWrite + spacing - now);
+            m_writeTimer.StartOnce(static_cast<int>(std::max<long>(1, wait.count())));
+        }
         return;
-    WriteReport(compare::ReportStatus::Partial);
+    }
+    WriteReport(compare::ReportStatus::Partial, htmlDue);
 }
 
-bool CCompareBatch::WriteReport(compare::ReportStatus status)
+std::vector<compare::PageReport> CCompareBatch::Pages() const
 {
-    const auto start = std::chrono::steady_clock::now();
     std::vector<compare::PageReport> pages = m_badLines;
     pages.reserve(pages.size() + m_results.size());
     for (const auto& [order, report] : m_results)
         pages.push_back(report);
     for (const auto& [url, kept] : m_kept)
         pages.insert(pages.end(), kept.begin(), kept.end());
-    const bool written = compare::WriteReport(m_files, pages, status);
+    return pages;
+}
+
+bool CCompareBatch::WriteReport(compare::ReportStatus status, bool withHtml)
+{
+    m_writeTimer.Stop();
+    const std::vector<compare::PageReport> pages = Pages();
+    bool written = true;
+    if (withHtml) {
+        const auto start = std::chrono::steady_clock::now();
+        written = compare::WriteReportHtml(m_files, pages, status,
+                                           [this, &pages](std::size_t page) { return m_spool.Load(pages[page]); });
+        m_lastHtml = std::chrono::steady_clock::now();
+        m_lastHtmlTook = m_lastHtml - start;
+        m_pagesSinceHtml = 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    written = compare::WriteReportData(m_files, pages, status) && written;
     if (!written)
         std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
     m_lastWrite = std::chrono::steady_clock::now();
@@ -568,7 +623,7 @@ void CCompareBatch::Stop(int signal)
     m_wakeTimer.Stop();
     for (const auto& job : m_jobs)
         job->timer.Stop();
-    WriteReport(compare::ReportStatus::Partial);
+    WriteReport(compare::ReportStatus::Partial, true);
     std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
     m_onDone(128 + signal);
@@ -578,7 +633,8 @@ void CCompareBatch::Finish()
 {
     m_done = true;
     m_wakeTimer.Stop();
-    const bool written = WriteReport(compare::ReportStatus::Complete);
+    const bool written = WriteReport(compare::ReportStatus::Complete, true);
+    m_spool.KeepOnly(Pages());
     if (m_recycled > 0)
         std::cerr << "TALVERN: " << Utf8Text(TextId::BatchViewsRenewedStart) << m_recycled
                   << Utf8Text(TextId::BatchViewsRenewedEnd) << '\n';

@@ -1,12 +1,15 @@
 // A batch comparison: each page of a page source and its US counterpart
 // loaded in a pair of views of the run's own, compared, and checked;
-// progress on stderr, the report of all pages so far written again after
-// each page.
+// progress on stderr, the report's JSON and CSV of all pages so far written
+// again after each page, its HTML now and then, the pages' pictures waiting
+// on disk for it.
 #pragma once
 
+#include "browser/ReportPictures.h"
 #include "compare/BatchLimits.h"
 #include "compare/BatchList.h"
 #include "compare/PageSource.h"
+#include "compare/PictureSpool.h"
 #include "compare/Report.h"
 #include "compare/ReportFile.h"
 #include "shell/CompareController.h"
@@ -69,6 +72,11 @@ public:
     // names none.
     static constexpr std::chrono::seconds kLongestWait{120};
     static constexpr std::chrono::seconds kWaitWithoutRetryAfter{2};
+    // The HTML report reads every page's pictures back: it is written again
+    // after this many pages or this long, whichever comes first, at the start
+    // and at the end of the run.
+    static constexpr std::size_t kHtmlEveryPages = 100;
+    static constexpr std::chrono::minutes kHtmlEvery{5};
 
     CCompareBatch(wxWindow& parent, const site::SiteTable& table, std::vector<std::string> sameInBoth,
                   BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
@@ -107,17 +115,20 @@ private:
     void OnResult(Job& job, const ComparedPair& pair);
     // A source that reads gets what the pages said; of a pair not compared,
     // the one page that loaded is read first.
-    void ReadPair(Job& job, const ComparedPair& pair);
+    void ReadPair(Job& job, const ComparedPair& pair, compare::PageReport report);
     compare::PairReading Reading(const Job& job, const ComparedPair* pair,
                                  const std::optional<compare::PageExtract>& oneSide) const;
     void OnTimeout(Job& job);
     void Record(Job& job, compare::PageReport report);
     void CheckMemory();
     void Finish();
-    bool WriteReport(compare::ReportStatus status);
-    // After a page: the report is written again while writing it is quick;
-    // once it takes longer than kQuickWrite (a report of some thousand
-    // pages), only as often as keeps writing it under a fiftieth of the run.
+    // Every page finished or kept so far, in the report's order.
+    std::vector<compare::PageReport> Pages() const;
+    bool WriteReport(compare::ReportStatus status, bool withHtml);
+    // After a page: the JSON and CSV are written again while writing them is
+    // quick; once it takes longer than kQuickWrite (a report of some thousand
+    // pages), only as often as keeps writing them under a fiftieth of the
+    // run, and a little later when no page comes. The HTML when due.
     static constexpr std::chrono::milliseconds kQuickWrite{50};
     void WriteProgress();
 
@@ -149,7 +160,14 @@ private:
     bool m_anyFailed = false;
     int m_recycled = 0;
     wxTimer m_wakeTimer;
+    // Writes a report that was left unwritten after a page for its spacing.
+    wxTimer m_writeTimer;
     std::chrono::steady_clock::time_point m_nextMemoryLook;
     std::chrono::steady_clock::time_point m_lastWrite;
     std::chrono::steady_clock::duration m_lastWriteTook{};
+    compare::PictureSpool m_spool;
+    bool m_spoolFailed = false;
+    std::size_t m_pagesSinceHtml = 0;
+    std::chrono::steady_clock::time_point m_lastHtml;
+    std::chrono::steady_clock::duration m_lastHtmlTook{};
 };

@@ -204,6 +204,7 @@ void CompareController::Publish(bool linksChecked)
         return;
     }
     m_current.findings = compare::ComparePages(*m_kr.extract, *m_us.extract, m_table, m_options);
+    m_current.share = compare::UntranslatedShare(*m_kr.extract, m_current.findings);
     const site::LoadedPage pages[] = {LoadedPageOf(m_kr), LoadedPageOf(m_us)};
     const std::optional<site::CounterpartSource> source = site::PairSource(m_table, pages[0].url, pages[0].facts,
                                                                            pages[1].url, pages[1].facts, Pinned());

@@ -6,6 +6,7 @@
 
 #include "browser/PageExtractor.h"
 #include "compare/Findings.h"
+#include "compare/UntranslatedShare.h"
 #include "platform/WebView2.h"
 #include "site/FollowingEngine.h"
 
@@ -31,6 +32,8 @@ struct ComparedPair {
     // when the pages were not read.
     site::CounterpartFacts krFacts;
     site::CounterpartFacts usFacts;
+    // How much of the Korean page is untranslated; nullopt unless compared.
+    std::optional<compare::TranslationShare> share;
 };
 
 // A view's browser and how its last navigation that ran to its end ended.

@@ -233,7 +233,7 @@ void CCompareDock::OnPaneClose(wxAuiManagerEvent& event)
 bool CCompareDock::SaveReport(const wxString& jsonPath) const
 {
     const ComparedPair& pair = m_controller->Current();
-    const std::vector<compare::PageReport> pages = {{pair.krUrl, pair.usUrl, pair.error, pair.findings}};
+    const std::vector<compare::PageReport> pages = {{pair.krUrl, pair.usUrl, pair.error, pair.findings, pair.share}};
     wxFileName csvPath(jsonPath);
     csvPath.SetExt("csv");
     return WriteWhole(jsonPath, compare::ReportJson(pages, compare::ReportStatus::Complete)) &&

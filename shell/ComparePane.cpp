@@ -125,10 +125,10 @@ void CComparePane::Fill()
 {
     m_list->Freeze();
     m_list->DeleteAllItems();
-    std::optional<shell::FindingRow> kept;
-    for (const shell::FindingGroup& group : shell::GroupFindings(m_findings, m_showAgreeing->GetValue())) {
+    std::optional<compare::FindingRow> kept;
+    for (const compare::FindingGroup& group : compare::GroupFindings(m_findings, m_showAgreeing->GetValue())) {
         const wxTreeListItem heading = m_list->AppendItem(m_list->GetRootItem(), U8(group.heading));
-        for (const shell::FindingRow& row : group.rows) {
+        for (const compare::FindingRow& row : group.rows) {
             const wxTreeListItem item = m_list->AppendItem(heading, U8(row.what), wxWithImages::NO_IMAGE,
                                                            wxWithImages::NO_IMAGE, new FindingData(row.finding));
             m_list->SetItemText(item, kKrColumn, U8(row.kr));
@@ -149,7 +149,7 @@ void CComparePane::Fill()
     Layout();
 }
 
-void CComparePane::ShowDetail(const std::optional<shell::FindingRow>& row)
+void CComparePane::ShowDetail(const std::optional<compare::FindingRow>& row)
 {
     m_detail->Freeze();
     m_detail->Clear();
@@ -187,7 +187,7 @@ void CComparePane::OnSelected(wxTreeListEvent& event)
         return;
     }
     m_selected = m_findings[data->Index()];
-    ShowDetail(shell::RowOf(*m_selected, data->Index()));
+    ShowDetail(compare::RowOf(*m_selected, data->Index()));
     m_controller.Highlight(*m_selected);
 }
 

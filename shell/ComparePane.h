@@ -6,7 +6,7 @@
 #pragma once
 
 #include "shell/CompareController.h"
-#include "shell/FindingRows.h"
+#include "compare/FindingRows.h"
 
 #include <wx/panel.h>
 
@@ -40,7 +40,7 @@ private:
     // Lists the findings anew, keeping the selected one selected if it is
     // still listed and taking its outline off the pages if not.
     void Fill();
-    void ShowDetail(const std::optional<shell::FindingRow>& row);
+    void ShowDetail(const std::optional<compare::FindingRow>& row);
     void OnSelected(wxTreeListEvent& event);
     void OnToggleAgreeing(wxCommandEvent& event);
     void OnEditAllowList(wxCommandEvent& event);

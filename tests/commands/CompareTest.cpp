@@ -660,9 +660,8 @@ TEST_F(CompareTest, SavedReportReadsBackAsJsonAndCsv)
     std::ifstream csvFile(std::filesystem::path(json).replace_extension(".csv"), std::ios::binary);
     std::stringstream csv;
     csv << csvFile.rdbuf();
-    EXPECT_TRUE(csv.str().starts_with("\xEF\xBB\xBF\"kr_url\""));
-    EXPECT_NE(csv.str().find(
-                  "\"wrong-language\",\"\",\"hangul-on-us\",\"true\",\"\",\"\",\"Welcome, all 용사님\",\"#hangul\""),
+    EXPECT_TRUE(csv.str().starts_with("\xEF\xBB\xBF\"한국판 주소\""));
+    EXPECT_NE(csv.str().find("\"잘못된 언어\",\"\",\"hangul-on-us\",\"\",\"\",\"Welcome, all 용사님\",\"#hangul\""),
               std::string::npos);
     std::filesystem::remove(json);
     std::filesystem::remove(std::filesystem::path(json).replace_extension(".csv"));

@@ -2,9 +2,12 @@
 // test site's pages with planted differences: what the comparison finds in
 // the two editions, and that a page's own scripts cannot change it.
 #include "browser/PageExtractor.h"
+#include "browser/ReportPictures.h"
 #include "compare/Findings.h"
 #include "compare/Locator.h"
+#include "compare/ReportHtml.h"
 #include "platform/CertificateTrust.h"
+#include "platform/PageCapture.h"
 #include "platform/ScriptWorld.h"
 #include "platform/WebKitBrowser.h"
 #include "res/EmbeddedFiles.h"
@@ -15,6 +18,7 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -231,6 +235,88 @@ TEST_F(ExtractorTest, OutlinesStayUntilTheNextHighlightAndTheElementIsScrolledTo
                       "true");
         }
     }
+}
+
+TEST_F(ExtractorTest, PicturesOfThePairBoxEveryFindingAndTheHtmlReportShowsThemWithoutANetwork)
+{
+    const std::vector<Finding> findings = ComparePlanted("game/compare/planted");
+    ReportPictures pictures;
+    std::optional<compare::PagePictures> taken;
+    pictures.Take(m_browsers[0].view.Get(), m_browsers[1].view.Get(), findings,
+                  [&](compare::PagePictures p) { taken = std::move(p); });
+    ASSERT_TRUE(RunUntil([&] { return taken.has_value(); }, kLoadTimeout));
+
+    EXPECT_LE(taken->kr.bytes.size() + taken->us.bytes.size(), compare::kPagePictureBudget);
+    for (const bool korean : {true, false}) {
+        SCOPED_TRACE(korean ? "kr" : "us");
+        const compare::EditionPicture& picture = korean ? taken->kr : taken->us;
+        EXPECT_EQ(picture.mimeType, "image/jpeg");
+        EXPECT_TRUE(picture.bytes.starts_with("\xFF\xD8"));
+        EXPECT_GT(picture.width, 0);
+        EXPECT_LE(picture.width, 480);
+        // The whole page, #far at its bottom included.
+        EXPECT_GT(picture.height, 4 * picture.width);
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            const compare::Side& side = korean ? findings[i].kr : findings[i].us;
+            if (!findings[i].flagged || side.path.empty())
+                continue;
+            const auto box = std::ranges::find(picture.boxes, i, &compare::ElementBox::finding);
+            ASSERT_NE(box, picture.boxes.end()) << side.path;
+            EXPECT_GE(box->x, 0) << side.path;
+            EXPECT_GE(box->y, 0) << side.path;
+            EXPECT_LE(box->x + box->width, picture.width + 1) << side.path;
+            EXPECT_LE(box->y + box->height, picture.height + 1) << side.path;
+        }
+    }
+    const auto boxOf = [&](const std::string& path) {
+        const auto finding = std::ranges::find(findings, path, [](const Finding& f) { return f.kr.path; });
+        return std::ranges::find(taken->kr.boxes, static_cast<std::size_t>(finding - findings.begin()),
+                                 &compare::ElementBox::finding);
+    };
+    ASSERT_NE(boxOf("#same"), taken->kr.boxes.end());
+    ASSERT_NE(boxOf("#far"), taken->kr.boxes.end());
+    EXPECT_LT(boxOf("#same")->y + boxOf("#same")->height, boxOf("#far")->y);
+
+    const compare::PageReport page{Url(0, "game/compare/planted"),
+                                   Url(1, "game/compare/planted"),
+                                   "",
+                                   findings,
+                                   compare::TranslationShare{100, 20},
+                                   *taken};
+    const std::filesystem::path html = TALVERN_TEST_OUTPUT "/report.html";
+    std::ofstream(html, std::ios::binary) << compare::ReportHtml({page}, compare::ReportStatus::Complete);
+
+    // Opened in the engine: the pictures decode, and every listed finding
+    // has its numbered box on the picture of each side it names an element on.
+    const int before = m_browsers[0].completions;
+    ASSERT_EQ(m_browsers[0].view->Navigate(U16("file://" + html.string())), HResult::Ok);
+    ASSERT_TRUE(RunUntil([&] { return m_browsers[0].completions > before; }, kLoadTimeout));
+    EXPECT_EQ(Evaluate(0, R"((() => {
+        const shown = [...document.images].filter((i) => i.complete && i.naturalWidth > 0).length;
+        const missing = [];
+        for (const item of document.querySelectorAll('ol.findings li')) {
+            for (const side of ['kr', 'us']) {
+                if (item.dataset[side] && !document.querySelector(
+                        `.shot[data-side="${side}"] .box[data-finding="${item.dataset.finding}"]`))
+                    missing.push(side + item.dataset.finding);
+            }
+        }
+        return {shown, missing, listed: document.querySelectorAll('ol.findings li').length};
+    })())"),
+              nlohmann::json({{"shown", 2},
+                              {"missing", nlohmann::json::array()},
+                              {"listed", std::ranges::count(findings, true, &Finding::flagged)}})
+                  .dump());
+
+    std::optional<std::optional<platform::CapturedPage>> screenshot;
+    platform::CaptureOptions options;
+    options.width = 1200;
+    options.encoding = platform::CaptureOptions::Encoding::Png;
+    platform::CapturePage(m_browsers[0].view.Get(), options, [&](auto shot) { screenshot = std::move(shot); });
+    ASSERT_TRUE(RunUntil([&] { return screenshot.has_value(); }, kLoadTimeout));
+    ASSERT_TRUE(screenshot->has_value());
+    std::filesystem::create_directories(TALVERN_ARTIFACT_DIR);
+    std::ofstream(TALVERN_ARTIFACT_DIR "/report-html.png", std::ios::binary) << (*screenshot)->bytes;
 }
 
 TEST_F(ExtractorTest, RecordsTheExtractionOfThePlantedKoreanPage)

@@ -46,24 +46,29 @@ protected:
     fs::path m_root;
 };
 
-TEST(ReportFiles, TheCsvFileLiesBesideTheJsonFile)
+TEST(ReportFiles, TheCsvAndHtmlFilesAndThePicturesFolderLieBesideTheJsonFile)
 {
     const struct {
         const char* given;
         const char* json;
         const char* csv;
+        const char* html;
+        const char* pictures;
     } cases[] = {
-        {"report", "report.json", "report.csv"},
-        {"report.json", "report.json", "report.csv"},
-        {"out/Report.JSON", "out/Report.JSON", "out/Report.csv"},
-        {"out/report.txt", "out/report.txt.json", "out/report.txt.csv"},
-        {"보고서", "보고서.json", "보고서.csv"},
+        {"report", "report.json", "report.csv", "report.html", "report.pictures"},
+        {"report.json", "report.json", "report.csv", "report.html", "report.pictures"},
+        {"out/Report.JSON", "out/Report.JSON", "out/Report.csv", "out/Report.html", "out/Report.pictures"},
+        {"out/report.txt", "out/report.txt.json", "out/report.txt.csv", "out/report.txt.html",
+         "out/report.txt.pictures"},
+        {"보고서", "보고서.json", "보고서.csv", "보고서.html", "보고서.pictures"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         const compare::ReportFiles files = compare::ReportFilesFor(c.given);
         EXPECT_EQ(files.json, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.json))));
         EXPECT_EQ(files.csv, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.csv))));
+        EXPECT_EQ(files.html, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.html))));
+        EXPECT_EQ(files.pictures, fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.pictures))));
     }
 }
 
@@ -72,7 +77,8 @@ TEST(ReportJson, ReadsBackAsWrittenAndSaysWhetherItIsComplete)
     for (const auto status : {compare::ReportStatus::Partial, compare::ReportStatus::Complete}) {
         const std::string json = compare::ReportJson(kPages, status);
         const auto report = nlohmann::json::parse(json);
-        EXPECT_EQ(report["format"], "talvern-compare-1");
+        EXPECT_EQ(report["format"], "talvern-compare");
+        EXPECT_EQ(report["version"], compare::kReportVersion);
         EXPECT_EQ(report["complete"], status == compare::ReportStatus::Complete);
         const auto read = compare::ParseReportJson(json);
         ASSERT_TRUE(std::holds_alternative<std::vector<PageReport>>(read));
@@ -103,6 +109,22 @@ TEST(ReportJson, WhatIsNotOneOfOurReportsIsRefused)
         {R"({"format": "talvern-compare-1", "pages": [{)" + page + R"(, "findings": [{"kind": "broken", "subject": "",
             "problem": "", "flagged": "yes", "kr": {"text": "", "path": ""}, "us": {"text": "", "path": ""}}]}]})",
          ReportProblem::OtherFormat},
+        {R"({"format": "talvern-compare", "pages": [], "site_wide": []})", ReportProblem::OtherFormat},
+        {R"({"format": "talvern-compare", "version": 0, "pages": [], "site_wide": []})", ReportProblem::OtherFormat},
+        {R"({"format": "talvern-compare", "version": 2, "pages": []})", ReportProblem::OtherFormat},
+        {R"({"format": "talvern-compare", "version": 3, "pages": [], "site_wide": []})", ReportProblem::NewerVersion},
+        {R"({"format": "talvern-compare", "version": 2, "pages": [], "site_wide": [{"kind": "untranslated",
+            "subject": "", "problem": "same-text", "kr_text": "A", "us_text": "A",
+            "occurrences": [{"page": 0, "index": 0, "kr_path": "p", "us_path": "p"}]}]})",
+         ReportProblem::OtherFormat},
+        {R"({"format": "talvern-compare", "version": 2, "site_wide": [{"kind": "untranslated",
+            "subject": "", "problem": "same-text", "kr_text": "A", "us_text": "A",
+            "occurrences": [{"page": 0, "index": 5, "kr_path": "p", "us_path": "p"}]}], "pages": [{)" +
+             page + R"(, "findings": []}]})",
+         ReportProblem::OtherFormat},
+        {R"({"format": "talvern-compare", "version": 2, "site_wide": [], "pages": [{)" + page +
+             R"(, "untranslated": {"letters": -1, "untranslated_letters": 0}, "findings": []}]})",
+         ReportProblem::OtherFormat},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -122,6 +144,7 @@ TEST_F(ReportFolder, IsUsedOrMadeWhereItCanBeAndRefusedWithItsReasonElsewhere)
     using compare::FolderProblem;
     std::ofstream(m_root / "file") << "x";
     fs::create_directories(m_root / "taken.json");
+    std::ofstream(m_root / "pictures-taken.pictures") << "x";
     const struct {
         const char* name;
         fs::path report;
@@ -137,6 +160,8 @@ TEST_F(ReportFolder, IsUsedOrMadeWhereItCanBeAndRefusedWithItsReasonElsewhere)
         {"missing folder in an unwritable one", kUnwritableFolder / "new" / "r.json", FolderProblem::NotWritable,
          kUnwritableFolder},
         {"the report is a folder", m_root / "taken.json", FolderProblem::ReportIsAFolder, m_root / "taken.json"},
+        {"a file in the pictures folder's place", m_root / "pictures-taken.json", FolderProblem::NotAFolder,
+         m_root / "pictures-taken.pictures"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +204,7 @@ TEST_F(ReportFolder, AnExistingReportIsReadBackOrRefusedAndNoneIsEmpty)
     ASSERT_TRUE(std::holds_alternative<std::vector<PageReport>>(read()));
     EXPECT_EQ(std::get<std::vector<PageReport>>(read()), kPages);
     EXPECT_EQ(Content(files.csv), compare::ReportCsv(kPages));
+    EXPECT_TRUE(Content(files.html).starts_with("<!DOCTYPE html>"));
 
     const struct {
         const char* name;
@@ -188,6 +214,9 @@ TEST_F(ReportFolder, AnExistingReportIsReadBackOrRefusedAndNoneIsEmpty)
         {"empty", [&] { std::ofstream(files.json, std::ios::trunc); }, ExistingReportProblem::NotJson},
         {"another program's JSON", [&] { std::ofstream(files.json) << R"({"format": "other"})"; },
          ExistingReportProblem::OtherFormat},
+        {"a newer version's report",
+         [&] { std::ofstream(files.json) << R"({"format": "talvern-compare", "version": 99, "pages": []})"; },
+         ExistingReportProblem::NewerVersion},
         {"a folder",
          [&] {
              fs::remove(files.json);

@@ -80,7 +80,8 @@ const std::vector<PageReport> kPages = {
 TEST(Report, JsonNamesBothUrlsKindsTextsLocatorsAndFullPaths)
 {
     const auto report = nlohmann::json::parse(compare::ReportJson(kPages, compare::ReportStatus::Complete));
-    EXPECT_EQ(report["format"], "talvern-compare-1");
+    EXPECT_EQ(report["format"], "talvern-compare");
+    EXPECT_EQ(report["version"], compare::kReportVersion);
     ASSERT_EQ(report["pages"].size(), 2u);
     const auto& first = report["pages"][0];
     EXPECT_EQ(first["kr_url"], "https://kr.test/ko-kr/news/1");
@@ -100,21 +101,24 @@ TEST(Report, JsonNamesBothUrlsKindsTextsLocatorsAndFullPaths)
     EXPECT_EQ(report["pages"][1]["error"], "HTTP 404");
 }
 
-TEST(Report, CsvStartsWithAByteOrderMarkAndReadsBackFieldForFieldWithLocatorsOnly)
+TEST(Report, CsvHasKoreanColumnsAndKindsListsOnlyDifferencesAndReadsBackFieldForField)
 {
     const std::string csv = compare::ReportCsv(kPages);
     ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF"));
     const auto rows = ReadCsv(std::string_view(csv).substr(3));
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], std::vector<std::string>(std::begin(compare::kCsvColumns), std::end(compare::kCsvColumns)));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"https://kr.test/ko-kr/news/1", "https://us.test/en-us/news/1",
-                                                 "untranslated", "", "same-text", "true", "Say \"hi\", then go",
-                                                 kDeepLocator, "Say \"hi\", then go", "main > p:nth-of-type(2)"}));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"한국판 주소", "미국판 주소", "번역되지 않은 비율(%)", "종류", "대상", "문제",
+                                        "한국판 텍스트", "한국판 요소", "미국판 텍스트", "미국판 요소", "페이지 수"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"https://kr.test/ko-kr/news/1", "https://us.test/en-us/news/1", "",
+                                                 "번역되지 않은 텍스트 후보", "", "same-text", "Say \"hi\", then go",
+                                                 kDeepLocator, "Say \"hi\", then go", "main > p:nth-of-type(2)", ""}));
     EXPECT_EQ(csv.find(kDeepPath), std::string::npos);
+    EXPECT_EQ(rows[2][3], "잘못된 언어");
     EXPECT_EQ(rows[2][8], "두 줄\n텍스트");
-    EXPECT_EQ(rows[3][5], "false");
-    EXPECT_EQ(rows[4][2], "page-failed");
-    EXPECT_EQ(rows[4][4], "HTTP 404");
+    // The agreeing structure row is in the JSON only.
+    EXPECT_EQ(rows[3][3], "비교하지 못한 페이지");
+    EXPECT_EQ(rows[3][5], "HTTP 404");
 }
 
 TEST(Report, BrokenUtf8FromAPageDoesNotStopTheReport)

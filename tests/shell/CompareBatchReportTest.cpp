@@ -3,9 +3,11 @@
 // be written, or a report of another program to resume, ends the run before
 // anything is loaded; a page's questions are answered without a window; a
 // run stopped after some pages leaves a report that reads and says it is
-// partial, and --resume finishes it without loading those pages again.
+// partial, and --resume finishes it without loading those pages again, the
+// HTML report showing the pictures taken of them before.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
+#include "tests/shell/ReportHtmlReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -129,7 +131,7 @@ TEST_F(CompareBatchReportTest, AReportThatCannotBeWrittenOrIsNotOursEndsTheRunBe
         {"missing folder and parent", m_home / "no" / "such" / "r.json", nullptr, false, "상위 폴더도 없습니다"},
         {"unwritable folder", kUnwritableFolder / "r.json", nullptr, false, "파일을 만들 수 없습니다"},
         {"resuming another program's JSON", m_home / "other.json", R"({"format": "other", "pages": []})", true,
-         "TALVERN의 비교 보고서(talvern-compare-1)가 아닙니다"},
+         "TALVERN의 비교 보고서(talvern-compare)가 아닙니다"},
         {"resuming a file that is no JSON", m_home / "notes.json", "my notes\n", true, "JSON 파일이 아닙니다"},
     };
     WriteList({page});
@@ -202,10 +204,11 @@ TEST_F(CompareBatchReportTest, AStoppedRunLeavesAPartialReportThatResumeFinishes
 
         const nlohmann::json partial = ReportNow();
         ASSERT_TRUE(partial.is_object());
-        EXPECT_EQ(partial["format"], "talvern-compare-1");
+        EXPECT_EQ(partial["format"], "talvern-compare");
+        EXPECT_EQ(partial["version"], 2);
         EXPECT_EQ(partial["complete"], false);
         ASSERT_EQ(partial["pages"].size(), 2u);
-        EXPECT_TRUE(ReadFile(fs::path(Report()).replace_extension(".csv")).starts_with("\xEF\xBB\xBF\"kr_url\""));
+        EXPECT_TRUE(ReadFile(fs::path(Report()).replace_extension(".csv")).starts_with("\xEF\xBB\xBF\"한국판 주소\""));
 
         s_site->ClearRequests();
         const auto resumed = Start(Report(), true);
@@ -222,11 +225,30 @@ TEST_F(CompareBatchReportTest, AStoppedRunLeavesAPartialReportThatResumeFinishes
         ASSERT_TRUE(finished.is_object());
         EXPECT_EQ(finished["complete"], true);
         ASSERT_EQ(finished["pages"].size(), 5u);
-        EXPECT_EQ(finished["pages"][0], partial["pages"][0]);
-        EXPECT_EQ(finished["pages"][1], partial["pages"][1]);
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            EXPECT_EQ(finished["pages"][i]["kr_url"], "https://" + s_site->Hosts().kr + pages[i]);
-            EXPECT_TRUE(finished["pages"][i]["error"].is_null()) << finished["pages"][i];
+        // Pages come least translated first, and texts found on most of them
+        // leave their lists for the site-wide section: pages are matched by
+        // address, and kept ones keep what was found on them.
+        std::map<std::string, nlohmann::json> byUrl;
+        for (const nlohmann::json& page : finished["pages"])
+            byUrl[page["kr_url"].get<std::string>()] = page;
+        for (const std::string& page : pages) {
+            const auto found = byUrl.find("https://" + s_site->Hosts().kr + page);
+            ASSERT_NE(found, byUrl.end()) << page;
+            EXPECT_TRUE(found->second["error"].is_null()) << found->second;
+            EXPECT_TRUE(found->second["untranslated"].is_object()) << found->second;
+        }
+        for (const nlohmann::json& kept : partial["pages"])
+            EXPECT_EQ(byUrl.at(kept["kr_url"].get<std::string>())["untranslated"], kept["untranslated"]);
+
+        // Kept pages show the pictures the stopped run took of them.
+        const nlohmann::json html = ReadHtmlReport(fs::path(Report()).replace_extension(".html"));
+        ASSERT_TRUE(html.is_object()) << html;
+        ASSERT_EQ(html["pages"].size(), 5u);
+        for (const nlohmann::json& page : html["pages"]) {
+            SCOPED_TRACE(page["id"].get<std::string>());
+            ASSERT_EQ(page["pictures"].size(), 2u);
+            for (const nlohmann::json& picture : page["pictures"])
+                EXPECT_GT(picture["bytes"].get<std::size_t>(), 0u);
         }
     }
 }

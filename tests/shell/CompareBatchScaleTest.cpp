@@ -114,16 +114,35 @@ protected:
         return run;
     }
 
-    // Every page of the list once in the report, in the list's order, compared.
-    static void ExpectEveryPageComparedInListOrder(const nlohmann::json& report, const std::vector<std::string>& paths,
-                                                   const testing_support::TestSite& site = *s_site)
+    // Every page of the list once in the report, compared, in the report's
+    // order: least translated first, pages with the same share in the
+    // list's order, whichever job finished them first.
+    static void ExpectEveryPageComparedInReportOrder(const nlohmann::json& report,
+                                                     const std::vector<std::string>& paths,
+                                                     const testing_support::TestSite& site = *s_site)
     {
         ASSERT_TRUE(report.is_object()) << "no report";
         EXPECT_EQ(report["complete"], true);
         ASSERT_EQ(report["pages"].size(), paths.size());
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            EXPECT_EQ(report["pages"][i]["kr_url"], "https://" + site.Hosts().kr + paths[i]);
-            EXPECT_TRUE(report["pages"][i]["error"].is_null()) << report["pages"][i];
+        std::map<std::string, std::size_t> placeInList;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            placeInList["https://" + site.Hosts().kr + paths[i]] = i;
+        std::optional<std::pair<double, std::size_t>> previous;
+        std::set<std::size_t> seen;
+        for (const nlohmann::json& page : report["pages"]) {
+            const auto place = placeInList.find(page["kr_url"].get<std::string>());
+            ASSERT_NE(place, placeInList.end()) << page;
+            EXPECT_TRUE(page["error"].is_null()) << page;
+            EXPECT_TRUE(seen.insert(place->second).second) << page;
+            // A page without letters has no share and comes after those with one.
+            const nlohmann::json& share = page["untranslated"]["percent"];
+            const double percent = share.is_number() ? share.get<double>() : -1;
+            if (previous) {
+                EXPECT_TRUE(percent < previous->first ||
+                            (percent == previous->first && place->second > previous->second))
+                    << page;
+            }
+            previous = {percent, place->second};
         }
     }
 
@@ -229,7 +248,7 @@ TEST_F(CompareBatchScaleTest, AnyNumberOfJobsGivesTheSameReportWithinFourRequest
         std::ofstream(s_spans, std::ios::trunc).close();
         const Run run = RunToEnd({"--jobs", jobs});
         EXPECT_EQ(run.end, "exit status 0") << run.progress;
-        ExpectEveryPageComparedInListOrder(run.report, paths);
+        ExpectEveryPageComparedInReportOrder(run.report, paths);
 
         std::vector<std::string> printed = ProgressPaths(run.progress);
         std::vector<int> counts = ProgressCounts(run.progress);
@@ -272,7 +291,7 @@ TEST_F(CompareBatchScaleTest, ViewsMadeAnewLoseAndFailNoPage)
         WriteSettings(c.settings);
         const Run run = RunToEnd({"--jobs", c.jobs});
         EXPECT_EQ(run.end, "exit status 0") << run.progress;
-        ExpectEveryPageComparedInListOrder(run.report, paths);
+        ExpectEveryPageComparedInReportOrder(run.report, paths);
         EXPECT_EQ(ProgressPaths(run.progress).size(), paths.size()) << run.progress;
         const std::string renewed = "페이지 보기를 ";
         const std::size_t at = run.progress.find(renewed);
@@ -295,7 +314,7 @@ TEST_F(CompareBatchScaleTest, APageOfABusyHostIsLoadedAgainAfterItsWaitAndReport
     WriteList(paths);
     const Run run = RunToEnd({"--jobs", "2"}, busySite);
     EXPECT_EQ(run.end, "exit status 0") << run.progress;
-    ExpectEveryPageComparedInListOrder(run.report, paths, busySite);
+    ExpectEveryPageComparedInReportOrder(run.report, paths, busySite);
     EXPECT_EQ(ProgressPaths(run.progress).size(), paths.size()) << run.progress;
 
     const auto loads = KoreanLoads(spans, busySite.Hosts().kr);
@@ -307,7 +326,7 @@ TEST_F(CompareBatchScaleTest, APageOfABusyHostIsLoadedAgainAfterItsWaitAndReport
 }
 
 // A run of two jobs stopped part-way keeps its finished pages; resumed, it
-// loads only the others and ends with every page, in the list's order.
+// loads only the others and ends with every page, in the report's order.
 TEST_F(CompareBatchScaleTest, ARunOfTwoJobsStoppedAndResumedEndsWithTheWholeReport)
 {
     const std::vector<std::string> paths = SitePaths(kPages);
@@ -335,7 +354,7 @@ TEST_F(CompareBatchScaleTest, ARunOfTwoJobsStoppedAndResumedEndsWithTheWholeRepo
     EXPECT_EQ(resumed->WaitForEnd(kRunTimeout), "exit status 0") << ReadFile(StderrFile());
     std::ifstream finishedFile(Report());
     const auto finished = nlohmann::json::parse(finishedFile, nullptr, false);
-    ExpectEveryPageComparedInListOrder(finished, paths);
+    ExpectEveryPageComparedInReportOrder(finished, paths);
     const std::set<std::string> keptPages = [&] {
         std::set<std::string> urls;
         for (const auto& page : partial["pages"])

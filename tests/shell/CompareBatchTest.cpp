@@ -2,11 +2,13 @@
 // a list with a good page, a failing page and a bad line gives one report
 // of all three, progress lines and status 1; a Korean host that refuses or
 // is on a blocked port fails its pages at once with the reason and status 1;
-// a list of good pages status 0;
+// a list of good pages status 0, and an HTML report with both editions'
+// pictures and every finding boxed on them;
 // a missing list, a half command line and a missing display a message and
 // status 1 before anything is loaded.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
+#include "tests/shell/ReportHtmlReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -103,12 +105,16 @@ TEST_F(CompareBatchTest, GoodPageFailingPageAndBadLineGiveOneReportAndStatusOne)
     std::ifstream json(Report());
     const auto report = nlohmann::json::parse(json);
     ASSERT_EQ(report["pages"].size(), 3u);
-    EXPECT_EQ(report["pages"][0]["kr_url"], "https://elsewhere.test/ko-kr/game/");
-    EXPECT_FALSE(report["pages"][0]["error"].is_null());
-    const auto& planted = report["pages"][1];
+    // The compared page first, with its untranslated share; those that
+    // failed after it in the order of the list.
+    EXPECT_EQ(report["pages"][1]["kr_url"], "https://elsewhere.test/ko-kr/game/");
+    EXPECT_FALSE(report["pages"][1]["error"].is_null());
+    const auto& planted = report["pages"][0];
     EXPECT_EQ(planted["kr_url"], KrUrl("/ko-kr/game/compare/planted"));
     EXPECT_EQ(planted["us_url"], "https://" + s_site->Hosts().us + "/en-us/game/compare/planted");
     EXPECT_TRUE(planted["error"].is_null());
+    EXPECT_GT(planted["untranslated"]["percent"].get<double>(), 0.0);
+    EXPECT_LT(planted["untranslated"]["percent"].get<double>(), 100.0);
     const std::map<std::string, int> counts = planted["counts"];
     EXPECT_EQ(counts, (std::map<std::string, int>{{"untranslated", 2},
                                                   {"wrong-language", 2},
@@ -142,6 +148,35 @@ struct UnreachableHost {
 // A Korean host that does not answer fails every page at once with its
 // reason, never compares the blank view left behind, and ends the run with
 // status 1 well within one page's timeout.
+TEST_F(CompareBatchTest, TheHtmlReportShowsBothEditionsOfEveryPageWithEachFindingBoxedOnThem)
+{
+    WriteList("/ko-kr/game/compare/planted\n/ko-kr/game/compare/neutral\n/ko-kr/game/news/1\n");
+    const auto program = Start(BatchArguments());
+    EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 0") << ReadFile(StderrFile());
+
+    const nlohmann::json report = ReadHtmlReport(fs::path(Report()).replace_extension(".html"));
+    ASSERT_TRUE(report.is_object()) << report;
+    EXPECT_EQ(report["outside"], nlohmann::json::array());
+    EXPECT_EQ(report["scripts"], 0);
+    ASSERT_EQ(report["pages"].size(), 3u);
+    std::size_t listed = 0;
+    for (const nlohmann::json& page : report["pages"]) {
+        SCOPED_TRACE(page["id"].get<std::string>());
+        ASSERT_EQ(page["pictures"].size(), 2u);
+        std::size_t bytes = 0;
+        for (const nlohmann::json& picture : page["pictures"]) {
+            EXPECT_TRUE(picture["data"].get<bool>());
+            EXPECT_GT(picture["bytes"].get<std::size_t>(), 0u);
+            bytes += picture["bytes"].get<std::size_t>();
+        }
+        EXPECT_LE(bytes, 200u * 1024);
+        EXPECT_EQ(page["missing"], nlohmann::json::array());
+        listed += page["listed"].get<std::size_t>();
+    }
+    // The planted pair alone has ten differences with an element.
+    EXPECT_GE(listed, 10u);
+}
+
 TEST_F(CompareBatchTest, PagesOfAHostThatDoesNotAnswerFailWithTheReason)
 {
     const UnreachableHost cases[] = {

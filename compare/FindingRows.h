@@ -11,7 +11,11 @@
 #include <string_view>
 #include <vector>
 
-namespace shell {
+namespace compare {
+
+// "번역되지 않은 텍스트 후보", ...: the names the pane and the reports give
+// the kinds.
+std::string KindText(FindingKind kind);
 
 // The Korean name of what a structure row counts or a page-fact row reads:
 // "제목 2" for "h2", "목록 항목" for "li", "페이지 제목" for "title"; the
@@ -38,9 +42,13 @@ struct FindingGroup {
     std::vector<FindingRow> rows;
 };
 
+// One line about a finding for the reports: its row's texts joined,
+// "두 판의 텍스트가 같음 · 한국판 “…” · 미국판 “…”".
+std::string FindingText(const Finding& finding);
+
 // The groups in the order of compare::kAllKinds, each in the findings'
 // order. Unless `showAgreeing`, only flagged findings are listed, and only
 // the kinds that have one.
 std::vector<FindingGroup> GroupFindings(const std::vector<compare::Finding>& findings, bool showAgreeing);
 
-} // namespace shell
+} // namespace compare

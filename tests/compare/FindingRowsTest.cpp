@@ -2,7 +2,7 @@
 // structure and page-fact rows are about, the columns of each kind of
 // finding, and which groups and rows are listed with the agreeing rows
 // shown or left out.
-#include "shell/FindingRows.h"
+#include "compare/FindingRows.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 using compare::Finding;
 using compare::FindingKind;
-using shell::FindingRow;
+using compare::FindingRow;
 
 TEST(FindingRows, SubjectsHaveKoreanNames)
 {
@@ -32,7 +32,7 @@ TEST(FindingRows, SubjectsHaveKoreanNames)
         {"", ""},
     };
     for (const auto& [subject, name] : cases)
-        EXPECT_EQ(shell::SubjectName(subject), name) << subject;
+        EXPECT_EQ(compare::SubjectName(subject), name) << subject;
 }
 
 struct RowCase {
@@ -94,7 +94,7 @@ TEST(FindingRows, EachKindFillsTheColumnsOfItsEditions)
          {3, "\xE2\x89\xA0 사이트 밖을 가리킴", "hreflang en-us https://elsewhere.test/en/", ""}},
     };
     for (const RowCase& c : cases)
-        EXPECT_EQ(shell::RowOf(c.finding, 3), c.row) << c.name;
+        EXPECT_EQ(compare::RowOf(c.finding, 3), c.row) << c.name;
 }
 
 // Planted in page order: two texts, one agreeing and one differing count,
@@ -134,10 +134,10 @@ TEST(FindingRows, AgreeingRowsAndKindsWithoutADifferenceAreListedOnlyWhenAsked)
     const std::vector<Finding> findings = Planted();
     for (const GroupCase& c : cases) {
         std::vector<std::pair<std::string, std::vector<std::size_t>>> listed;
-        for (const shell::FindingGroup& group : shell::GroupFindings(findings, c.showAgreeing)) {
+        for (const compare::FindingGroup& group : compare::GroupFindings(findings, c.showAgreeing)) {
             std::vector<std::size_t> rows;
             for (const FindingRow& row : group.rows) {
-                EXPECT_EQ(row, shell::RowOf(findings[row.finding], row.finding)) << c.name;
+                EXPECT_EQ(row, compare::RowOf(findings[row.finding], row.finding)) << c.name;
                 EXPECT_EQ(findings[row.finding].kind, group.kind) << c.name;
                 rows.push_back(row.finding);
             }
@@ -145,7 +145,7 @@ TEST(FindingRows, AgreeingRowsAndKindsWithoutADifferenceAreListedOnlyWhenAsked)
         }
         EXPECT_EQ(listed, c.groups) << c.name;
     }
-    EXPECT_TRUE(shell::GroupFindings({}, false).empty());
+    EXPECT_TRUE(compare::GroupFindings({}, false).empty());
 }
 
 } // namespace

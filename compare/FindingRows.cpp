@@ -1,4 +1,4 @@
-#include "shell/FindingRows.h"
+#include "compare/FindingRows.h"
 
 #include "res/TextTable.h"
 #include "site/Counterpart.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace shell {
+namespace compare {
 namespace {
 
 using compare::Finding;
@@ -24,27 +24,6 @@ std::string Text(TextId id)
 std::string Mark(const Finding& finding)
 {
     return finding.flagged ? "\xE2\x89\xA0 " : "= ";
-}
-
-std::string KindText(FindingKind kind)
-{
-    switch (kind) {
-    case FindingKind::Untranslated:
-        return Text(TextId::KindUntranslated);
-    case FindingKind::WrongLanguage:
-        return Text(TextId::KindWrongLanguage);
-    case FindingKind::Structure:
-        return Text(TextId::KindStructure);
-    case FindingKind::MissingCounterpart:
-        return Text(TextId::KindMissingCounterpart);
-    case FindingKind::Broken:
-        return Text(TextId::KindBroken);
-    case FindingKind::PageFacts:
-        return Text(TextId::KindPageFacts);
-    case FindingKind::Counterpart:
-        return Text(TextId::KindCounterpart);
-    }
-    return {};
 }
 
 // "= 대응 페이지: 페이지의 hreflang" for how the pair was found, or the
@@ -127,6 +106,40 @@ std::string WhatText(const Finding& f)
 
 } // namespace
 
+std::string KindText(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::Untranslated:
+        return Text(TextId::KindUntranslated);
+    case FindingKind::WrongLanguage:
+        return Text(TextId::KindWrongLanguage);
+    case FindingKind::Structure:
+        return Text(TextId::KindStructure);
+    case FindingKind::MissingCounterpart:
+        return Text(TextId::KindMissingCounterpart);
+    case FindingKind::Broken:
+        return Text(TextId::KindBroken);
+    case FindingKind::PageFacts:
+        return Text(TextId::KindPageFacts);
+    case FindingKind::Counterpart:
+        return Text(TextId::KindCounterpart);
+    }
+    return {};
+}
+
+std::string FindingText(const Finding& finding)
+{
+    const FindingRow row = RowOf(finding, 0);
+    std::string line = row.what;
+    for (const auto& [edition, text] :
+         {std::pair{TextId::ReportHtmlKrEdition, &row.kr}, std::pair{TextId::ReportHtmlUsEdition, &row.us}}) {
+        // A text left untranslated reads the same in both: said once.
+        if (!text->empty() && !(text == &row.us && row.us == row.kr))
+            line += " \xC2\xB7 " + Text(edition) + " \xE2\x80\x9C" + *text + "\xE2\x80\x9D";
+    }
+    return line;
+}
+
 std::string SubjectName(std::string_view subject)
 {
     static constexpr std::pair<std::string_view, TextId> kNames[] = {
@@ -174,4 +187,4 @@ std::vector<FindingGroup> GroupFindings(const std::vector<Finding>& findings, bo
     return groups;
 }
 
-} // namespace shell
+} // namespace compare
