@@ -119,6 +119,7 @@ constexpr std::array kTexts{
     TextEntry{TextId::NotComparedSummary, L"비교하지 않았습니다: "},
     TextEntry{TextId::ComparedSummary, L"%s \u2194 %s: 발견 %d건%s"},
     TextEntry{TextId::LinksBeingChecked, L" (링크 확인 중...)"},
+    TextEntry{TextId::UntranslatedShareSummary, L", 번역되지 않은 비율 %s%%"},
     TextEntry{TextId::KindUntranslated, L"번역되지 않은 텍스트 후보"},
     TextEntry{TextId::KindWrongLanguage, L"잘못된 언어"},
     TextEntry{TextId::KindStructure, L"구조"},

@@ -132,6 +132,7 @@ enum class TextId {
     NotComparedSummary,
     ComparedSummary,
     LinksBeingChecked,
+    UntranslatedShareSummary,
     KindUntranslated,
     KindWrongLanguage,
     KindStructure,

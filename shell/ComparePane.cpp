@@ -1,5 +1,7 @@
 #include "shell/ComparePane.h"
 
+#include "compare/UntranslatedShare.h"
+
 #include "res/Text.h"
 #include "shell/AllowListDialog.h"
 #include "shell/Settings.h"
@@ -108,8 +110,12 @@ void CComparePane::ShowPair(const ComparedPair& pair)
         for (const compare::FindingKind kind : compare::kAllKinds)
             total += compare::FlaggedCount(m_findings, kind);
         const wxString checking = pair.linksChecked ? wxString() : res::Text(res::TextId::LinksBeingChecked);
-        m_summary->SetLabel(
-            wxString::Format(res::Text(res::TextId::ComparedSummary), U8(pair.krUrl), U8(pair.usUrl), total, checking));
+        const std::optional<double> percent = pair.share ? pair.share->Percent() : std::nullopt;
+        const wxString share = percent ? wxString::Format(res::Text(res::TextId::UntranslatedShareSummary),
+                                                          U8(compare::PercentText(*percent)))
+                                       : wxString();
+        m_summary->SetLabel(wxString::Format(res::Text(res::TextId::ComparedSummary), U8(pair.krUrl), U8(pair.usUrl),
+                                             total, share + checking));
     }
     Fill();
 }

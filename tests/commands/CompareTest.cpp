@@ -10,6 +10,7 @@
 
 #include "browser/TALVERNView.h"
 #include "compare/Report.h"
+#include "compare/UntranslatedShare.h"
 #include "res/CommandIds.h"
 #include "shell/AllowListDialog.h"
 #include "shell/CompareDock.h"
@@ -355,6 +356,12 @@ TEST_F(CompareTest, PlantedDifferencesAreListedByKindWithCounts)
          })
         EXPECT_TRUE(ItemWithText(row).IsOk()) << wxString(row).utf8_string();
     EXPECT_TRUE(Dock().Pane().Summary()->GetLabel().Contains(L"발견 11건"));
+    // The header says how much of the Korean page is left untranslated.
+    const auto share = Dock().Controller().Current().share;
+    ASSERT_TRUE(share && share->untranslatedLetters > 0 && share->Percent());
+    EXPECT_TRUE(Dock().Pane().Summary()->GetLabel().Contains(
+        wxString::FromUTF8(", 번역되지 않은 비율 " + compare::PercentText(*share->Percent()) + "%")))
+        << Dock().Pane().Summary()->GetLabel().utf8_string();
 
     // Without the allow-list the game's name in a line of its own is one more candidate.
     const auto names = Dock().Controller().SameInBoth();
