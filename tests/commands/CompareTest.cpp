@@ -255,13 +255,8 @@ protected:
 };
 
 const std::vector<std::string> kPlantedGroups = {
-    "번역되지 않은 텍스트 후보 (2)",
-    "잘못된 언어 (2)",
-    "구조 (1)",
-    "대응 페이지가 없는 링크 (2)",
-    "깨진 부분 (3)",
-    "페이지 정보 (1)",
-    "대응 관계 (0)",
+    "번역되지 않은 텍스트 후보 (2)", "잘못된 언어 (2)", "구조 (1)",
+    "대응 페이지가 없는 링크 (2)",   "깨진 부분 (3)",   "페이지 정보 (1)",
 };
 
 TEST_F(CompareTest, CommandKeyAndToolbarToggleThePaneAndTheStoreRemembersIt)
@@ -411,7 +406,12 @@ TEST_F(CompareTest, AgreeingRowsAreListedOnlyWhenTheirCheckBoxIsOn)
         EXPECT_TRUE(RunUntil([&] { return rowsOf("구조 (1)") == c.structureRows; }, kEventTimeout))
             << rowsOf("구조 (1)");
         EXPECT_EQ(rowsOf("페이지 정보 (1)"), c.factRows);
-        EXPECT_EQ(GroupLabels(), kPlantedGroups) << "the counts are of differences only";
+        // The counts are of differences only; a kind without one is listed
+        // only with the agreeing rows.
+        std::vector<std::string> groups = kPlantedGroups;
+        if (c.showAgreeing)
+            groups.push_back("대응 관계 (0)");
+        EXPECT_EQ(GroupLabels(), groups);
         EXPECT_EQ(settings::ReadShowAgreeing(*wxConfigBase::Get()), c.showAgreeing);
         for (const wchar_t* row : {L"= 제목 1 | 1 | 1", L"= 문단 | ", L"= 표 | 1 | 1", L"= 입력 칸 | 0 | 0",
                                    L"= 링크 | 3 | 3", L"= 이미지 | 1 | 1", L"= 페이지 제목: 문제 없음 | "})
