@@ -181,6 +181,7 @@ enum class TextId {
     JobsOptionHelp,
     JobsValueName,
     JobsRefused,
+    JobsWithoutCompare,
     BatchSettingMustBeCount,
     SettingNamed,
 

@@ -487,6 +487,8 @@ bool CCompareBatch::WriteReport(compare::ReportStatus status)
         std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
     m_lastWrite = std::chrono::steady_clock::now();
     m_lastWriteTook = m_lastWrite - start;
+    if (m_lastWriteTook > kQuickWrite)
+        platform::ReturnFreedMemory();
     return written;
 }
 

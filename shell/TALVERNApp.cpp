@@ -298,6 +298,10 @@ bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
         std::cerr << res::Utf8Text(res::TextId::ResumeWithoutCompare) << '\n';
         return false;
     }
+    if (parser.Found("jobs") && m_compareList.empty()) {
+        std::cerr << res::Utf8Text(res::TextId::JobsWithoutCompare) << '\n';
+        return false;
+    }
     return true;
 }
 
