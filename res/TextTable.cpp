@@ -171,6 +171,7 @@ constexpr std::array kTexts{
     TextEntry{TextId::JobsValueName, L"수"},
     TextEntry{TextId::JobsRefused, L"TALVERN: --jobs의 값은 1에서 4까지의 정수여야 합니다: "},
     TextEntry{TextId::JobsWithoutCompare, L"TALVERN: --jobs는 --compare, --report와 함께 주어야 합니다."},
+    TextEntry{TextId::BatchNoViews, L"페이지를 불러올 브라우저를 만들 수 없었습니다"},
     TextEntry{TextId::BatchSettingMustBeCount, L"\"은(는) 쓸 수 없습니다. 1 이상의 정수여야 합니다."},
     TextEntry{TextId::SettingNamed, L"설정 "},
 

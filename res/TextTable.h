@@ -182,6 +182,7 @@ enum class TextId {
     JobsValueName,
     JobsRefused,
     JobsWithoutCompare,
+    BatchNoViews,
     BatchSettingMustBeCount,
     SettingNamed,
 

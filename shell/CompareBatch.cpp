@@ -338,6 +338,14 @@ void CCompareBatch::Begin(Job& job, QueuedPage page)
         if (attempt != job.attempt)
             return;
         job.loadSlots = std::move(lease);
+        // The engine made no browser for these views: the page fails, and
+        // the job tries new views with its next page.
+        if (!job.browsers[0] || !job.browsers[1]) {
+            job.stage = Stage::Loading;
+            job.recycleDue = true;
+            Record(job, {job.page->page.krUrl, job.page->page.usUrl, Utf8Text(TextId::BatchNoViews), {}});
+            return;
+        }
         job.stage = Stage::Loading;
         job.timer.StartOnce(kPageTimeoutMs);
         job.browsers[0]->Navigate(site::Utf16FromUtf8(job.page->page.krUrl));
