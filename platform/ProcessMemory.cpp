@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +76,11 @@ std::size_t OwnTreeRssKiB()
             pages += resident;
     }
     return pages * pageKiB;
+}
+
+void ReturnFreedMemory()
+{
+    malloc_trim(0);
 }
 
 std::optional<std::string> MainResponseHeader(const ICoreWebView2* browser, const char* name)

@@ -25,6 +25,10 @@ struct TreeMemory {
 TreeMemory OwnTreeMemory();
 std::size_t OwnTreeRssKiB();
 
+// Gives the heap's free memory back to the system: after a large buffer of
+// one write of a report, say, which the allocator would otherwise keep.
+void ReturnFreedMemory();
+
 // The header `name` of the response to the main resource of the page the
 // browser shows; nothing without such a response or header.
 std::optional<std::string> MainResponseHeader(const ICoreWebView2* browser, const char* name);

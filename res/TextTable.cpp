@@ -189,6 +189,8 @@ constexpr std::array kTexts{
     TextEntry{TextId::JobsOptionHelp, L"동시에 비교할 페이지 쌍의 수 (1-4, 기본: 코어 수의 절반)"},
     TextEntry{TextId::JobsValueName, L"수"},
     TextEntry{TextId::JobsRefused, L"TALVERN: --jobs의 값은 1에서 4까지의 정수여야 합니다: "},
+    TextEntry{TextId::JobsWithoutCompare, L"TALVERN: --jobs는 --compare, --report와 함께 주어야 합니다."},
+    TextEntry{TextId::BatchNoViews, L"페이지를 불러올 브라우저를 만들 수 없었습니다"},
     TextEntry{TextId::BatchSettingMustBeCount, L"\"은(는) 쓸 수 없습니다. 1 이상의 정수여야 합니다."},
     TextEntry{TextId::SettingNamed, L"설정 "},
 

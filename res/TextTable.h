@@ -202,6 +202,8 @@ enum class TextId {
     JobsOptionHelp,
     JobsValueName,
     JobsRefused,
+    JobsWithoutCompare,
+    BatchNoViews,
     BatchSettingMustBeCount,
     SettingNamed,
 

@@ -351,6 +351,14 @@ void CCompareBatch::Begin(Job& job, QueuedPage page)
         if (attempt != job.attempt)
             return;
         job.loadSlots = std::move(lease);
+        // The engine made no browser for these views: the page fails, and
+        // the job tries new views with its next page.
+        if (!job.browsers[0] || !job.browsers[1]) {
+            job.stage = Stage::Loading;
+            job.recycleDue = true;
+            Record(job, {job.page->page.krUrl, job.page->page.usUrl, Utf8Text(TextId::BatchNoViews), {}});
+            return;
+        }
         job.stage = Stage::Loading;
         job.timer.StartOnce(kPageTimeoutMs);
         job.browsers[0]->Navigate(site::Utf16FromUtf8(job.page->page.krUrl));
@@ -612,6 +620,8 @@ bool CCompareBatch::WriteReport(compare::ReportStatus status, bool withHtml)
         std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
     m_lastWrite = std::chrono::steady_clock::now();
     m_lastWriteTook = m_lastWrite - start;
+    if (m_lastWriteTook > kQuickWrite)
+        platform::ReturnFreedMemory();
     return written;
 }
 

@@ -389,6 +389,10 @@ bool CTALVERNApp::OnCmdLineParsed(wxCmdLineParser& parser)
         }
         m_maxVisits = *visits;
     }
+    if (parser.Found("jobs") && m_compareList.empty() && !m_crawl) {
+        std::cerr << res::Utf8Text(res::TextId::JobsWithoutCompare) << '\n';
+        return false;
+    }
     return true;
 }
 

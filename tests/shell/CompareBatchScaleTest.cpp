@@ -3,8 +3,9 @@
 // requests in flight; views made anew for their page count or for the
 // memory ceiling lose and fail no page; a page answered 503 or 429 with
 // Retry-After is loaded again and reported once; a run stopped and resumed
-// with two jobs ends with the whole report; bad --jobs values and bad
-// recycling settings are refused before anything loads.
+// with two jobs ends with the whole report; bad --jobs values, --jobs
+// without --compare and bad recycling settings are refused before anything
+// loads.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TestSite.h"
 
@@ -381,6 +382,18 @@ TEST_F(CompareBatchScaleTest, BadJobCountsAndRecyclingSettingsAreRefusedBeforeAn
             << run.progress;
         EXPECT_FALSE(fs::exists(Report()));
         EXPECT_EQ(s_site->CountRequestsFrom(s_site->Hosts().kr, "/ko-kr/docs/"), 0u);
+    }
+    {
+        SCOPED_TRACE("--jobs without --compare");
+        const auto alone = std::make_unique<ChildProgram>(
+            TALVERN_PROGRAM, std::vector<std::string>{"--jobs", "2"},
+            std::map<std::string, std::string>{{"HOME", m_home.string()},
+                                               {"XDG_CONFIG_HOME", m_temporaryHome.ConfigHome().string()}},
+            StderrFile());
+        EXPECT_EQ(alone->WaitForEnd(30s), "exit status 1");
+        EXPECT_NE(ReadFile(StderrFile()).find("TALVERN: --jobs는 --compare, --report와 함께 주어야 합니다."),
+                  std::string::npos)
+            << ReadFile(StderrFile());
     }
     const struct {
         std::string settings;
