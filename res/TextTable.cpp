@@ -171,7 +171,7 @@ constexpr std::array kTexts{
     TextEntry{TextId::ReportNotJson, L"JSON 파일이 아닙니다"},
     TextEntry{TextId::ReportOtherFormat, L"TALVERN의 비교 보고서(talvern-compare)가 아닙니다"},
     TextEntry{TextId::BatchNeedsDisplay,
-              L"--compare는 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
+              L"--compare와 --crawl은 두 판의 페이지를 화면에 불러와 비교하므로 디스플레이가 필요합니다. "
               L"서버에서는 Xvfb 안에서 실행하십시오 (예: xvfb-run talvern --compare 목록 --report 보고서)."},
     TextEntry{TextId::ReportCannotBeWritten, L"보고서를 쓸 수 없습니다: "},
     TextEntry{TextId::ResumeReportStart, L"TALVERN: --resume: 보고서 "},
