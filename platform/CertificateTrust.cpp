@@ -2,12 +2,57 @@
 
 #include "res/TextTable.h"
 
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+// The certificate a handshake may offer, and the host it was asked of.
+struct HostTrust {
+    ExtraCertificate certificate;
+    std::string host;
+};
+
+gboolean OnAcceptCertificate(GTlsConnection* /*connection*/, GTlsCertificate* certificate,
+                             GTlsCertificateFlags /*errors*/, gpointer held)
+{
+    const auto* trust = static_cast<const HostTrust*>(held);
+    return trust->certificate.Vouches(certificate, trust->host);
+}
+
+void ForgetHostTrust(gpointer held, GClosure* /*closure*/)
+{
+    std::unique_ptr<HostTrust>(static_cast<HostTrust*>(held));
+}
+
+void ForgetCertificate(gpointer held, GClosure* /*closure*/)
+{
+    std::unique_ptr<ExtraCertificate>(static_cast<ExtraCertificate*>(held));
+}
+
+void OnNetworkEvent(SoupMessage* message, GSocketClientEvent event, GIOStream* connection, gpointer held)
+{
+    SoupURI* const uri = soup_message_get_uri(message);
+    const char* const host = uri ? soup_uri_get_host(uri) : nullptr;
+    if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CLIENT_CONNECTION(connection) || !host)
+        return;
+    auto trust = std::make_unique<HostTrust>(HostTrust{*static_cast<const ExtraCertificate*>(held), host});
+    g_signal_connect_data(connection, "accept-certificate", G_CALLBACK(&OnAcceptCertificate), trust.release(),
+                          &ForgetHostTrust, GConnectFlags{});
+}
+
+} // namespace
+
+void TrustForMessage(SoupMessage* message, const ExtraCertificate& trusted)
+{
+    g_signal_connect_data(message, "network-event", G_CALLBACK(&OnNetworkEvent),
+                          std::make_unique<ExtraCertificate>(trusted).release(), &ForgetCertificate, GConnectFlags{});
+}
 
 std::string HostWithoutPort(std::string_view host)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 typedef struct _GTlsCertificate GTlsCertificate;
+typedef struct _SoupMessage SoupMessage;
 
 namespace platform {
 
@@ -34,6 +35,11 @@ private:
     // Without ports.
     std::vector<std::string> m_hosts;
 };
+
+// Lets `message`, a request of the program's own HTTP client, accept the
+// certificate `trusted` vouches for its host besides those the system
+// trusts: what the views trust.
+void TrustForMessage(SoupMessage* message, const ExtraCertificate& trusted);
 
 // Reads the certificate and trusts it at once. Returns an error message, or
 // an empty string on success.

@@ -98,28 +98,6 @@ std::shared_ptr<State> Take(gpointer held)
     return std::unique_ptr<WeakState>(static_cast<WeakState*>(held))->lock();
 }
 
-void Release(gpointer held, GClosure* /*closure*/)
-{
-    Take(held);
-}
-
-gboolean OnAcceptCertificate(GTlsConnection* /*connection*/, GTlsCertificate* certificate,
-                             GTlsCertificateFlags /*errors*/, gpointer held)
-{
-    const auto state = static_cast<WeakState*>(held)->lock();
-    SoupURI* const uri = state ? soup_message_get_uri(state->message.get()) : nullptr;
-    return state && state->trusted && uri && state->trusted->Vouches(certificate, soup_uri_get_host(uri));
-}
-
-void OnNetworkEvent(SoupMessage* /*message*/, GSocketClientEvent event, GIOStream* connection, gpointer held)
-{
-    if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CLIENT_CONNECTION(connection))
-        return;
-    g_signal_connect_data(connection, "accept-certificate", G_CALLBACK(&OnAcceptCertificate),
-                          std::make_unique<WeakState>(*static_cast<WeakState*>(held)).release(), &Release,
-                          GConnectFlags{});
-}
-
 void OnSaved(GObject* target, GAsyncResult* result, gpointer held)
 {
     GError* rawError = nullptr;
@@ -184,8 +162,8 @@ void Send(const std::shared_ptr<State>& state, const std::string& cookies)
         return state->Finish(LostLoadResult::Kind::Unanswered);
     if (!cookies.empty())
         soup_message_headers_append(state->message->request_headers, "Cookie", cookies.c_str());
-    g_signal_connect_data(state->message.get(), "network-event", G_CALLBACK(&OnNetworkEvent), Hold(state), &Release,
-                          GConnectFlags{});
+    if (state->trusted)
+        TrustForMessage(state->message.get(), *state->trusted);
     soup_session_send_async(state->session.get(), state->message.get(), state->cancellable.get(), &OnAnswered,
                             Hold(state));
 }

@@ -21,7 +21,6 @@ GRef<T> Adopt(T* object)
 } // namespace
 
 struct TextFetch::State {
-    std::optional<ExtraCertificate> trusted;
     std::function<void(const FetchedText&)> done;
     GRef<SoupSession> session = Adopt<SoupSession>(nullptr);
     GRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
@@ -35,28 +34,6 @@ using WeakState = std::weak_ptr<State>;
 gpointer Hold(const std::shared_ptr<State>& state)
 {
     return std::make_unique<WeakState>(state).release();
-}
-
-void Release(gpointer held, GClosure* /*closure*/)
-{
-    std::unique_ptr<WeakState>(static_cast<WeakState*>(held));
-}
-
-gboolean OnAcceptCertificate(GTlsConnection* /*connection*/, GTlsCertificate* certificate,
-                             GTlsCertificateFlags /*errors*/, gpointer held)
-{
-    const auto state = static_cast<WeakState*>(held)->lock();
-    SoupURI* const uri = state ? soup_message_get_uri(state->message.get()) : nullptr;
-    return state && state->trusted && uri && state->trusted->Vouches(certificate, soup_uri_get_host(uri));
-}
-
-void OnNetworkEvent(SoupMessage* /*message*/, GSocketClientEvent event, GIOStream* connection, gpointer held)
-{
-    if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CLIENT_CONNECTION(connection))
-        return;
-    g_signal_connect_data(connection, "accept-certificate", G_CALLBACK(&OnAcceptCertificate),
-                          std::make_unique<WeakState>(*static_cast<WeakState*>(held)).release(), &Release,
-                          GConnectFlags{});
 }
 
 void OnAnswered(SoupSession* /*session*/, SoupMessage* message, gpointer held)
@@ -84,8 +61,6 @@ TextFetch::TextFetch(const std::string& uri, const std::string& userAgent, const
                      std::chrono::seconds timeout, std::function<void(const FetchedText&)> done)
     : m_state(std::make_shared<State>())
 {
-    if (trusted)
-        m_state->trusted = *trusted;
     m_state->done = std::move(done);
     const auto seconds = static_cast<guint>(timeout.count());
     m_state->session = Adopt(soup_session_new_with_options(SOUP_SESSION_USER_AGENT, userAgent.c_str(),
@@ -107,8 +82,8 @@ TextFetch::TextFetch(const std::string& uri, const std::string& userAgent, const
             Hold(m_state), nullptr);
         return;
     }
-    g_signal_connect_data(m_state->message.get(), "network-event", G_CALLBACK(&OnNetworkEvent), Hold(m_state), &Release,
-                          GConnectFlags{});
+    if (trusted)
+        TrustForMessage(m_state->message.get(), *trusted);
     // The session keeps its own reference to the message while it is queued.
     g_object_ref(m_state->message.get());
     soup_session_queue_message(m_state->session.get(), m_state->message.get(), &OnAnswered, Hold(m_state));

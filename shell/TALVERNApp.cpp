@@ -205,40 +205,41 @@ bool CTALVERNApp::ReadBatchList()
         std::cerr << res::Utf8Text(res::TextId::BatchListUnreadable) << m_compareList.utf8_string() << '\n';
         return false;
     }
+    m_batchList = compare::ParseBatchList(text.utf8_string(), *m_site);
+    auto report = OpenBatchRun();
+    if (!report)
+        return false;
+    m_batchReport = std::move(*report);
+    return true;
+}
+
+// What a batch and a crawl both check before any window opens: the
+// recycling settings and the report of --report.
+std::optional<BatchReport> CTALVERNApp::OpenBatchRun()
+{
     const auto recycling = settings::ReadBatchRecycling(*wxConfigBase::Get());
     if (const auto* refusal = std::get_if<std::string>(&recycling)) {
         RefuseSetting(*refusal);
-        return false;
+        return std::nullopt;
     }
     const auto& [recyclePages, memoryCeilingMiB] = std::get<settings::BatchRecycling>(recycling);
     m_batchSettings = {m_jobs, recyclePages, memoryCeilingMiB};
-    m_batchList = compare::ParseBatchList(text.utf8_string(), *m_site);
     auto report = OpenBatchReport(m_compareReport.utf8_string(), m_resume);
     if (const auto* refusal = std::get_if<std::string>(&report)) {
         std::cerr << *refusal << '\n';
-        return false;
+        return std::nullopt;
     }
-    m_batchReport = std::move(std::get<BatchReport>(report));
-    return true;
+    return std::move(std::get<BatchReport>(report));
 }
 
 // The report and, with --resume, the crawl's record beside it are checked
 // before any window opens, as a batch's list is.
 bool CTALVERNApp::PrepareCrawl()
 {
-    const auto recycling = settings::ReadBatchRecycling(*wxConfigBase::Get());
-    if (const auto* refusal = std::get_if<std::string>(&recycling)) {
-        RefuseSetting(*refusal);
+    auto report = OpenBatchRun();
+    if (!report)
         return false;
-    }
-    const auto& [recyclePages, memoryCeilingMiB] = std::get<settings::BatchRecycling>(recycling);
-    m_batchSettings = {m_jobs, recyclePages, memoryCeilingMiB};
-    auto report = OpenBatchReport(m_compareReport.utf8_string(), m_resume);
-    if (const auto* refusal = std::get_if<std::string>(&report)) {
-        std::cerr << *refusal << '\n';
-        return false;
-    }
-    BatchReport opened = std::move(std::get<BatchReport>(report));
+    BatchReport opened = std::move(*report);
     std::optional<crawl::ResumedCrawl> resumed;
     if (m_resume) {
         auto earlier = CCrawlRun::ReadEarlierRecord(opened.files);

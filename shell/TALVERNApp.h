@@ -109,6 +109,7 @@ private:
     void RefuseSetting(std::string_view message) const;
     bool ReadBatchList();
     bool PrepareCrawl();
+    std::optional<BatchReport> OpenBatchRun();
     void StartCrawl();
     void RunCrawlBatch(std::unique_ptr<compare::PageSource> source, BatchReport report);
     void RunUnattended();
