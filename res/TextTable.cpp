@@ -8,7 +8,9 @@
 namespace res {
 namespace {
 
-constexpr std::array kTexts{
+// A plain array first: deducing a std::array of this many entries takes a
+// fold over all of them, deeper than clang allows.
+constexpr TextEntry kEntries[] = {
     TextEntry{TextId::KrViewTitle, L"탈버른"},
     TextEntry{TextId::PopupBlocked, L"팝업 창을 막았습니다: "},
     TextEntry{TextId::Downloading, L"다운로드 중: "},
@@ -357,6 +359,8 @@ constexpr std::array kTexts{
     TextEntry{TextId::CrawlKeptEnd, L"개는 다시 불러오지 않습니다."},
     TextEntry{TextId::CrawlSitemapUnreadable, L"sitemap을 읽을 수 없어 건너뜁니다: "},
 };
+
+constexpr auto kTexts = std::to_array(kEntries);
 
 // Entry i is TextId i, so that a look-up is an index and no name is skipped.
 constexpr bool InIdOrder()

@@ -138,7 +138,7 @@ void CompareController::StartLinkChecks(int run)
     }
     for (const bool korean : {true, false}) {
         const int side = korean ? 0 : 1;
-        const auto start = [this, run, korean, side, targets = targets[side]](int workers) {
+        const auto start = [this, run, korean, targets = targets[side]](int workers) {
             if (run != m_run)
                 return;
             (korean ? m_kr : m_us)
