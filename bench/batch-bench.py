@@ -16,7 +16,6 @@ one Markdown table.
 """
 
 import argparse
-import json
 import os
 import signal
 import subprocess
@@ -24,9 +23,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from benchsite import HERE, Display, start_site
+
 SOURCE = os.path.dirname(HERE)
-SERVER = os.path.join(SOURCE, "tests", "testsite", "server.py")
 DOCSITE = os.path.join(SOURCE, "tests", "testsite", "docsite.py")
 SAMPLE_S = 2.0
 
@@ -60,29 +59,6 @@ def tree_pss_kib(root):
         except OSError:
             pass
     return total
-
-
-def start_display():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                             "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as pipe:
-        number = pipe.readline().strip()
-    return xvfb, f":{number}"
-
-
-def start_site(directory, pairs):
-    ready = os.path.join(directory, "ready.json")
-    server = subprocess.Popen([sys.executable, SERVER, directory, "--docs-pages", str(pairs), "--ready-file", ready],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 20
-    while not os.path.exists(ready):
-        if time.monotonic() > deadline or server.poll() is not None:
-            raise RuntimeError("the test site did not start")
-        time.sleep(0.1)
-    with open(ready, encoding="utf-8") as info:
-        return server, json.load(info)
 
 
 def progress_count(path):
@@ -127,12 +103,11 @@ def main():
     program = os.path.abspath(os.path.join(args.build, "talvern"))
     bare = os.path.abspath(os.path.join(args.build, "bench_bare_pair"))
 
-    xvfb, display = start_display()
     rows = []
-    try:
+    with Display() as display:
         for pairs in sizes:
             with tempfile.TemporaryDirectory(prefix="talvern-batch-bench-") as directory:
-                server, site = start_site(directory, pairs)
+                server, site = start_site(directory, directory, "--docs-pages", pairs)
                 try:
                     listing = os.path.join(directory, "list.txt")
                     with open(listing, "w", encoding="ascii") as out:
@@ -161,9 +136,6 @@ def main():
                 finally:
                     server.send_signal(signal.SIGTERM)
                     server.wait()
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
 
     print("| Pairs | Run | Pages done | Seconds | Pairs/s | Time / bare | Rate / jobs 1 | Peak PSS | "
           "PSS at 10 / 50 / 90 % |")

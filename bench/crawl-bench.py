@@ -22,53 +22,12 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SERVER = os.path.join(HERE, "..", "tests", "testsite", "server.py")
-
-
-class BenchError(Exception):
-    pass
-
-
-class Display:
-    """The caller's display, or an Xvfb of our own when there is none."""
-
-    def __enter__(self):
-        self.xvfb = None
-        if os.environ.get("DISPLAY"):
-            return os.environ["DISPLAY"]
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                                     pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as number:
-            display = number.readline().strip()
-        if not display:
-            raise BenchError("Xvfb did not start")
-        return f":{display}"
-
-    def __exit__(self, *exc):
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait()
-
-
-def start_site(directory, delay_ms):
-    ready = os.path.join(directory, "ready.json")
-    process = subprocess.Popen([sys.executable, SERVER, os.path.join(directory, "site"), "--ready-file", ready,
-                                "--parent", str(os.getpid()), "--delay", str(delay_ms)], stdout=subprocess.DEVNULL)
-    deadline = time.monotonic() + 30
-    while not os.path.exists(ready):
-        if process.poll() is not None or time.monotonic() > deadline:
-            raise BenchError("the test site did not start")
-        time.sleep(0.05)
-    with open(ready, encoding="utf-8") as line:
-        return process, json.load(line)
+from benchsite import HERE, BenchError, Display, start_site
 
 
 def run_crawl(talvern, display, jobs, delay_ms):
     with tempfile.TemporaryDirectory(prefix="talvern-crawl-bench-") as directory:
-        site_process, site = start_site(directory, delay_ms)
+        site_process, site = start_site(directory, os.path.join(directory, "site"), "--delay", delay_ms)
         try:
             home = os.path.join(directory, "home")
             os.makedirs(os.path.join(home, ".config"))

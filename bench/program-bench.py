@@ -65,8 +65,10 @@ import time
 import typing
 import urllib.parse
 
+import benchsite
+from benchsite import BenchError, Display
+
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SERVER = os.path.join(REPO, "tests", "testsite", "server.py")
 SUBRESOURCES = 15
 DELAYS_MS = (0, 40)
 LAYOUTS = ("one group", "side by side")
@@ -109,10 +111,6 @@ REDIRECTED_SETUP = Setup(40, "one group", redirected=True)
 SETUPS = (*PLAIN_SETUPS, REDIRECTED_SETUP)
 
 
-class BenchError(Exception):
-    pass
-
-
 class RequestLog:
     def __init__(self, path, site):
         self._path = path
@@ -153,29 +151,6 @@ def page(locale, rest):
 def loaded(locale, rest):
     """The load report of a page of the test site."""
     return f"/{locale}/game/load/done?page=" + urllib.parse.quote(page(locale, rest), safe="")
-
-
-class Display:
-    """The caller's display, or an Xvfb of our own when there is none."""
-
-    def __enter__(self):
-        self.xvfb = None
-        if os.environ.get("DISPLAY"):
-            return os.environ["DISPLAY"]
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                                     pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as number:
-            display = number.readline().strip()
-        if not display:
-            raise BenchError("Xvfb did not start")
-        return f":{display}"
-
-    def __exit__(self, *exc):
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait()
 
 
 def children_map():
@@ -277,18 +252,9 @@ def stop_tree(process):
 
 
 def start_site(directory, setup):
-    ready = os.path.join(directory, "ready.json")
     redirect = ["--redirect", f"{page('en-us', REDIRECT_FROM)}={page('en-us', REDIRECT_TO)}"] if setup.redirected else []
-    process = subprocess.Popen([sys.executable, SERVER, os.path.join(directory, "site"), "--ready-file", ready,
-                                "--parent", str(os.getpid()), "--delay", str(setup.delay_ms),
-                                "--subresources", str(SUBRESOURCES), *redirect], stdout=subprocess.DEVNULL)
-    deadline = time.monotonic() + 30
-    while not os.path.exists(ready):
-        if process.poll() is not None or time.monotonic() > deadline:
-            raise BenchError("the test site did not start")
-        time.sleep(0.05)
-    with open(ready, encoding="utf-8") as line:
-        site = json.load(line)
+    process, site = benchsite.start_site(directory, os.path.join(directory, "site"), "--delay", setup.delay_ms,
+                                         "--subresources", SUBRESOURCES, *redirect)
     return process, site, RequestLog(site["log"], site)
 
 
