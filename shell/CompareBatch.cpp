@@ -328,7 +328,7 @@ void CCompareBatch::Pump()
         }
         busy = busy || job->stage != Stage::Free;
     }
-    if (!busy && m_retries.empty() && m_source->Exhausted()) {
+    if (!busy && m_retries.empty() && m_source->Exhausted() && m_picturesPending == 0) {
         Finish();
         return;
     }
@@ -415,20 +415,38 @@ void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
 {
     if (job.stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
-    // The page's timer still runs while the pictures are taken: pictures
+    // The page's timer still runs while the snapshots are taken: snapshots
     // that come after it gave up on the page, or after a stop, are dropped.
-    job.pictures->Take(job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
-                       [this, &job, attempt = job.attempt, pair](compare::PagePictures pictures) {
-                           if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
-                               return;
-                           compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error,
-                                                      pair.findings, pair.share};
-                           report.pictures = std::move(pictures);
-                           if (m_source->Reads())
-                               ReadPair(job, pair, std::move(report));
-                           else
-                               Record(job, std::move(report));
-                       });
+    // The page is recorded once both are in, and its views go on to the next
+    // while its pictures are encoded and written.
+    auto spooled = std::make_shared<compare::PageReport>();
+    job.pictures->Take(
+        job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
+        [this, alive = std::weak_ptr(m_alive), spooled](compare::PagePictures pictures) {
+            if (!alive.lock())
+                return;
+            spooled->pictures = std::move(pictures);
+            StorePictures(*spooled);
+            if (--m_picturesPending > 0)
+                return;
+            if (m_stopSignal)
+                EndStopped();
+            else
+                Pump();
+        },
+        [this, &job, attempt = job.attempt, pair, spooled] {
+            if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
+                return false;
+            compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings,
+                                       pair.share};
+            *spooled = report;
+            ++m_picturesPending;
+            if (m_source->Reads())
+                ReadPair(job, pair, std::move(report));
+            else
+                Record(job, std::move(report));
+            return true;
+        });
 }
 
 namespace {
@@ -531,16 +549,21 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
-    if (!m_spool.Store(report) && !m_spoolFailed) {
-        m_spoolFailed = true;
-        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << Utf8(m_files.pictures) << '\n';
-    }
+    StorePictures(report);
     report.pictures = {};
     m_source->Completed(page.page, report);
     m_results.emplace(page.order, std::move(report));
     CheckMemory();
     WriteProgress();
     Pump();
+}
+
+void CCompareBatch::StorePictures(const compare::PageReport& report)
+{
+    if (!m_spool.Store(report) && !m_spoolFailed) {
+        m_spoolFailed = true;
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << Utf8(m_files.pictures) << '\n';
+    }
 }
 
 // The tree is looked at every second while it is near its ceiling, less
@@ -623,10 +646,20 @@ void CCompareBatch::Stop(int signal)
     m_wakeTimer.Stop();
     for (const auto& job : m_jobs)
         job->timer.Stop();
+    m_writeTimer.Stop();
+    m_stopSignal = signal;
+    // Pictures being encoded are waited for: they take milliseconds, and the
+    // report then shows every page it lists as finished.
+    if (m_picturesPending == 0)
+        EndStopped();
+}
+
+void CCompareBatch::EndStopped()
+{
     WriteReport(compare::ReportStatus::Partial, true);
-    std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal << Utf8Text(TextId::SignalStopped)
+    std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << *m_stopSignal << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
-    m_onDone(128 + signal);
+    m_onDone(128 + *m_stopSignal);
 }
 
 void CCompareBatch::Finish()

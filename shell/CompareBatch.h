@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -120,6 +121,10 @@ private:
                                  const std::optional<compare::PageExtract>& oneSide) const;
     void OnTimeout(Job& job);
     void Record(Job& job, compare::PageReport report);
+    void StorePictures(const compare::PageReport& report);
+    // The report written and the run ended once a stop has no pictures left
+    // to wait for.
+    void EndStopped();
     void CheckMemory();
     void Finish();
     // Every page finished or kept so far, in the report's order.
@@ -167,6 +172,12 @@ private:
     std::chrono::steady_clock::duration m_lastWriteTook{};
     compare::PictureSpool m_spool;
     bool m_spoolFailed = false;
+    // Pages recorded whose pictures are still being encoded: the run ends,
+    // and a stopped run's report is written, once there are none.
+    int m_picturesPending = 0;
+    std::optional<int> m_stopSignal;
+    // What encodes still under way when the run is gone find expired.
+    const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::size_t m_pagesSinceHtml = 0;
     std::chrono::steady_clock::time_point m_lastHtml;
     std::chrono::steady_clock::duration m_lastHtmlTook{};
