@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -139,6 +140,10 @@ struct CCompareBatch::Job {
     std::unique_ptr<CompareController> comparison;
     // Taken from this job's views, so made and dropped with them.
     std::unique_ptr<ReportPictures> pictures;
+    // The last page's pictures are still being encoded; the next page's
+    // snapshots wait for them, so a job holds one page's pixels at a time.
+    bool encoding = false;
+    std::function<void()> afterEncoding;
     std::optional<QueuedPage> page;
     Stage stage = Stage::Free;
     // Bumped with each load of a page, and with each new pair of views: what
@@ -419,34 +424,46 @@ void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
     // that come after it gave up on the page, or after a stop, are dropped.
     // The page is recorded once both are in, and its views go on to the next
     // while its pictures are encoded and written.
-    auto spooled = std::make_shared<compare::PageReport>();
-    job.pictures->Take(
-        job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
-        [this, alive = std::weak_ptr(m_alive), spooled](compare::PagePictures pictures) {
-            if (!alive.lock())
-                return;
-            spooled->pictures = std::move(pictures);
-            StorePictures(*spooled);
-            if (--m_picturesPending > 0)
-                return;
-            if (m_stopSignal)
-                EndStopped();
-            else
-                Pump();
-        },
-        [this, &job, attempt = job.attempt, pair, spooled] {
-            if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
-                return false;
-            compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings,
-                                       pair.share};
-            *spooled = report;
-            ++m_picturesPending;
-            if (m_source->Reads())
-                ReadPair(job, pair, std::move(report));
-            else
-                Record(job, std::move(report));
-            return true;
-        });
+    const auto take = [this, &job, attempt = job.attempt, pair] {
+        if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
+            return;
+        auto spooled = std::make_shared<compare::PageReport>();
+        job.pictures->Take(
+            job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
+            [this, &job, alive = std::weak_ptr(m_alive), spooled](compare::PagePictures pictures) {
+                if (!alive.lock())
+                    return;
+                spooled->pictures = std::move(pictures);
+                StorePictures(*spooled);
+                job.encoding = false;
+                if (const auto next = std::exchange(job.afterEncoding, nullptr))
+                    next();
+                if (--m_picturesPending > 0)
+                    return;
+                if (m_stopSignal)
+                    EndStopped();
+                else
+                    Pump();
+            },
+            [this, &job, attempt, pair, spooled] {
+                if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
+                    return false;
+                compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings,
+                                           pair.share};
+                *spooled = report;
+                ++m_picturesPending;
+                job.encoding = true;
+                if (m_source->Reads())
+                    ReadPair(job, pair, std::move(report));
+                else
+                    Record(job, std::move(report));
+                return true;
+            });
+    };
+    if (job.encoding)
+        job.afterEncoding = take;
+    else
+        take();
 }
 
 namespace {
