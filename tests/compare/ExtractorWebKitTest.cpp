@@ -291,7 +291,9 @@ TEST_F(ExtractorTest, PicturesOfThePairBoxEveryFindingAndTheHtmlReportShowsThemW
     const int before = m_browsers[0].completions;
     ASSERT_EQ(m_browsers[0].view->Navigate(U16("file://" + html.string())), HResult::Ok);
     ASSERT_TRUE(RunUntil([&] { return m_browsers[0].completions > before; }, kLoadTimeout));
-    EXPECT_EQ(Evaluate(0, R"((() => {
+    // Compared as JSON: the engine keeps the script's order of keys, the
+    // expected object its own.
+    EXPECT_EQ(nlohmann::json::parse(Evaluate(0, R"((() => {
         const shown = [...document.images].filter((i) => i.complete && i.naturalWidth > 0).length;
         const missing = [];
         for (const item of document.querySelectorAll('ol.findings li')) {
@@ -303,10 +305,10 @@ TEST_F(ExtractorTest, PicturesOfThePairBoxEveryFindingAndTheHtmlReportShowsThemW
         }
         return {shown, missing, listed: document.querySelectorAll('ol.findings li').length};
     })())"),
+                                    nullptr, false),
               nlohmann::json({{"shown", 2},
                               {"missing", nlohmann::json::array()},
-                              {"listed", std::ranges::count(findings, true, &Finding::flagged)}})
-                  .dump());
+                              {"listed", std::ranges::count(findings, true, &Finding::flagged)}}));
 
     std::optional<std::optional<platform::CapturedPage>> screenshot;
     platform::CaptureOptions options;
