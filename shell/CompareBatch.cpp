@@ -428,13 +428,17 @@ void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
         if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
             return;
         auto spooled = std::make_shared<compare::PageReport>();
+        const std::size_t order = job.page->order;
         job.pictures->Take(
             job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
-            [this, &job, alive = std::weak_ptr(m_alive), spooled](compare::PagePictures pictures) {
+            [this, &job, alive = std::weak_ptr(m_alive), spooled, order](compare::PagePictures pictures) {
                 if (!alive.lock())
                     return;
                 spooled->pictures = std::move(pictures);
                 StorePictures(*spooled);
+                m_unpictured.erase(order);
+                if (!m_done)
+                    WriteWhenDue();
                 job.encoding = false;
                 if (const auto next = std::exchange(job.afterEncoding, nullptr))
                     next();
@@ -445,12 +449,13 @@ void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
                 else
                     Pump();
             },
-            [this, &job, attempt, pair, spooled] {
+            [this, &job, attempt, pair, spooled, order] {
                 if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
                     return false;
                 compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings,
                                            pair.share};
                 *spooled = report;
+                m_unpictured.insert(order);
                 ++m_picturesPending;
                 job.encoding = true;
                 if (m_source->Reads())
@@ -571,7 +576,10 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     m_source->Completed(page.page, report);
     m_results.emplace(page.order, std::move(report));
     CheckMemory();
-    WriteProgress();
+    ++m_pagesSinceHtml;
+    // A page whose pictures are still being encoded is written once they are.
+    if (!m_unpictured.contains(page.order))
+        WriteWhenDue();
     Pump();
 }
 
@@ -603,10 +611,9 @@ void CCompareBatch::CheckMemory()
     }
 }
 
-void CCompareBatch::WriteProgress()
+void CCompareBatch::WriteWhenDue()
 {
     const auto now = std::chrono::steady_clock::now();
-    ++m_pagesSinceHtml;
     const bool htmlDue = (m_pagesSinceHtml >= kHtmlEveryPages || now - m_lastHtml >= kHtmlEvery) &&
                          now - m_lastHtml >= 10 * m_lastHtmlTook;
     const auto spacing = 50 * m_lastWriteTook;
@@ -626,8 +633,10 @@ std::vector<compare::PageReport> CCompareBatch::Pages() const
 {
     std::vector<compare::PageReport> pages = m_badLines;
     pages.reserve(pages.size() + m_results.size());
-    for (const auto& [order, report] : m_results)
-        pages.push_back(report);
+    for (const auto& [order, report] : m_results) {
+        if (!m_unpictured.contains(order))
+            pages.push_back(report);
+    }
     for (const auto& [url, kept] : m_kept)
         pages.insert(pages.end(), kept.begin(), kept.end());
     return pages;

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -130,12 +131,13 @@ private:
     // Every page finished or kept so far, in the report's order.
     std::vector<compare::PageReport> Pages() const;
     bool WriteReport(compare::ReportStatus status, bool withHtml);
-    // After a page: the JSON and CSV are written again while writing them is
-    // quick; once it takes longer than kQuickWrite (a report of some thousand
-    // pages), only as often as keeps writing them under a fiftieth of the
-    // run, and a little later when no page comes. The HTML when due.
+    // After a page and its pictures: the JSON and CSV are written again
+    // while writing them is quick; once it takes longer than kQuickWrite (a
+    // report of some thousand pages), only as often as keeps writing them
+    // under a fiftieth of the run, and a little later when no page comes.
+    // The HTML when due.
     static constexpr std::chrono::milliseconds kQuickWrite{50};
-    void WriteProgress();
+    void WriteWhenDue();
 
     wxWindow& m_parent;
     const site::SiteTable& m_table;
@@ -175,6 +177,9 @@ private:
     // Pages recorded whose pictures are still being encoded: the run ends,
     // and a stopped run's report is written, once there are none.
     int m_picturesPending = 0;
+    // Pages recorded whose pictures are not on disk yet are left out of the
+    // report until they are: a run killed meanwhile does them again.
+    std::set<std::size_t> m_unpictured;
     std::optional<int> m_stopSignal;
     // What encodes still under way when the run is gone find expired.
     const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
