@@ -1,5 +1,6 @@
 #include "browser/ReportPictures.h"
 
+#include "compare/PictureSteps.h"
 #include "compare/ReportHtml.h"
 #include "platform/PageCapture.h"
 #include "platform/ScriptWorld.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr const char* kWorldName = "talvern-report";
-
-// Tried in turn until both pictures of a page fit the budget together.
-constexpr platform::CaptureOptions kSteps[] = {
-    {480, 4000, 70}, {400, 3200, 55}, {320, 2400, 45}, {240, 1800, 35}, {160, 1200, 30},
-};
 
 using CssBox = std::array<double, 4>; // x, y, width, height in CSS pixels
 
@@ -49,94 +45,126 @@ int Scaled(double css, double factor)
     return static_cast<int>(std::lround(css * factor));
 }
 
-} // namespace
+platform::CaptureOptions OptionsOf(const compare::PictureStep& step)
+{
+    return {step.width, step.maxHeight, step.jpegQuality, platform::CaptureOptions::Encoding::Jpeg};
+}
 
-struct ReportPictures::Run {
-    struct Edition {
-        const platform::ICoreWebView2* browser = nullptr;
-        std::unique_ptr<platform::ScriptWorld> world;
-        std::vector<std::size_t> findings; // the finding of each path
-        std::vector<std::string> paths;
-        std::vector<std::optional<CssBox>> boxes;
-        std::optional<platform::CapturedPage> picture;
-    };
+// What the worker thread is given and gives back: nothing of the views.
+struct Edition {
+    std::vector<std::size_t> findings; // the finding of each box
+    std::vector<std::optional<CssBox>> boxes;
+    std::optional<platform::PageSnapshot> snapshot;
+    std::optional<platform::CapturedPage> picture;
 
-    std::array<Edition, 2> editions;
-    std::size_t step = 0;
-    int pending = 0;
-    Handler onTaken;
-
-    compare::EditionPicture PictureOf(const Edition& edition) const
+    compare::EditionPicture Picture() const
     {
         compare::EditionPicture out;
-        if (!edition.picture || edition.picture->documentWidth <= 0)
+        if (!picture || picture->documentWidth <= 0)
             return out;
-        const platform::CapturedPage& page = *edition.picture;
+        const platform::CapturedPage& page = *picture;
         out = {page.mimeType, page.bytes, page.width, page.height, {}};
         const double factor = page.width / page.documentWidth;
-        for (std::size_t i = 0; i < edition.boxes.size() && i < edition.findings.size(); ++i) {
-            if (!edition.boxes[i])
+        for (std::size_t i = 0; i < boxes.size() && i < findings.size(); ++i) {
+            if (!boxes[i])
                 continue;
-            const auto& [x, y, width, height] = *edition.boxes[i];
+            const auto& [x, y, width, height] = *boxes[i];
             const int top = Scaled(y, factor);
             // Below the part of a long page the picture keeps.
             if (top >= page.height)
                 continue;
-            out.boxes.push_back({edition.findings[i], Scaled(x, factor), top, std::max(1, Scaled(width, factor)),
+            out.boxes.push_back({findings[i], Scaled(x, factor), top, std::max(1, Scaled(width, factor)),
                                  std::max(1, Scaled(height, factor))});
         }
         return out;
     }
 };
 
+// At the step the snapshots' sizes point to, and at the following ones only
+// when the pictures still come out too large.
+void Encode(std::array<Edition, 2>& editions)
+{
+    std::array<compare::SnapshotSize, 2> sizes;
+    for (std::size_t i = 0; i < editions.size(); ++i) {
+        if (editions[i].snapshot)
+            sizes[i] = {editions[i].snapshot->width, editions[i].snapshot->height};
+    }
+    for (std::size_t step = compare::FirstStepWithin(sizes, compare::kPagePictureBudget);
+         step < std::size(compare::kPictureSteps); ++step) {
+        std::size_t bytes = 0;
+        for (Edition& edition : editions) {
+            edition.picture = edition.snapshot
+                                  ? platform::EncodeSnapshot(*edition.snapshot, OptionsOf(compare::kPictureSteps[step]))
+                                  : std::nullopt;
+            bytes += edition.picture ? edition.picture->bytes.size() : 0;
+        }
+        if (bytes <= compare::kPagePictureBudget)
+            return;
+    }
+    for (Edition& edition : editions)
+        edition.picture.reset();
+}
+
+} // namespace
+
+struct ReportPictures::Run {
+    std::array<const platform::ICoreWebView2*, 2> browsers{};
+    std::array<std::unique_ptr<platform::ScriptWorld>, 2> worlds;
+    std::array<Edition, 2> editions;
+    int pending = 0;
+    Handler onTaken;
+    SnapshotHandler onSnapshots;
+};
+
 ReportPictures::ReportPictures() = default;
 ReportPictures::~ReportPictures() = default;
 
 void ReportPictures::Take(const platform::ICoreWebView2* kr, const platform::ICoreWebView2* us,
-                          const std::vector<compare::Finding>& findings, Handler onTaken)
+                          const std::vector<compare::Finding>& findings, Handler onTaken, SnapshotHandler onSnapshots)
 {
     auto run = std::make_shared<Run>();
     run->onTaken = std::move(onTaken);
+    run->onSnapshots = std::move(onSnapshots);
+    run->browsers = {kr, us};
     m_run = run;
+    std::vector<std::string> paths[2];
     for (const bool korean : {true, false}) {
-        Run::Edition& edition = run->editions[korean ? 0 : 1];
-        edition.browser = korean ? kr : us;
+        const std::size_t side = korean ? 0 : 1;
         for (std::size_t i = 0; i < findings.size(); ++i) {
-            const compare::Side& side = korean ? findings[i].kr : findings[i].us;
-            if (findings[i].flagged && !side.path.empty()) {
-                edition.findings.push_back(i);
-                edition.paths.push_back(side.path);
+            const compare::Side& found = korean ? findings[i].kr : findings[i].us;
+            if (findings[i].flagged && !found.path.empty()) {
+                run->editions[side].findings.push_back(i);
+                paths[side].push_back(found.path);
             }
         }
-        edition.world = std::make_unique<platform::ScriptWorld>(edition.browser, kWorldName);
-        if (edition.paths.empty() || !edition.world->IsAttached())
+    }
+    // Both snapshots are asked for at once, before the scripts: the engine
+    // draws them while the boxes are measured.
+    for (std::size_t side = 0; side < 2; ++side) {
+        ++run->pending;
+        platform::SnapshotPage(run->browsers[side], OptionsOf(compare::kPictureSteps[0]),
+                               [this, weak = std::weak_ptr(run), side](std::optional<platform::PageSnapshot> snapshot) {
+                                   const auto alive = weak.lock();
+                                   if (!alive)
+                                       return;
+                                   alive->editions[side].snapshot = std::move(snapshot);
+                                   OnPartDone(alive);
+                               });
+    }
+    for (std::size_t side = 0; side < 2; ++side) {
+        run->worlds[side] = std::make_unique<platform::ScriptWorld>(run->browsers[side], kWorldName);
+        if (paths[side].empty() || !run->worlds[side]->IsAttached())
             continue;
         std::string script(res::EmbeddedText("scripts/boxes.js"));
-        script.replace(script.rfind("PATHS"), 5, nlohmann::json(edition.paths).dump());
+        script.replace(script.rfind("PATHS"), 5, nlohmann::json(paths[side]).dump());
         ++run->pending;
-        edition.world->Evaluate(script, [this, weak = std::weak_ptr(run), &edition](std::optional<std::string> json) {
+        run->worlds[side]->Evaluate(script, [this, weak = std::weak_ptr(run), side](std::optional<std::string> json) {
             const auto alive = weak.lock();
             if (!alive)
                 return;
-            edition.boxes = BoxesOf(json);
+            alive->editions[side].boxes = BoxesOf(json);
             OnPartDone(alive);
         });
-    }
-    Capture(run);
-}
-
-void ReportPictures::Capture(const std::shared_ptr<Run>& run)
-{
-    for (Run::Edition& edition : run->editions) {
-        ++run->pending;
-        platform::CapturePage(edition.browser, kSteps[run->step],
-                              [this, weak = std::weak_ptr(run), &edition](std::optional<platform::CapturedPage> page) {
-                                  const auto alive = weak.lock();
-                                  if (!alive)
-                                      return;
-                                  edition.picture = std::move(page);
-                                  OnPartDone(alive);
-                              });
     }
 }
 
@@ -144,20 +172,13 @@ void ReportPictures::OnPartDone(const std::shared_ptr<Run>& run)
 {
     if (--run->pending > 0)
         return;
-    std::size_t bytes = 0;
-    for (const Run::Edition& edition : run->editions)
-        bytes += edition.picture ? edition.picture->bytes.size() : 0;
-    if (bytes > compare::kPagePictureBudget) {
-        if (run->step + 1 < std::size(kSteps)) {
-            ++run->step;
-            Capture(run);
-            return;
-        }
-        for (Run::Edition& edition : run->editions)
-            edition.picture.reset();
-    }
-    compare::PagePictures pictures{run->PictureOf(run->editions[0]), run->PictureOf(run->editions[1])};
-    const Handler onTaken = std::move(run->onTaken);
     m_run.reset();
-    onTaken(std::move(pictures));
+    if (run->onSnapshots && !run->onSnapshots())
+        return;
+    // The worker has the editions to itself until the main loop gets them back.
+    auto editions = std::make_shared<std::array<Edition, 2>>(std::move(run->editions));
+    platform::RunOffMainLoop([editions] { Encode(*editions); },
+                             [editions, onTaken = std::move(run->onTaken)] {
+                                 onTaken({(*editions)[0].Picture(), (*editions)[1].Picture()});
+                             });
 }

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -139,6 +140,10 @@ struct CCompareBatch::Job {
     std::unique_ptr<CompareController> comparison;
     // Taken from this job's views, so made and dropped with them.
     std::unique_ptr<ReportPictures> pictures;
+    // The last page's pictures are still being encoded; the next page's
+    // snapshots wait for them, so a job holds one page's pixels at a time.
+    bool encoding = false;
+    std::function<void()> afterEncoding;
     std::optional<QueuedPage> page;
     Stage stage = Stage::Free;
     // Bumped with each load of a page, and with each new pair of views: what
@@ -328,7 +333,7 @@ void CCompareBatch::Pump()
         }
         busy = busy || job->stage != Stage::Free;
     }
-    if (!busy && m_retries.empty() && m_source->Exhausted()) {
+    if (!busy && m_retries.empty() && m_source->Exhausted() && m_picturesPending == 0) {
         Finish();
         return;
     }
@@ -423,20 +428,55 @@ void CCompareBatch::OnResult(Job& job, const ComparedPair& pair)
 {
     if (job.stage != Stage::Comparing || (!pair.linksChecked && pair.error.empty()))
         return;
-    // The page's timer still runs while the pictures are taken: pictures
+    // The page's timer still runs while the snapshots are taken: snapshots
     // that come after it gave up on the page, or after a stop, are dropped.
-    job.pictures->Take(job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
-                       [this, &job, attempt = job.attempt, pair](compare::PagePictures pictures) {
-                           if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
-                               return;
-                           compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error,
-                                                      pair.findings, pair.share};
-                           report.pictures = std::move(pictures);
-                           if (m_source->Reads())
-                               ReadPair(job, pair, std::move(report));
-                           else
-                               Record(job, std::move(report));
-                       });
+    // The page is recorded once both are in, and its views go on to the next
+    // while its pictures are encoded and written.
+    const auto take = [this, &job, attempt = job.attempt, pair] {
+        if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
+            return;
+        auto spooled = std::make_shared<compare::PageReport>();
+        const std::size_t order = job.page->order;
+        job.pictures->Take(
+            job.browsers[0].Get(), job.browsers[1].Get(), pair.findings,
+            [this, &job, alive = std::weak_ptr(m_alive), spooled, order](compare::PagePictures pictures) {
+                if (!alive.lock())
+                    return;
+                spooled->pictures = std::move(pictures);
+                StorePictures(*spooled);
+                m_unpictured.erase(order);
+                if (!m_done)
+                    WriteWhenDue();
+                job.encoding = false;
+                if (const auto next = std::exchange(job.afterEncoding, nullptr))
+                    next();
+                if (--m_picturesPending > 0)
+                    return;
+                if (m_stopSignal)
+                    EndStopped();
+                else
+                    Pump();
+            },
+            [this, &job, attempt, pair, spooled, order] {
+                if (m_done || job.stage != Stage::Comparing || job.attempt != attempt)
+                    return false;
+                compare::PageReport report{job.page->page.krUrl, job.page->page.usUrl, pair.error, pair.findings,
+                                           pair.share};
+                *spooled = report;
+                m_unpictured.insert(order);
+                ++m_picturesPending;
+                job.encoding = true;
+                if (m_source->Reads())
+                    ReadPair(job, pair, std::move(report));
+                else
+                    Record(job, std::move(report));
+                return true;
+            });
+    };
+    if (job.encoding)
+        job.afterEncoding = take;
+    else
+        take();
 }
 
 namespace {
@@ -539,16 +579,24 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
-    if (!m_spool.Store(report) && !m_spoolFailed) {
-        m_spoolFailed = true;
-        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << Utf8(m_files.pictures) << '\n';
-    }
+    StorePictures(report);
     report.pictures = {};
     m_source->Completed(page.page, report);
     m_results.emplace(page.order, std::move(report));
     CheckMemory();
-    WriteProgress();
+    ++m_pagesSinceHtml;
+    // A page whose pictures are still being encoded is written once they are.
+    if (!m_unpictured.contains(page.order))
+        WriteWhenDue();
     Pump();
+}
+
+void CCompareBatch::StorePictures(const compare::PageReport& report)
+{
+    if (!m_spool.Store(report) && !m_spoolFailed) {
+        m_spoolFailed = true;
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << Utf8(m_files.pictures) << '\n';
+    }
 }
 
 // The tree is looked at every second while it is near its ceiling, less
@@ -571,10 +619,9 @@ void CCompareBatch::CheckMemory()
     }
 }
 
-void CCompareBatch::WriteProgress()
+void CCompareBatch::WriteWhenDue()
 {
     const auto now = std::chrono::steady_clock::now();
-    ++m_pagesSinceHtml;
     const bool htmlDue = (m_pagesSinceHtml >= kHtmlEveryPages || now - m_lastHtml >= kHtmlEvery) &&
                          now - m_lastHtml >= 10 * m_lastHtmlTook;
     const auto spacing = 50 * m_lastWriteTook;
@@ -594,8 +641,10 @@ std::vector<compare::PageReport> CCompareBatch::Pages() const
 {
     std::vector<compare::PageReport> pages = m_badLines;
     pages.reserve(pages.size() + m_results.size());
-    for (const auto& [order, report] : m_results)
-        pages.push_back(report);
+    for (const auto& [order, report] : m_results) {
+        if (!m_unpictured.contains(order))
+            pages.push_back(report);
+    }
     for (const auto& [url, kept] : m_kept)
         pages.insert(pages.end(), kept.begin(), kept.end());
     return pages;
@@ -633,10 +682,20 @@ void CCompareBatch::Stop(int signal)
     m_wakeTimer.Stop();
     for (const auto& job : m_jobs)
         job->timer.Stop();
+    m_writeTimer.Stop();
+    m_stopSignal = signal;
+    // Pictures being encoded are waited for: they take milliseconds, and the
+    // report then shows every page it lists as finished.
+    if (m_picturesPending == 0)
+        EndStopped();
+}
+
+void CCompareBatch::EndStopped()
+{
     WriteReport(compare::ReportStatus::Partial, true);
-    std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << signal << Utf8Text(TextId::SignalStopped)
+    std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << *m_stopSignal << Utf8Text(TextId::SignalStopped)
               << Utf8(m_files.json) << '\n';
-    m_onDone(128 + signal);
+    m_onDone(128 + *m_stopSignal);
 }
 
 void CCompareBatch::Finish()

@@ -21,6 +21,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -120,17 +122,22 @@ private:
                                  const std::optional<compare::PageExtract>& oneSide) const;
     void OnTimeout(Job& job);
     void Record(Job& job, compare::PageReport report);
+    void StorePictures(const compare::PageReport& report);
+    // The report written and the run ended once a stop has no pictures left
+    // to wait for.
+    void EndStopped();
     void CheckMemory();
     void Finish();
     // Every page finished or kept so far, in the report's order.
     std::vector<compare::PageReport> Pages() const;
     bool WriteReport(compare::ReportStatus status, bool withHtml);
-    // After a page: the JSON and CSV are written again while writing them is
-    // quick; once it takes longer than kQuickWrite (a report of some thousand
-    // pages), only as often as keeps writing them under a fiftieth of the
-    // run, and a little later when no page comes. The HTML when due.
+    // After a page and its pictures: the JSON and CSV are written again
+    // while writing them is quick; once it takes longer than kQuickWrite (a
+    // report of some thousand pages), only as often as keeps writing them
+    // under a fiftieth of the run, and a little later when no page comes.
+    // The HTML when due.
     static constexpr std::chrono::milliseconds kQuickWrite{50};
-    void WriteProgress();
+    void WriteWhenDue();
 
     wxWindow& m_parent;
     const site::SiteTable& m_table;
@@ -167,6 +174,15 @@ private:
     std::chrono::steady_clock::duration m_lastWriteTook{};
     compare::PictureSpool m_spool;
     bool m_spoolFailed = false;
+    // Pages recorded whose pictures are still being encoded: the run ends,
+    // and a stopped run's report is written, once there are none.
+    int m_picturesPending = 0;
+    // Pages recorded whose pictures are not on disk yet are left out of the
+    // report until they are: a run killed meanwhile does them again.
+    std::set<std::size_t> m_unpictured;
+    std::optional<int> m_stopSignal;
+    // What encodes still under way when the run is gone find expired.
+    const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::size_t m_pagesSinceHtml = 0;
     std::chrono::steady_clock::time_point m_lastHtml;
     std::chrono::steady_clock::duration m_lastHtmlTook{};

@@ -291,6 +291,8 @@ TEST_F(ExtractorTest, PicturesOfThePairBoxEveryFindingAndTheHtmlReportShowsThemW
     const int before = m_browsers[0].completions;
     ASSERT_EQ(m_browsers[0].view->Navigate(U16("file://" + html.string())), HResult::Ok);
     ASSERT_TRUE(RunUntil([&] { return m_browsers[0].completions > before; }, kLoadTimeout));
+    // Compared as JSON: the engine keeps the script's order of keys, the
+    // expected object its own.
     EXPECT_EQ(nlohmann::json::parse(Evaluate(0, R"((() => {
         const shown = [...document.images].filter((i) => i.complete && i.naturalWidth > 0).length;
         const missing = [];
@@ -302,7 +304,8 @@ TEST_F(ExtractorTest, PicturesOfThePairBoxEveryFindingAndTheHtmlReportShowsThemW
             }
         }
         return {shown, missing, listed: document.querySelectorAll('ol.findings li').length};
-    })())")),
+    })())"),
+                                    nullptr, false),
               nlohmann::json({{"shown", 2},
                               {"missing", nlohmann::json::array()},
                               {"listed", std::ranges::count(findings, true, &Finding::flagged)}}));

@@ -209,6 +209,19 @@ TEST_F(CompareBatchReportTest, AStoppedRunLeavesAPartialReportThatResumeFinishes
         EXPECT_EQ(partial["complete"], false);
         ASSERT_EQ(partial["pages"].size(), 2u);
         EXPECT_TRUE(ReadFile(fs::path(Report()).replace_extension(".csv")).starts_with("\xEF\xBB\xBF\"한국판 주소\""));
+        // A stop waits for the pictures still being encoded: the HTML report
+        // of a stopped run reads, with both pictures of every page it lists.
+        if (c.signal != SIGKILL) {
+            const nlohmann::json html = ReadHtmlReport(fs::path(Report()).replace_extension(".html"));
+            ASSERT_TRUE(html.is_object()) << html;
+            ASSERT_EQ(html["pages"].size(), partial["pages"].size());
+            for (const nlohmann::json& page : html["pages"]) {
+                SCOPED_TRACE(page["id"].get<std::string>());
+                ASSERT_EQ(page["pictures"].size(), 2u);
+                for (const nlohmann::json& picture : page["pictures"])
+                    EXPECT_GT(picture["bytes"].get<std::size_t>(), 0u);
+            }
+        }
 
         s_site->ClearRequests();
         const auto resumed = Start(Report(), true);

@@ -3,7 +3,8 @@
 // of all three, progress lines and status 1; a Korean host that refuses or
 // is on a blocked port fails its pages at once with the reason and status 1;
 // a list of good pages status 0, and an HTML report with both editions'
-// pictures and every finding boxed on them;
+// pictures and every finding boxed on them, each page's pictures its own
+// while the next page loads;
 // a missing list, a half command line and a missing display a message and
 // status 1 before anything is loaded.
 #include "tests/support/ChildProgram.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -137,6 +139,50 @@ TEST_F(CompareBatchTest, ListOfGoodPagesEndsWithStatusZero)
     EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 0") << ReadFile(StderrFile());
     EXPECT_TRUE(fs::exists(m_home / "plain.json"));
     EXPECT_TRUE(fs::exists(m_home / "plain.csv"));
+}
+
+// One job goes on to the next page while the last one's pictures are
+// encoded: tall and short pages in turn, each page's pictures are of its own
+// height, as a picture of the page loaded after it would not be.
+TEST_F(CompareBatchTest, EachPagesPicturesAreOfThatPageWhileTheNextOneLoads)
+{
+    const struct {
+        const char* path;
+        bool tall; // the home page's spacer makes it over twice as tall as wide
+    } pages[] = {
+        {"/ko-kr/game/?turn=1", true}, {"/ko-kr/game/news/1", false}, {"/ko-kr/game/?turn=2", true},
+        {"/ko-kr/game/news/2", false}, {"/ko-kr/game/?turn=3", true}, {"/ko-kr/game/news/3", false},
+    };
+    std::string list;
+    for (const auto& page : pages)
+        list += std::string(page.path) + "\n";
+    WriteList(list);
+    auto arguments = BatchArguments();
+    arguments.insert(arguments.end(), {"--jobs", "1"});
+    const auto program = Start(arguments);
+    EXPECT_EQ(program->WaitForEnd(kBatchTimeout), "exit status 0") << ReadFile(StderrFile());
+
+    const nlohmann::json report = ReadHtmlReport(fs::path(Report()).replace_extension(".html"));
+    ASSERT_TRUE(report.is_object()) << report;
+    ASSERT_EQ(report["pages"].size(), std::size(pages));
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.path);
+        const auto section = std::ranges::find_if(report["pages"], [&](const nlohmann::json& shown) {
+            return shown["heading"].get<std::string>().find(KrUrl(page.path) + " ") != std::string::npos;
+        });
+        ASSERT_NE(section, report["pages"].end());
+        ASSERT_EQ((*section)["pictures"].size(), 2u);
+        for (const nlohmann::json& picture : (*section)["pictures"]) {
+            SCOPED_TRACE(picture["side"].get<std::string>());
+            const int width = picture["width"].get<int>();
+            const int height = picture["height"].get<int>();
+            ASSERT_GT(width, 0);
+            if (page.tall)
+                EXPECT_GT(height, 2 * width);
+            else
+                EXPECT_LT(height, width);
+        }
+    }
 }
 
 struct UnreachableHost {

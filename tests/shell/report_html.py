@@ -1,6 +1,6 @@
 """Reads a batch run's report.html back as a browser's parser would and
-prints what a test checks, as JSON: for each page section its pictures
-(whether a data: URI, decoded bytes), its listed findings, and the findings
+prints what a test checks, as JSON: for each page section its heading, its
+pictures (whether a data: URI, decoded bytes, size), its listed findings, and the findings
 whose element has no numbered box on the picture of a side it names; and
 every attribute that would load something from outside the file."""
 
@@ -20,6 +20,7 @@ class Report(HTMLParser):
         self.outside = []
         self.side = None
         self.scripts = 0
+        self.in_heading = False
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -30,27 +31,36 @@ class Report(HTMLParser):
             self.scripts += 1
         classes = (a.get("class") or "").split()
         if tag == "section" and "page" in classes:
-            self.pages.append({"id": a.get("id"), "pictures": [], "boxes": {"kr": set(), "us": set()},
+            self.pages.append({"id": a.get("id"), "heading": "", "pictures": [], "boxes": {"kr": set(), "us": set()},
                                "findings": []})
         if not self.pages:
             return
         page = self.pages[-1]
+        if tag == "h2" and not page["heading"]:
+            self.in_heading = True
         if "shot" in classes:
             self.side = a.get("data-side")
         if tag == "img" and self.side:
             src = a.get("src", "")
             data = src.startswith("data:") and ";base64," in src
             size = len(base64.b64decode(src.split(",", 1)[1])) if data else 0
-            page["pictures"].append({"side": self.side, "data": data, "bytes": size})
+            page["pictures"].append({"side": self.side, "data": data, "bytes": size,
+                                     "width": int(a.get("width") or 0), "height": int(a.get("height") or 0)})
         if "box" in classes and self.side:
             page["boxes"][self.side].add(a.get("data-finding"))
         if tag == "li" and "data-finding" in a:
             page["findings"].append({"number": a["data-finding"], "kr": bool(a.get("data-kr")),
                                      "us": bool(a.get("data-us"))})
 
+    def handle_data(self, data):
+        if self.in_heading:
+            self.pages[-1]["heading"] += data
+
     def handle_endtag(self, tag):
         if tag == "figure":
             self.side = None
+        if tag == "h2":
+            self.in_heading = False
 
 
 def main():
@@ -61,7 +71,7 @@ def main():
     for page in report.pages:
         missing = [side + finding["number"] for finding in page["findings"] for side in ("kr", "us")
                    if finding[side] and finding["number"] not in page["boxes"][side]]
-        pages.append({"id": page["id"], "pictures": page["pictures"], "listed": len(page["findings"]),
+        pages.append({"id": page["id"], "heading": page["heading"], "pictures": page["pictures"], "listed": len(page["findings"]),
                       "missing": missing})
     print(json.dumps({"pages": pages, "outside": report.outside, "scripts": report.scripts}))
 
