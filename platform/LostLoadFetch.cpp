@@ -1,6 +1,7 @@
 #include "platform/LostLoadFetch.h"
 
 #include "platform/DownloadNames.h"
+#include "platform/GObjectRef.h"
 
 #include <gio/gunixoutputstream.h>
 #include <libsoup/soup.h>
@@ -22,15 +23,6 @@ namespace fs = std::filesystem;
 // Where the file is written until it is complete, as the engine's downloads are.
 constexpr char kPartialPattern[] = ".talvern-XXXXXX.part";
 constexpr int kPartialSuffixLength = 5;
-
-template <class T>
-using GRef = std::unique_ptr<T, decltype(&g_object_unref)>;
-
-template <class T>
-GRef<T> Adopt(T* object)
-{
-    return GRef<T>(object, &g_object_unref);
-}
 
 std::string CookieHeader(GList* cookies)
 {
@@ -64,9 +56,9 @@ struct LostLoadFetch::State {
     std::optional<ExtraCertificate> trusted;
     fs::path folder;
     std::function<void(const LostLoadResult&)> done;
-    GRef<GCancellable> cancellable = Adopt(g_cancellable_new());
-    GRef<SoupSession> session = Adopt<SoupSession>(nullptr);
-    GRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
+    GObjectRef<GCancellable> cancellable = Adopt(g_cancellable_new());
+    GObjectRef<SoupSession> session = Adopt<SoupSession>(nullptr);
+    GObjectRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
     std::string name;
     fs::path partial;
 

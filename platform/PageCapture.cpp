@@ -1,5 +1,6 @@
 #include "platform/PageCapture.h"
 
+#include "platform/GObjectRef.h"
 #include "platform/WebKitBrowser.h"
 
 #include <wx/app.h>
@@ -15,9 +16,6 @@
 namespace platform {
 
 namespace {
-
-template <class T>
-using GObjectRef = std::unique_ptr<T, decltype(&g_object_unref)>;
 
 struct SurfaceFree {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -93,9 +91,7 @@ void SnapshotPage(const ICoreWebView2* browser, const CaptureOptions& largest,
         wxTheApp->CallAfter([onTaken = std::move(onTaken)] { onTaken(std::nullopt); });
         return;
     }
-    auto pending = std::make_unique<PendingSnapshot>(
-        PendingSnapshot{GObjectRef<WebKitWebView>(static_cast<WebKitWebView*>(g_object_ref(native)), &g_object_unref),
-                        largest, std::move(onTaken)});
+    auto pending = std::make_unique<PendingSnapshot>(PendingSnapshot{Referenced(native), largest, std::move(onTaken)});
     webkit_web_view_get_snapshot(native, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                  &OnSnapshot, pending.release());
 }
@@ -111,13 +107,13 @@ std::optional<CapturedPage> EncodeSnapshot(const PageSnapshot& snapshot, const C
     const std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
         cairo_image_surface_create_for_data(const_cast<unsigned char*>(snapshot.pixels.data()), CAIRO_FORMAT_ARGB32,
                                             snapshot.width, keptSource, snapshot.width * 4));
-    const GObjectRef<GdkPixbuf> whole(gdk_pixbuf_get_from_surface(surface.get(), 0, 0, snapshot.width, keptSource),
-                                      &g_object_unref);
+    const GObjectRef<GdkPixbuf> whole = Adopt(
+        gdk_pixbuf_get_from_surface(surface.get(), 0, 0, snapshot.width, keptSource));
     if (!whole)
         return std::nullopt;
     const int height = std::max(1, static_cast<int>(std::lround(keptSource * scale)));
-    const GObjectRef<GdkPixbuf> scaled(gdk_pixbuf_scale_simple(whole.get(), width, height, GDK_INTERP_BILINEAR),
-                                       &g_object_unref);
+    const GObjectRef<GdkPixbuf> scaled = Adopt(
+        gdk_pixbuf_scale_simple(whole.get(), width, height, GDK_INTERP_BILINEAR));
     if (!scaled)
         return std::nullopt;
     gchar* buffer = nullptr;

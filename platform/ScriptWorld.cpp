@@ -1,5 +1,6 @@
 #include "platform/ScriptWorld.h"
 
+#include "platform/GObjectRef.h"
 #include "platform/WebKitBrowser.h"
 
 #include <wx/app.h>
@@ -13,15 +14,6 @@
 namespace platform {
 
 namespace {
-
-template <class T>
-using GObjectRef = std::unique_ptr<T, decltype(&g_object_unref)>;
-
-template <class T>
-GObjectRef<T> Referenced(T* object)
-{
-    return GObjectRef<T>(static_cast<T*>(g_object_ref(object)), &g_object_unref);
-}
 
 // "null" for undefined, as JSON has no undefined.
 std::string JsonOf(JSCValue* value)
@@ -57,8 +49,8 @@ struct ScriptWorld::State {
 
     const std::string world;
     // Both null once detached.
-    GObjectRef<WebKitWebView> view{nullptr, &g_object_unref};
-    GObjectRef<WebKitUserContentManager> manager{nullptr, &g_object_unref};
+    GObjectRef<WebKitWebView> view = Adopt<WebKitWebView>(nullptr);
+    GObjectRef<WebKitUserContentManager> manager = Adopt<WebKitUserContentManager>(nullptr);
     std::vector<GCancellable*> pending; // owned by their calls
     std::vector<std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)>> scripts;
     std::vector<std::unique_ptr<Channel>> channels;
@@ -109,8 +101,8 @@ void ScriptWorld::State::OnEvaluated(GObject* source, GAsyncResult* result, gpoi
 {
     const std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
     GError* error = nullptr;
-    const GObjectRef<JSCValue> value(
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error), &g_object_unref);
+    const GObjectRef<JSCValue> value = Adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
                            g_cancellable_is_cancelled(call->cancellable.get());
     g_clear_error(&error);
@@ -166,8 +158,8 @@ void ScriptWorld::Evaluate(const std::string& code, ResultHandler onResult)
 {
     if (!IsAttached())
         return;
-    auto call = std::make_unique<State::PendingCall>(State::PendingCall{
-        m_state, GObjectRef<GCancellable>(g_cancellable_new(), &g_object_unref), std::move(onResult)});
+    auto call = std::make_unique<State::PendingCall>(
+        State::PendingCall{m_state, Adopt(g_cancellable_new()), std::move(onResult)});
     m_state->pending.push_back(call->cancellable.get());
     GCancellable* const cancellable = call->cancellable.get();
     webkit_web_view_evaluate_javascript(m_state->view.get(), code.data(), static_cast<gssize>(code.size()),

@@ -1,5 +1,7 @@
 #include "platform/TextFetch.h"
 
+#include "platform/GObjectRef.h"
+
 #include <libsoup/soup.h>
 
 #include <optional>
@@ -7,23 +9,10 @@
 
 namespace platform {
 
-namespace {
-
-template <class T>
-using GRef = std::unique_ptr<T, decltype(&g_object_unref)>;
-
-template <class T>
-GRef<T> Adopt(T* object)
-{
-    return GRef<T>(object, &g_object_unref);
-}
-
-} // namespace
-
 struct TextFetch::State {
     std::function<void(const FetchedText&)> done;
-    GRef<SoupSession> session = Adopt<SoupSession>(nullptr);
-    GRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
+    GObjectRef<SoupSession> session = Adopt<SoupSession>(nullptr);
+    GObjectRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
 };
 
 namespace {
