@@ -22,27 +22,36 @@ void NavigationTracker::FirstPageRequested()
     m_ownLoadHolds = false;
 }
 
-void NavigationTracker::Requested(std::function<void()> start)
+std::optional<std::string> NavigationTracker::Requested(std::string uri, std::function<void()> start)
 {
-    if (m_navigation)
-        Supersede();
-    m_navigation = Navigation{};
+    std::optional<std::string> replaced = m_navigation ? Supersede() : std::nullopt;
+    m_navigation = Navigation{.uri = std::move(uri)};
     if (m_ownLoad == OwnLoad::None || !m_ownLoadHolds)
         start();
     else
         m_held = std::move(start);
+    return replaced;
 }
 
-NavigationTracker::Start NavigationTracker::Started()
+NavigationTracker::Start NavigationTracker::Started(std::string_view decidedUri)
 {
     if (m_ownLoad != OwnLoad::None) {
         m_ownLoad = OwnLoad::Running;
         return Start::OwnLoad;
     }
     if (m_navigation && !m_navigation->started) {
+        const auto replaced = std::find(m_unstarted.begin(), m_unstarted.end(), decidedUri);
+        if (!m_navigation->uri.empty() && decidedUri != m_navigation->uri && replaced != m_unstarted.end()) {
+            // Its cancellation and finish come before the request's own load starts.
+            m_unstarted.erase(m_unstarted.begin(), replaced + 1);
+            ++m_staleLoads;
+            return Start::Superseded;
+        }
+        m_unstarted.clear();
         m_navigation->started = true;
         return Start::Requested;
     }
+    m_unstarted.clear();
     if (m_navigation)
         Supersede();
     m_navigation = Navigation{.started = true};
@@ -100,6 +109,7 @@ void NavigationTracker::ProcessTerminated()
 {
     m_ownLoad = OwnLoad::None;
     m_staleLoads = 0;
+    m_unstarted.clear();
     m_held = nullptr;
     if (m_navigation) {
         m_navigation.reset();
@@ -107,14 +117,22 @@ void NavigationTracker::ProcessTerminated()
     }
 }
 
-void NavigationTracker::Supersede()
+std::optional<std::string> NavigationTracker::Supersede()
 {
     // A running load reports its cancellation and finish later; one that
-    // never started reports nothing.
-    if (m_navigation->started)
+    // never started reports nothing, unless it starts after all.
+    std::optional<std::string> replaced;
+    if (m_navigation->started) {
         ++m_staleLoads;
+    } else if (!m_navigation->uri.empty()) {
+        replaced = m_navigation->uri;
+        m_unstarted.push_back(std::move(m_navigation->uri));
+        if (m_unstarted.size() > kUnstartedKept)
+            m_unstarted.pop_front();
+    }
     m_navigation.reset();
     m_complete(false);
+    return replaced;
 }
 
 bool IsMoveWithinPage(std::string_view current, std::string_view target)

@@ -2,7 +2,8 @@
 //
 // WebKit runs one load at a time: started, then finished, with a failure
 // reported just before the finish when it fails. A load replaced before it
-// started reports nothing; a running one that is replaced reports a
+// started usually reports nothing, but on a busy machine it may still start
+// and then be cancelled; a running one that is replaced reports a
 // cancellation and a finish, both before the next load starts. Loads the layer
 // makes itself (the blank first page, error pages) are no navigations: requests
 // made while an error page loads wait until it is done, so that its events are
@@ -10,8 +11,10 @@
 // WebKit runs it to its end before any load asked for after it.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -26,16 +29,21 @@ public:
     void OwnLoadRequested();
     // The engine's view loads its blank first page.
     void FirstPageRequested();
-    // A navigation asked for through the layer; `start` hands it to the
-    // engine, at once or when the layer's own load is done.
-    void Requested(std::function<void()> start);
+    // A navigation asked for through the layer, to `uri` when it is known
+    // (empty for a step back or forward, a reload); `start` hands it to the
+    // engine, at once or when the layer's own load is done. Returns the
+    // address of the request it replaced before that began a load, if known.
+    std::optional<std::string> Requested(std::string uri, std::function<void()> start);
 
     enum class Start {
-        OwnLoad,   // the layer's own load
-        Requested, // the navigation asked for through the layer
-        ByPage,    // started by the page itself: a link, a form, a script
+        OwnLoad,    // the layer's own load
+        Requested,  // the navigation asked for through the layer
+        ByPage,     // started by the page itself: a link, a form, a script
+        Superseded, // a request replaced before it started, starting after all: it ends unreported
     };
-    Start Started();
+    // `decidedUri` is where the engine decided the load goes, empty when it
+    // did not say.
+    Start Started(std::string_view decidedUri = {});
     // The main frame committed: true when the page is the navigation's own.
     // A load superseded before it can commit nothing after it, so the ends
     // of such loads are no longer waited for: they may never come.
@@ -52,11 +60,16 @@ public:
     void ProcessTerminated();
 
 private:
-    void Supersede();
+    // Returns the address of a request replaced before it began a load.
+    std::optional<std::string> Supersede();
 
     struct Navigation {
+        std::string uri;
         bool started = false;
     };
+    // A load of a request replaced before it started can only start before
+    // the loads asked for after it; a few are enough.
+    static constexpr std::size_t kUnstartedKept = 8;
     enum class OwnLoad { None, Requested, Running };
 
     Completion m_complete;
@@ -67,6 +80,8 @@ private:
     bool m_ownLoadHolds = false;
     // Loads already accounted for whose finish is still to come.
     int m_staleLoads = 0;
+    // Addresses of requests replaced before they started, oldest first.
+    std::deque<std::string> m_unstarted;
     std::function<void()> m_held;
 };
 

@@ -161,6 +161,9 @@ private:
     // does not connect to, or a load it would not make.
     void FailBlankInstead();
     void RecoverStoppedPage(WebKitWebProcessTerminationReason reason);
+    // Hands a navigation to the tracker, telling following of one it
+    // replaced before that began a load.
+    void Request(std::string uri, std::function<void()> start);
     void PostCompletion(bool isSuccess);
     void DeliverCompletion(bool isSuccess, const Ending& ending);
     void PostEvent(NavigationEvent event);
@@ -246,7 +249,7 @@ HResult WebKitBrowser::Navigate(std::u16string_view uri)
         return HResult::Ok;
     }
     m_ending = {};
-    m_tracker.Requested([this, target] { m_window->LoadURL(target); });
+    Request(*utf8, [this, target] { m_window->LoadURL(target); });
     m_requested = *utf8;
     return HResult::Ok;
 }
@@ -257,7 +260,7 @@ HResult WebKitBrowser::GoBack()
         return HResult::InvalidState;
     if (HasPageBehind()) {
         m_ending = {};
-        m_tracker.Requested([this] { m_window->GoBack(); });
+        Request({}, [this] { m_window->GoBack(); });
     }
     return HResult::Ok;
 }
@@ -268,7 +271,7 @@ HResult WebKitBrowser::GoForward()
         return HResult::InvalidState;
     if (m_window->CanGoForward()) {
         m_ending = {};
-        m_tracker.Requested([this] { m_window->GoForward(); });
+        Request({}, [this] { m_window->GoForward(); });
     }
     return HResult::Ok;
 }
@@ -278,7 +281,7 @@ HResult WebKitBrowser::Reload()
     if (!IsOpen())
         return HResult::InvalidState;
     m_ending = {};
-    m_tracker.Requested([this] { m_window->Reload(); });
+    Request({}, [this] { m_window->Reload(); });
     return HResult::Ok;
 }
 
@@ -311,7 +314,7 @@ HResult WebKitBrowser::GoThroughHistory(int offset)
                                                            &g_object_unref);
     m_ending = {};
     m_steppedTo = webkit_back_forward_list_item_get_uri(item);
-    m_tracker.Requested([this, entry] {
+    Request(*m_steppedTo, [this, entry] {
         if (IsOpen())
             webkit_web_view_go_to_back_forward_list_item(m_native.get(), entry.get());
     });
@@ -416,9 +419,13 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event
     case WEBKIT_LOAD_STARTED: {
         browser.m_lostWithNetwork.reset();
         const PageSignals::Decision decision = browser.m_signals.TakeDecision();
+        const NavigationTracker::Start start = browser.m_tracker.Started(decision.uri);
+        // A request replaced before it could start, starting after all: the
+        // next request's load cancels it, and it tells nothing.
+        if (start == NavigationTracker::Start::Superseded)
+            break;
         const std::optional<PageSignals::Decision> replaced = browser.m_signals.TakeReplacedUserDecision();
         browser.m_ending = {};
-        const NavigationTracker::Start start = browser.m_tracker.Started();
         // The engine may fall idle between a request and the start of its
         // load, which the tracker then takes for the page's own; the address
         // the load was decided for tells it is the one asked for.
@@ -562,7 +569,7 @@ void WebKitBrowser::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebPro
     if (resend) {
         const wxString target = wxString::FromUTF8(*requested);
         browser.m_ending = {};
-        browser.m_tracker.Requested([&browser, target] { browser.m_window->LoadURL(target); });
+        browser.Request(*requested, [&browser, target] { browser.m_window->LoadURL(target); });
         browser.m_requested = requested;
         return;
     }
@@ -621,12 +628,18 @@ void WebKitBrowser::RecoverStoppedPage(WebKitWebProcessTerminationReason reason)
     if (m_recovery.ShouldReload(CrashRecovery::Clock::now())) {
         // Straight back in its place in the history, which a failure page
         // shown first would not leave as it was.
-        m_tracker.Requested([this] { webkit_web_view_reload(m_native.get()); });
+        Request({}, [this] { webkit_web_view_reload(m_native.get()); });
         m_restoring = true;
         return;
     }
     const char* const uri = webkit_back_forward_list_item_get_uri(shown);
     ShowOwnPage(uri, StoppedPage(uri, reason));
+}
+
+void WebKitBrowser::Request(std::string uri, std::function<void()> start)
+{
+    if (const std::optional<std::string> replaced = m_tracker.Requested(std::move(uri), std::move(start)))
+        PostEvent({.kind = NavigationEvent::Kind::Dropped, .url = ToUtf16(replaced->c_str())});
 }
 
 void WebKitBrowser::PostCompletion(bool isSuccess)

@@ -276,6 +276,25 @@ FollowCommands FollowingEngine::NavigationCompleted(const FollowContext& context
     return out;
 }
 
+void FollowingEngine::NavigationDropped(const FollowContext& context, std::u16string_view url)
+{
+    Record& view = RecordOf(context.view);
+    // One sent before the owed navigation, which took its place.
+    const auto superseded = std::find_if(view.supersededOwedUrls.begin(), view.supersededOwedUrls.end(),
+                                         [&](const std::u16string& sent) { return !UrlsDiffer(sent, url); });
+    if (superseded != view.supersededOwedUrls.end()) {
+        view.supersededOwedUrls.erase(superseded);
+        return;
+    }
+    // The owed navigation itself gave way to the user's own request, which
+    // is then the view's latest action, whether it loads anything or not.
+    if (view.duty == Duty::OwesNavigation && !view.firstPage && !UrlsDiffer(url, view.owedUrl)) {
+        view.duty = Duty::Free;
+        view.restoresUserPage = false;
+        view.expectedAtCommit.reset();
+    }
+}
+
 FollowCommands FollowingEngine::PageRead(const FollowContext& context, std::u16string_view url,
                                          const CounterpartFacts& facts)
 {

@@ -143,6 +143,9 @@ public:
     // counterpart is sent there, and pages at `url` are followed there from
     // now on.
     FollowCommands PageRead(const FollowContext& context, std::u16string_view url, const CounterpartFacts& facts);
+    // A navigation the view was asked for, to `url`, was replaced by another
+    // request before its load began: if it was the one owed, it never comes.
+    void NavigationDropped(const FollowContext& context, std::u16string_view url);
     // pushState, replaceState, popstate or a fragment move: the URL changed
     // without a load.
     // `movedAt` is when the browser saw the move, when it says.

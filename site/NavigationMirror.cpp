@@ -110,6 +110,8 @@ void FollowNavigationEvent(PairingState& state, const SiteTable& table, const Vi
         return pair.Run(engine.InputTyped(pair.Context()), views);
     case Kind::PageRead:
         return pair.Run(engine.PageRead(pair.Context(), event.url, event.facts), views);
+    case Kind::Dropped:
+        return engine.NavigationDropped(pair.Context(), event.url);
     }
 }
 

@@ -48,6 +48,7 @@ struct ViewEvent {
         SameDocument, // the address changed without a load: `url`, `addsHistoryEntry`, `historyOffset`
         InputTyped,   // the user changed a field of the page shown and has not sent it
         PageRead,     // the document that committed at `url` says this of its counterparts: `facts`
+        Dropped,      // a navigation asked for to `url` was replaced by another before its load began
     };
     Kind kind = Kind::Starting;
     std::u16string url;

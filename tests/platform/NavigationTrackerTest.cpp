@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ using platform::NavigationTracker;
 
 // One letter per input: n Navigate, s started, c committed, f failed, q quiet failure
 // (cancelled), F finished (200), 4 finished (404), i idle, t web process
-// terminated. An own load is asked for where the tracker says so (error pages),
+// terminated; x, y or z after n is the address asked for, after s the one
+// the load was decided for. An own load is asked for where the tracker says so (error pages),
 // and the blank first page before the script unless the script starts with '!'.
 struct Script {
     const char* name;
@@ -37,13 +39,17 @@ public:
     {
         if (!events.starts_with('!'))
             m_tracker.FirstPageRequested();
-        for (const char event : events) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const char event = events[i];
+            const bool addressed = i + 1 < events.size() &&
+                                   std::string_view("xyz").find(events[i + 1]) != std::string_view::npos;
+            const std::string address = addressed ? "https://site/" + std::string(1, events[++i]) : "";
             switch (event) {
             case 'n':
-                m_tracker.Requested([this] { ++started; });
+                m_tracker.Requested(address, [this] { ++started; });
                 break;
             case 's':
-                m_tracker.Started();
+                m_tracker.Started(address);
                 break;
             case 'c':
                 m_tracker.Committed();
@@ -90,6 +96,10 @@ const Script kScripts[] = {
     {"a committed load replaced, whose end never comes", "sFnscnscF", {false, true}, 2},
     {"a replaced load's end before the new page commits", "sFnscnsqFcF", {false, true}, 2},
     {"a request replaced before it started", "sFnnisF", {false, true}, 2},
+    {"a request replaced before it started, whose load starts after all", "sFnxnysxqFsyF", {false, true}, 2},
+    {"a request replaced before it started, whose load commits after all", "sFnxnysxcqFsycF", {false, true}, 2},
+    {"the older of two replaced requests starts after all", "sFnxnynzsxqFszF", {false, false, true}, 3},
+    {"a load decided for the address asked for is the request's", "sFnxnysyF", {false, true}, 2},
     {"a move within the page completes nothing", "sFnsFni", {true}, 2},
     {"a move within the page that ends a running load", "sFnsniF", {false}, 2},
     {"a load the page started itself", "sFnsFsF", {true, true}, 1},
@@ -117,12 +127,36 @@ INSTANTIATE_TEST_SUITE_P(WebKitEventOrders, NavigationTrackerTest, ::testing::Va
     return name;
 });
 
+// What a new request names as replaced before its load began: only a
+// request of a known address that had not started.
+TEST(NavigationTrackerReplaced, NamesOnlyAnUnstartedRequestOfAKnownAddress)
+{
+    const struct {
+        const char* name;
+        std::string first;
+        bool startedFirst;
+        std::optional<std::string> replaced;
+    } cases[] = {
+        {"not started", "https://site/x", false, "https://site/x"},
+        {"started", "https://site/x", true, std::nullopt},
+        {"a step whose address is not known", "", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavigationTracker tracker([](bool) {});
+        tracker.Requested(c.first, [] {});
+        if (c.startedFirst)
+            tracker.Started(c.first);
+        EXPECT_EQ(tracker.Requested("https://site/y", [] {}), c.replaced);
+    }
+}
+
 TEST(NavigationTrackerHold, TheBlankFirstPageHoldsNoRequest)
 {
     std::vector<std::string> started;
     NavigationTracker tracker([](bool) {});
     tracker.FirstPageRequested();
-    tracker.Requested([&] { started.push_back("first"); });
+    tracker.Requested({}, [&] { started.push_back("first"); });
     EXPECT_EQ(started, std::vector<std::string>{"first"});
 }
 
@@ -131,8 +165,8 @@ TEST(NavigationTrackerHold, StartsAHeldRequestOnlyWhenTheOwnLoadHasFinished)
     std::vector<std::string> started;
     NavigationTracker tracker([](bool) {});
     tracker.OwnLoadRequested();
-    tracker.Requested([&] { started.push_back("first"); });
-    tracker.Requested([&] { started.push_back("second"); });
+    tracker.Requested({}, [&] { started.push_back("first"); });
+    tracker.Requested({}, [&] { started.push_back("second"); });
     tracker.Started();
     EXPECT_TRUE(started.empty());
     tracker.Finished(0);

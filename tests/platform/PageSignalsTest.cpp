@@ -71,6 +71,8 @@ const char* NameOf(Kind kind)
         return "InputTyped";
     case Kind::PageRead:
         return "PageRead";
+    case Kind::Dropped:
+        return "Dropped";
     }
     return "?";
 }

@@ -533,6 +533,36 @@ TEST(Following, ADefaultPortInTheSettingsMatchesTheEnginesUrls)
     EXPECT_TRUE(engine.NavigationCommitted(context, u"https://us.test/en-us/news/", 200).empty());
 }
 
+// The view's own request (a step of the user's that may load nothing) took
+// the place of the owed navigation before that began: nothing is owed any
+// more. A navigation sent before the owed one that gave way leaves the owed
+// one owed, and it is taken up as it starts.
+TEST(Following, AnOwedNavigationReplacedBeforeItBeganIsOwedNoMore)
+{
+    using Duty = site::FollowingEngine::Duty;
+    const site::FollowContext kr{kTable, {1, RegionKr}, site::PairView{2, RegionUs}, true, {}};
+    const site::FollowContext us{kTable, {2, RegionUs}, site::PairView{1, RegionKr}, true, {}};
+    {
+        site::FollowingEngine engine;
+        engine.NavigationStarted(kr, PageOf(RegionKr, u"news/1"), NavigationCause::User);
+        ASSERT_EQ(engine.DutyOf(2), Duty::OwesNavigation);
+        engine.UserInput(us);
+        engine.NavigationDropped(us, PageOf(RegionUs, u"news/9"));
+        EXPECT_EQ(engine.DutyOf(2), Duty::OwesNavigation) << "dropped a navigation that was never sent";
+        engine.NavigationDropped(us, PageOf(RegionUs, u"news/1"));
+        EXPECT_TRUE(engine.OwesNothing());
+    }
+    {
+        site::FollowingEngine engine;
+        engine.NavigationStarted(kr, PageOf(RegionKr, u"news/1"), NavigationCause::User);
+        engine.NavigationStarted(kr, PageOf(RegionKr, u"news/2"), NavigationCause::User);
+        engine.NavigationDropped(us, PageOf(RegionUs, u"news/1"));
+        EXPECT_EQ(engine.DutyOf(2), Duty::OwesNavigation);
+        EXPECT_TRUE(engine.NavigationStarted(us, PageOf(RegionUs, u"news/2"), NavigationCause::Program).empty());
+        EXPECT_EQ(engine.DutyOf(2), Duty::LoadsOwedNavigation);
+    }
+}
+
 TEST(Following, APageThatReloadsItselfDoesNotReloadItsCounterpart)
 {
     Pair pair;
