@@ -245,6 +245,7 @@ void CTALVERNView::OnBrowserFocus()
 HResult CTALVERNView::OnNavigationCompleted(platform::ICoreWebView2* sender,
                                             platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
+    m_loading = false;
     // A superseded navigation ends in the one that took its place.
     if (site::NavigationOutcome outcome = OutcomeOf(args); outcome.kind != site::CompletionKind::Superseded)
         m_lastOutcome = std::move(outcome);
@@ -256,7 +257,9 @@ HResult CTALVERNView::OnNavigationEvent(platform::ICoreWebView2*, const platform
 {
     if (!event)
         return HResult::Ok;
-    if (event->kind == platform::NavigationEvent::Kind::Committed)
+    if (event->kind == platform::NavigationEvent::Kind::Starting)
+        m_loading = true;
+    else if (event->kind == platform::NavigationEvent::Kind::Committed)
         m_pageFacts = {};
     else if (event->kind == platform::NavigationEvent::Kind::PageRead)
         m_pageFacts = event->facts;

@@ -68,6 +68,8 @@ public:
     const site::NavigationOutcome& LastOutcome() const { return m_lastOutcome; }
     // What the page shown says of its counterparts; empty until it is read.
     const site::CounterpartFacts& PageFacts() const { return m_pageFacts; }
+    // A navigation of the browser has started and has not ended yet.
+    bool IsLoading() const { return m_loading; }
     void MoveWithinDocument(std::u16string_view url, bool addsEntry) override;
     bool GoThroughHistoryTo(int offset, std::u16string_view url) override;
     wxWindow* GetWindow() const { return m_window; }
@@ -118,6 +120,7 @@ private:
     wxWindow* m_window = nullptr; // owned by the child frame
     site::NavigationOutcome m_lastOutcome;
     site::CounterpartFacts m_pageFacts;
+    bool m_loading = false;
     std::unique_ptr<platform::PageStatus> m_pageStatus;
     std::unique_ptr<platform::PageScroller> m_scroller;
     std::unique_ptr<platform::PageRequests> m_pageRequests;

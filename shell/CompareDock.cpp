@@ -118,6 +118,11 @@ void CCompareDock::CompareShownPair()
 {
     if (!IsShown() || m_batch)
         return;
+    // A page still on its way is compared once it has come, as its completion
+    // asks again: until then it would be compared unread, or as the page before.
+    const auto loading = [](const CTALVERNView* view) { return view && view->IsLoading(); };
+    if (loading(m_views.Korean()) || loading(m_views.Us()))
+        return;
     const auto [kr, us] = Browsers();
     m_controller->Compare(kr, us);
 }
