@@ -225,11 +225,10 @@ protected:
             if (action.waits) {
                 // A step to an entry of the document shown moves without a load.
                 EXPECT_TRUE(RunUntil(
-                    [&] {
-                        return (CompletionsOf(view) > before || SourceOf(view) != from) && !WebViewOf(view)->IsBusy();
-                    },
+                    [&] { return (CompletionsOf(view) > before || SourceOf(view) != from) && !IsLoading(view); },
                     kLoadTimeout))
-                    << action.name << " from " << from << " in " << SourceOf(view) << " never completed";
+                    << action.name << " from " << from << " in " << SourceOf(view)
+                    << " never completed:" << ViewsState();
             } else {
                 // Left loading into the next step, once its load has begun.
                 EXPECT_TRUE(
@@ -242,9 +241,7 @@ protected:
     // Waits until both views load nothing and the holds are clear.
     void Settle()
     {
-        const auto quiet = [this] {
-            return !WebViewOf(*m_kr)->IsBusy() && !WebViewOf(*m_us)->IsBusy() && NothingOwed();
-        };
+        const auto quiet = [this] { return !IsLoading(*m_kr) && !IsLoading(*m_us) && NothingOwed(); };
         EXPECT_TRUE(RunUntil(quiet, kLoadTimeout)) << "the views did not come to rest";
     }
 

@@ -147,12 +147,13 @@ protected:
         ShowIndexes();
     }
 
-    // Both tabs on the pair index, the Korean one clicked.
-    void ShowIndexes()
+    // Both tabs on the pair index, the Korean one clicked; `query` goes on
+    // to the pages it links.
+    void ShowIndexes(const std::string& query = "")
     {
-        ClickTo(*m_kr, Kr(""));
-        ASSERT_TRUE(WaitForPage(*m_kr, Kr("")));
-        ASSERT_TRUE(WaitForPage(*m_us, Us("")));
+        ClickTo(*m_kr, Kr(query));
+        ASSERT_TRUE(WaitForPage(*m_kr, Kr(query)));
+        ASSERT_TRUE(WaitForPage(*m_us, Us(query)));
         ASSERT_TRUE(WaitForRest());
         Site().ClearRequests();
     }
@@ -177,22 +178,28 @@ protected:
 
 // The US tab, sent to the root swap as the click starts, finds a 404 there
 // and is sent on to the page's alternate; the next time, it goes there at
-// once. First of the tests, so that no page of the pair was read before.
+// once. First of the tests, so that no page of the pair was read before;
+// the site holds the Korean page until the US tab's request has come, so
+// that the root swap is asked for before the page can name its alternate.
 TEST_F(Counterparts, TheRootSwapsMissingPageGivesWayToTheAlternateAndIsNotAskedForAgain)
 {
+    const std::string held = "?hold=1";
+    ShowIndexes(held);
     ASSERT_TRUE(Click(*m_kr, "pair-news-b"));
+    EXPECT_TRUE(WaitForPage(*m_kr, Kr("news/102" + held)));
     EXPECT_TRUE(WaitForPage(*m_us, Us("news/8")));
     EXPECT_TRUE(WaitForRest());
     const std::string& us = Site().Hosts().us;
-    EXPECT_EQ(CountArrivals(us, UsPath("news/102")), 1u);
+    EXPECT_EQ(CountArrivals(us, UsPath("news/102" + held)), 1u);
     EXPECT_EQ(CountRequests(us, UsPath("news/8")), 1u);
     EXPECT_TRUE(StatusTells(CounterpartSource::Alternate));
 
-    ShowIndexes();
+    ShowIndexes(held);
     ASSERT_TRUE(Click(*m_kr, "pair-news-b"));
+    EXPECT_TRUE(WaitForPage(*m_kr, Kr("news/102" + held)));
     EXPECT_TRUE(WaitForPage(*m_us, Us("news/8")));
     EXPECT_TRUE(WaitForRest());
-    EXPECT_EQ(CountArrivals(us, UsPath("news/102")), 0u);
+    EXPECT_EQ(CountArrivals(us, UsPath("news/102" + held)), 0u);
     EXPECT_EQ(CountRequests(us, UsPath("news/8")), 1u);
     EXPECT_TRUE(StatusTells(CounterpartSource::Alternate));
 }

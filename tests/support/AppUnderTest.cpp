@@ -1,11 +1,14 @@
 #include "tests/support/AppUnderTest.h"
 
 #include "browser/TALVERNView.h"
+#include "platform/WebKitBrowser.h"
 #include "shell/MainFrame.h"
 #include "shell/TALVERNApp.h"
 
 #include <wx/webview.h>
 #include <wx/weakref.h>
+
+#include <webkit2/webkit2.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -263,8 +266,8 @@ bool WaitForPageId(const CTALVERNView& view, const std::string& id)
     // the page's own document is asked too.
     const auto loaded = [&] {
         const wxWebView* webView = WebViewOf(view);
-        return webView && !webView->IsBusy() && SourceOf(view) == url &&
-               webView->GetCurrentURL().utf8_string() == url && RunScript(view, "location.href") == url;
+        return webView && !IsLoading(view) && SourceOf(view) == url && webView->GetCurrentURL().utf8_string() == url &&
+               RunScript(view, "location.href") == url;
     };
     if (testing_support::RunUntil(loaded, kLoadTimeout))
         return ::testing::AssertionSuccess();
@@ -272,7 +275,7 @@ bool WaitForPageId(const CTALVERNView& view, const std::string& id)
     if (!webView)
         return ::testing::AssertionFailure() << "no browser for " << url;
     return ::testing::AssertionFailure() << "not loaded: " << url << "; the browser is "
-                                         << (webView->IsBusy() ? "loading " : "at ") << SourceOf(view);
+                                         << (IsLoading(view) ? "loading " : "at ") << SourceOf(view);
 }
 
 bool NothingOwed()
@@ -280,13 +283,36 @@ bool NothingOwed()
     return wxGetApp().m_pairing.m_engine.OwesNothing();
 }
 
+bool IsLoading(const CTALVERNView& view)
+{
+    WebKitWebView* const native = platform::NativeWebViewOf(view.Browser());
+    return native && webkit_web_view_is_loading(native);
+}
+
+std::string ViewsState()
+{
+    constexpr const char* kDuties[] = {"free", "owes a navigation", "loads its owed navigation", "shows its owed page",
+                                       "owes a move"};
+    const site::FollowingEngine& engine = wxGetApp().m_pairing.m_engine;
+    std::string state;
+    for (const wxDocument* document : Documents()) {
+        for (std::size_t index = 0; const CTALVERNView* view = ViewOf(document, index); ++index) {
+            const wxWebView* webView = WebViewOf(*view);
+            const auto id = reinterpret_cast<site::ViewId>(static_cast<const site::MirrorView*>(view));
+            state += "\n  " + SourceOf(*view) + (webView && webView->IsBusy() ? ", busy" : ", not busy") +
+                     (IsLoading(*view) ? ", loading, " : ", not loading, ") +
+                     kDuties[static_cast<int>(engine.DutyOf(id))];
+        }
+    }
+    return state;
+}
+
 ::testing::AssertionResult WaitForRest()
 {
     const auto atRest = [] {
         for (const wxDocument* document : Documents()) {
             for (std::size_t index = 0; const CTALVERNView* view = ViewOf(document, index); ++index) {
-                const wxWebView* webView = WebViewOf(*view);
-                if (webView && webView->IsBusy())
+                if (IsLoading(*view))
                     return false;
             }
         }
@@ -294,7 +320,7 @@ bool NothingOwed()
     };
     if (testing_support::RunUntil(atRest, kLoadTimeout))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "a view still loads or owes a navigation";
+    return ::testing::AssertionFailure() << "a view still loads or owes a navigation:" << ViewsState();
 }
 
 std::optional<ViewPair> WaitForStartup()
@@ -307,7 +333,7 @@ std::optional<ViewPair> WaitForStartup()
             pair = {wxGetApp().Views().Korean(), wxGetApp().Views().Us()};
             return pair.kr && pair.us && pair.kr->Browser() && pair.us->Browser() &&
                    SourceOf(*pair.kr) == KrUrl("/ko-kr/game/") && SourceOf(*pair.us) == UsUrl("/en-us/game/") &&
-                   !WebViewOf(*pair.kr)->IsBusy() && !WebViewOf(*pair.us)->IsBusy();
+                   !IsLoading(*pair.kr) && !IsLoading(*pair.us);
         },
         kLoadTimeout);
     if (!started)

@@ -61,6 +61,13 @@ CMainFrame& MainFrame();
 wxWebView* WebViewOf(const CTALVERNView& view);
 // The page the view's browser shows; "" while it has none.
 std::string SourceOf(const CTALVERNView& view);
+// Whether the engine loads anything in the view. wxWidgets' busy flag is no
+// guide: it is set as a navigation is decided, and stays set when the
+// navigation gives way before it loads anything.
+bool IsLoading(const CTALVERNView& view);
+// Every view's page, whether wxWidgets and the engine say it loads, and what
+// following says it owes: for a test's failure message.
+std::string ViewsState();
 // The script's result, or nothing when it could not run.
 std::optional<std::string> RunScript(const CTALVERNView& view, const std::string& script);
 // Follows the link with that id in the view's page, as a click does.

@@ -64,10 +64,14 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
     // result): the timer firing inside it checks nothing, and the end is
     // left for this loop to take once the check is over.
     bool checking = false;
+    // What the check that ended the loop found: events handled after it,
+    // before the loop is left, may have moved on from what it waited for.
+    bool met = false;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (std::exchange(checking, true))
             return;
-        const bool over = done() || std::chrono::steady_clock::now() >= deadline;
+        met = done();
+        const bool over = met || std::chrono::steady_clock::now() >= deadline;
         checking = false;
         if (over)
             loop.ScheduleExit();
@@ -76,7 +80,7 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
     loop.Run();
     // The last check below may run the loop too, with this one over.
     timer.Stop();
-    return done();
+    return met || done();
 }
 
 void RunFor(std::chrono::milliseconds duration)

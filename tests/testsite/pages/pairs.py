@@ -23,9 +23,17 @@ The root swap of every page with another address answers 404 (news/101 in the
 US edition, news/7 in the Korean one, ...). Besides: /LOCALE/sitemap.xml lists
 the edition's home, index and pages (not private/), and /robots.txt on either
 host excludes game/pairs/private/ of both editions for every user agent.
+
+With ?hold=1 the index's links carry it too, and a Korean page asked for with
+it is answered only once the US edition has asked for a page of the section
+(not the index) since it last asked for the index: the page the US tab is
+sent to when the Korean one is clicked. The follow's first request then
+reaches the site before the Korean page can be read, however the machine
+times the two loads.
 """
 
 import html
+import threading
 
 from server import KR_ADDRESS, US_ADDRESS, Page, TEXTS, document
 
@@ -66,6 +74,12 @@ SWITCHERS = {
     ("ko-kr", "event/bom"): ("en", "English", "event/spring"),
     ("en-us", "event/spring"): ("", "한국어", "event/bom"),
 }
+# How long a held Korean page waits for the US edition's request at most.
+HOLD_LIMIT_S = 10
+US_REQUESTS = threading.Condition()
+# US pages of the section asked for since the US index, guarded by US_REQUESTS.
+us_pages_since_index = 0
+
 TITLES = {
     "ko-kr": {"index": "짝 시험 페이지", "page": "짝 페이지 {name}", "back": "짝 목록"},
     "en-us": {"index": "Pair test pages", "page": "Pair page {name}", "back": "Pair list"},
@@ -86,10 +100,27 @@ def pages_of(locale):
     return {pair[column] for pair in PAIRS if pair[column]}
 
 
+def is_held(request):
+    return request.query.get("hold") == ["1"]
+
+
+def note_us_request(page):
+    global us_pages_since_index
+    with US_REQUESTS:
+        us_pages_since_index = 0 if page == "" else us_pages_since_index + 1
+        US_REQUESTS.notify_all()
+
+
+def wait_for_us_request():
+    with US_REQUESTS:
+        US_REQUESTS.wait_for(lambda: us_pages_since_index > 0, timeout=HOLD_LIMIT_S)
+
+
 def index(request):
     column = 1 if request.locale == "ko-kr" else 2
+    query = "?hold=1" if is_held(request) else ""
     items = "".join(
-        f'<li><a id="{pair[0]}" href="/{request.locale}/{PREFIX}{pair[column]}">{html.escape(pair[0])}</a></li>'
+        f'<li><a id="{pair[0]}" href="/{request.locale}/{PREFIX}{pair[column]}{query}">{html.escape(pair[0])}</a></li>'
         for pair in PAIRS if pair[column])
     title = TITLES[request.locale]["index"]
     return Page(200, document(request.locale, "pairs", title, f'<ul id="pairs">{items}</ul>'))
@@ -148,8 +179,12 @@ def route(request):
     if not rest.startswith(PREFIX):
         return None
     page = rest[len(PREFIX):]
+    if request.locale == "en-us" and request.method == "GET":
+        note_us_request(page)
     if page == "":
         return index(request)
     if page in pages_of(request.locale):
+        if request.locale == "ko-kr" and is_held(request):
+            wait_for_us_request()
         return pair_page(request, page)
     return None
