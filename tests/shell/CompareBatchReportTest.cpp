@@ -59,15 +59,8 @@ protected:
                                               "1"};
         if (resume)
             arguments.push_back("--resume");
-        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments,
-                                              std::map<std::string, std::string>{
-                                                  {"HOME", m_home.string()},
-                                                  {"XDG_CONFIG_HOME", m_temporaryHome.ConfigHome().string()},
-                                                  {"TALVERN_KR_HOST", s_site->Hosts().kr},
-                                                  {"TALVERN_US_HOST", s_site->Hosts().us},
-                                                  {"TALVERN_EXTRA_CERTIFICATE", s_site->CertificatePath()},
-                                              },
-                                              StderrFile());
+        return std::make_unique<ChildProgram>(
+            TALVERN_PROGRAM, arguments, s_site->ProgramEnvironment(m_home, m_temporaryHome.ConfigHome()), StderrFile());
     }
 
     // The report as it is on disk now: nothing while there is none; a file

@@ -94,15 +94,8 @@ protected:
     {
         std::vector<std::string> arguments = {"--compare", ListFile().string(), "--report", Report().string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments,
-                                              std::map<std::string, std::string>{
-                                                  {"HOME", m_home.string()},
-                                                  {"XDG_CONFIG_HOME", m_temporaryHome.ConfigHome().string()},
-                                                  {"TALVERN_KR_HOST", site.Hosts().kr},
-                                                  {"TALVERN_US_HOST", site.Hosts().us},
-                                                  {"TALVERN_EXTRA_CERTIFICATE", site.CertificatePath()},
-                                              },
-                                              StderrFile());
+        return std::make_unique<ChildProgram>(
+            TALVERN_PROGRAM, arguments, site.ProgramEnvironment(m_home, m_temporaryHome.ConfigHome()), StderrFile());
     }
 
     Run RunToEnd(const std::vector<std::string>& extra, const testing_support::TestSite& site = *s_site) const

@@ -46,13 +46,8 @@ protected:
     std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments,
                                         const std::map<std::string, std::string>& overrides = {}) const
     {
-        std::map<std::string, std::string> environment{
-            {"HOME", m_home.string()},
-            {"XDG_CONFIG_HOME", m_temporaryHome.ConfigHome().string()},
-            {"TALVERN_KR_HOST", s_site->Hosts().kr},
-            {"TALVERN_US_HOST", s_site->Hosts().us},
-            {"TALVERN_EXTRA_CERTIFICATE", s_site->CertificatePath()},
-        };
+        std::map<std::string, std::string> environment = s_site->ProgramEnvironment(m_home,
+                                                                                    m_temporaryHome.ConfigHome());
         for (const auto& [name, value] : overrides)
             environment[name] = value;
         return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile());

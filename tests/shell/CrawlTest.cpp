@@ -38,14 +38,8 @@ protected:
 
     std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments) const
     {
-        const std::map<std::string, std::string> environment{
-            {"HOME", m_home.string()},
-            {"XDG_CONFIG_HOME", m_temporaryHome.ConfigHome().string()},
-            {"TALVERN_KR_HOST", s_site->Hosts().kr},
-            {"TALVERN_US_HOST", s_site->Hosts().us},
-            {"TALVERN_EXTRA_CERTIFICATE", s_site->CertificatePath()},
-        };
-        return std::make_unique<ChildProgram>(TALVERN_PROGRAM, arguments, environment, StderrFile());
+        return std::make_unique<ChildProgram>(
+            TALVERN_PROGRAM, arguments, s_site->ProgramEnvironment(m_home, m_temporaryHome.ConfigHome()), StderrFile());
     }
 
     std::vector<std::string> Crawl(std::vector<std::string> more = {}) const

@@ -319,6 +319,18 @@ std::size_t TestSite::CountRequestsFrom(const std::string& host, const std::stri
         requests, [&](const SiteRequest& request) { return request.host == host && request.path.starts_with(prefix); });
 }
 
+std::map<std::string, std::string> TestSite::ProgramEnvironment(const std::filesystem::path& home,
+                                                                const std::filesystem::path& configHome) const
+{
+    return {
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", configHome.string()},
+        {"TALVERN_KR_HOST", m_hosts.kr},
+        {"TALVERN_US_HOST", m_hosts.us},
+        {"TALVERN_EXTRA_CERTIFICATE", m_certificatePath},
+    };
+}
+
 std::vector<SiteRequest> TestSite::Requests() const
 {
     return ReadRequestLog(m_logPath, m_logOffset);

@@ -5,6 +5,8 @@
 #include "site/SiteTable.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,10 @@ public:
     const site::SiteHosts& Hosts() const { return m_hosts; }
     // The PEM certificate the server presents, to be trusted for its two hosts.
     const std::string& CertificatePath() const { return m_certificatePath; }
+    // What the built program, started as a child, needs in its environment to
+    // run against this site with `home` and `configHome` as its own.
+    std::map<std::string, std::string> ProgramEnvironment(const std::filesystem::path& home,
+                                                          const std::filesystem::path& configHome) const;
     // Every request answered so far, in the order the server saw them.
     std::vector<SiteRequest> Requests() const;
     // How many of them were for `host` with exactly this path and query, or
