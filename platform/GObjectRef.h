@@ -8,19 +8,23 @@
 
 namespace platform {
 
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
 template <class T>
-using GObjectRef = std::unique_ptr<T, decltype(&g_object_unref)>;
+using GObjectRef = std::unique_ptr<T, GObjectUnref>;
 
 template <class T>
 GObjectRef<T> Adopt(T* object)
 {
-    return GObjectRef<T>(object, &g_object_unref);
+    return GObjectRef<T>(object);
 }
 
 template <class T>
 GObjectRef<T> Referenced(T* object)
 {
-    return GObjectRef<T>(static_cast<T*>(g_object_ref(object)), &g_object_unref);
+    return GObjectRef<T>(static_cast<T*>(g_object_ref(object)));
 }
 
 } // namespace platform

@@ -57,8 +57,8 @@ struct LostLoadFetch::State {
     fs::path folder;
     std::function<void(const LostLoadResult&)> done;
     GObjectRef<GCancellable> cancellable = Adopt(g_cancellable_new());
-    GObjectRef<SoupSession> session = Adopt<SoupSession>(nullptr);
-    GObjectRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
+    GObjectRef<SoupSession> session;
+    GObjectRef<SoupMessage> message;
     std::string name;
     fs::path partial;
 

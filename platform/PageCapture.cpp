@@ -21,8 +21,8 @@ struct SurfaceFree {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
 
+// The engine's task holds the view until the snapshot is answered.
 struct PendingSnapshot {
-    GObjectRef<WebKitWebView> view;
     CaptureOptions largest;
     std::function<void(std::optional<PageSnapshot>)> onTaken;
 };
@@ -91,7 +91,7 @@ void SnapshotPage(const ICoreWebView2* browser, const CaptureOptions& largest,
         wxTheApp->CallAfter([onTaken = std::move(onTaken)] { onTaken(std::nullopt); });
         return;
     }
-    auto pending = std::make_unique<PendingSnapshot>(PendingSnapshot{Referenced(native), largest, std::move(onTaken)});
+    auto pending = std::make_unique<PendingSnapshot>(PendingSnapshot{largest, std::move(onTaken)});
     webkit_web_view_get_snapshot(native, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                  &OnSnapshot, pending.release());
 }

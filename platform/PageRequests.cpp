@@ -2,6 +2,7 @@
 
 #include "platform/DownloadNames.h"
 #include "platform/ExternalLaunch.h"
+#include "platform/GObjectRef.h"
 #include "platform/LostLoadFetch.h"
 #include "platform/WebKitBrowser.h"
 #include "res/TextTable.h"
@@ -28,18 +29,6 @@ namespace fs = std::filesystem;
 // Where a download is written until it is complete.
 constexpr char kPartialPattern[] = ".talvern-XXXXXX.part";
 constexpr int kPartialSuffixLength = 5;
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
-
-template <class T>
-GRef<T> Ref(T* object)
-{
-    return GRef<T>(static_cast<T*>(g_object_ref(object)));
-}
 
 std::string Text(const char* text)
 {
@@ -105,7 +94,7 @@ private:
 // A login the engine waits on; cancelled when nobody answers.
 class PendingLogin {
 public:
-    explicit PendingLogin(WebKitAuthenticationRequest* request) : m_request(Ref(request)) {}
+    explicit PendingLogin(WebKitAuthenticationRequest* request) : m_request(Referenced(request)) {}
     ~PendingLogin()
     {
         if (!m_answered)
@@ -130,13 +119,13 @@ public:
     }
 
 private:
-    GRef<WebKitAuthenticationRequest> m_request;
+    GObjectRef<WebKitAuthenticationRequest> m_request;
     bool m_answered = false;
 };
 
 // One download of this browser, from its start until it is saved or given up.
 struct DownloadState {
-    GRef<WebKitDownload> download;
+    GObjectRef<WebKitDownload> download;
     std::string name;
     fs::path folder;
     fs::path partial;
@@ -185,7 +174,7 @@ private:
     void Later(std::function<void(WebKitPageRequests&)> action);
     void OpenNewWindow(const std::string& uri, bool isUserGesture);
     void OpenLink(const std::string& uri);
-    GRef<GSimpleAction> MakeMenuAction(const char* name);
+    GObjectRef<GSimpleAction> MakeMenuAction(const char* name);
     void AppendMenuItems(WebKitContextMenu* menu, WebKitHitTestResult* hit);
     void EndDownload(WebKitDownload* download);
     // The engine's downloads of this browser that its network process took
@@ -194,13 +183,13 @@ private:
     void FetchLost(const std::string& uri, const ExtraCertificate* trusted,
                    std::function<void(const LostLoadResult&)> done);
 
-    GRef<WebKitWebView> m_view;
+    GObjectRef<WebKitWebView> m_view;
     PageRequestClient& m_client;
     gulong m_decidePolicyHook = 0;
-    GRef<GSimpleAction> m_openLink;
-    GRef<GSimpleAction> m_openOutside;
-    GRef<GSimpleAction> m_goBack;
-    GRef<GSimpleAction> m_goForward;
+    GObjectRef<GSimpleAction> m_openLink;
+    GObjectRef<GSimpleAction> m_openOutside;
+    GObjectRef<GSimpleAction> m_goBack;
+    GObjectRef<GSimpleAction> m_goForward;
     std::map<WebKitDownload*, DownloadState> m_downloads;
     std::uint64_t m_documents = 0;
     // A page load the engine took for a download, until its download starts:
@@ -222,7 +211,7 @@ private:
 };
 
 WebKitPageRequests::WebKitPageRequests(WebKitWebView* view, PageRequestClient& client)
-    : m_view(Ref(view)), m_client(client), m_openLink(MakeMenuAction("open-link")),
+    : m_view(Referenced(view)), m_client(client), m_openLink(MakeMenuAction("open-link")),
       m_openOutside(MakeMenuAction("open-link-outside")), m_goBack(MakeMenuAction("go-back")),
       m_goForward(MakeMenuAction("go-forward"))
 {
@@ -380,9 +369,9 @@ gboolean WebKitPageRequests::OnAuthenticate(WebKitWebView* /*view*/, WebKitAuthe
     return TRUE;
 }
 
-GRef<GSimpleAction> WebKitPageRequests::MakeMenuAction(const char* name)
+GObjectRef<GSimpleAction> WebKitPageRequests::MakeMenuAction(const char* name)
 {
-    GRef<GSimpleAction> action(g_simple_action_new(name, G_VARIANT_TYPE_STRING));
+    GObjectRef<GSimpleAction> action(g_simple_action_new(name, G_VARIANT_TYPE_STRING));
     g_signal_connect(action.get(), "activate", G_CALLBACK(&WebKitPageRequests::OnMenuAction), this);
     return action;
 }
@@ -520,7 +509,7 @@ void WebKitPageRequests::OnDownloadStarted(WebKitWebContext* /*context*/, WebKit
     if (requests.m_becomingDownload == requests.m_lastDownloadStarted)
         requests.m_becomingDownload.reset();
     DownloadState state;
-    state.download = Ref(download);
+    state.download = Referenced(download);
     requests.m_downloads.emplace(download, std::move(state));
     g_signal_connect(download, "decide-destination", G_CALLBACK(&WebKitPageRequests::OnDecideDestination), self);
     g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(&WebKitPageRequests::OnDownloadProgress), self);

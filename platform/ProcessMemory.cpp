@@ -1,14 +1,11 @@
 #include "platform/ProcessMemory.h"
 
-#include "platform/WebKitBrowser.h"
-
-#include <webkit2/webkit2.h>
-
 #include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -34,34 +31,30 @@ std::vector<pid_t> OwnTree()
     return tree;
 }
 
-// "Pss:" and "Rss:" of smaps_rollup, in KiB; a process that ended meanwhile counts nothing.
-void AddProcess(pid_t pid, TreeMemory& memory)
+// "Pss:" of smaps_rollup, in KiB; a process that ended meanwhile counts nothing.
+std::size_t PssKiB(pid_t pid)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string key;
-    std::size_t kib = 0;
-    std::string unit;
-    bool counted = false;
     while (file >> key) {
-        if (key == "Pss:" || key == "Rss:") {
-            file >> kib >> unit;
-            (key == "Pss:" ? memory.pssKiB : memory.rssKiB) += kib;
-            counted = true;
-        } else {
-            file.ignore(1 << 16, '\n');
+        if (key == "Pss:") {
+            std::size_t kib = 0;
+            file >> kib;
+            return kib;
         }
+        file.ignore(1 << 16, '\n');
     }
-    memory.processes += counted ? 1 : 0;
+    return 0;
 }
 
 } // namespace
 
-TreeMemory OwnTreeMemory()
+std::size_t OwnTreePssKiB()
 {
-    TreeMemory memory;
+    std::size_t kib = 0;
     for (const pid_t pid : OwnTree())
-        AddProcess(pid, memory);
-    return memory;
+        kib += PssKiB(pid);
+    return kib;
 }
 
 std::size_t OwnTreeRssKiB()
@@ -81,18 +74,6 @@ std::size_t OwnTreeRssKiB()
 void ReturnFreedMemory()
 {
     malloc_trim(0);
-}
-
-std::optional<std::string> MainResponseHeader(const ICoreWebView2* browser, const char* name)
-{
-    WebKitWebView* const view = NativeWebViewOf(browser);
-    WebKitWebResource* const resource = view ? webkit_web_view_get_main_resource(view) : nullptr;
-    WebKitURIResponse* const response = resource ? webkit_web_resource_get_response(resource) : nullptr;
-    SoupMessageHeaders* const headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
-    const char* const value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
 }
 
 } // namespace platform

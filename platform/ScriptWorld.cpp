@@ -49,8 +49,8 @@ struct ScriptWorld::State {
 
     const std::string world;
     // Both null once detached.
-    GObjectRef<WebKitWebView> view = Adopt<WebKitWebView>(nullptr);
-    GObjectRef<WebKitUserContentManager> manager = Adopt<WebKitUserContentManager>(nullptr);
+    GObjectRef<WebKitWebView> view;
+    GObjectRef<WebKitUserContentManager> manager;
     std::vector<GCancellable*> pending; // owned by their calls
     std::vector<std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)>> scripts;
     std::vector<std::unique_ptr<Channel>> channels;

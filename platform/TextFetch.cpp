@@ -11,8 +11,7 @@ namespace platform {
 
 struct TextFetch::State {
     std::function<void(const FetchedText&)> done;
-    GObjectRef<SoupSession> session = Adopt<SoupSession>(nullptr);
-    GObjectRef<SoupMessage> message = Adopt<SoupMessage>(nullptr);
+    GObjectRef<SoupSession> session;
 };
 
 namespace {
@@ -55,8 +54,8 @@ TextFetch::TextFetch(const std::string& uri, const std::string& userAgent, const
     m_state->session = Adopt(soup_session_new_with_options(SOUP_SESSION_USER_AGENT, userAgent.c_str(),
                                                            SOUP_SESSION_SSL_STRICT, TRUE, SOUP_SESSION_TIMEOUT, seconds,
                                                            SOUP_SESSION_IDLE_TIMEOUT, seconds, nullptr));
-    m_state->message = Adopt(soup_message_new("GET", uri.c_str()));
-    if (!m_state->message) {
+    SoupMessage* const message = soup_message_new("GET", uri.c_str());
+    if (!message) {
         // Told from the loop, as an answer would be.
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
@@ -72,10 +71,9 @@ TextFetch::TextFetch(const std::string& uri, const std::string& userAgent, const
         return;
     }
     if (trusted)
-        TrustForMessage(m_state->message.get(), *trusted);
-    // The session keeps its own reference to the message while it is queued.
-    g_object_ref(m_state->message.get());
-    soup_session_queue_message(m_state->session.get(), m_state->message.get(), &OnAnswered, Hold(m_state));
+        TrustForMessage(message, *trusted);
+    // The session takes the message over.
+    soup_session_queue_message(m_state->session.get(), message, &OnAnswered, Hold(m_state));
 }
 
 TextFetch::~TextFetch()

@@ -1,5 +1,6 @@
 #include "platform/WebKitBackend.h"
 
+#include "platform/GObjectRef.h"
 #include "platform/WebKitBrowser.h"
 
 #include <wx/app.h>
@@ -18,10 +19,10 @@ namespace {
 // The display connection the browser renders to.
 class DisplayDevice final : public IDCompositionDevice {
 public:
-    explicit DisplayDevice(GdkDisplay* display) : m_display(GDK_DISPLAY(g_object_ref(display)), &g_object_unref) {}
+    explicit DisplayDevice(GdkDisplay* display) : m_display(Referenced(display)) {}
 
 private:
-    std::unique_ptr<GdkDisplay, decltype(&g_object_unref)> m_display;
+    GObjectRef<GdkDisplay> m_display;
 };
 
 HResult CreateDisplayDevice(void* /*renderingDevice*/, ComRef<IDCompositionDevice>* device)

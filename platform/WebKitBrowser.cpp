@@ -1,6 +1,7 @@
 #include "platform/WebKitBrowser.h"
 
 #include "platform/CrashRecovery.h"
+#include "platform/GObjectRef.h"
 #include "platform/MessagePages.h"
 #include "platform/NavigationTracker.h"
 #include "platform/PageSignals.h"
@@ -170,7 +171,7 @@ private:
 
     // Null once closed or once its parent destroyed it.
     wxWebView* m_window;
-    std::unique_ptr<WebKitWebView, decltype(&g_object_unref)> m_native;
+    GObjectRef<WebKitWebView> m_native;
     NavigationTracker m_tracker;
     PageSignals m_signals;
     Ending m_ending;
@@ -204,7 +205,7 @@ private:
 };
 
 WebKitBrowser::WebKitBrowser(wxWebView& window)
-    : m_window(&window), m_native(WEBKIT_WEB_VIEW(g_object_ref(window.GetNativeBackend())), &g_object_unref),
+    : m_window(&window), m_native(Referenced(WEBKIT_WEB_VIEW(window.GetNativeBackend()))),
       m_tracker([this](bool isSuccess) {
           if (!m_requestStillToStart)
               m_requested.reset();
@@ -310,8 +311,7 @@ HResult WebKitBrowser::GoThroughHistory(int offset)
     if (!item)
         return HResult::InvalidArg;
     // Held until the step is made: it may wait for a page of the layer's own.
-    const std::shared_ptr<WebKitBackForwardListItem> entry(WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(item)),
-                                                           &g_object_unref);
+    const std::shared_ptr<WebKitBackForwardListItem> entry = Referenced(item);
     m_ending = {};
     m_steppedTo = webkit_back_forward_list_item_get_uri(item);
     Request(*m_steppedTo, [this, entry] {
@@ -711,6 +711,18 @@ WebKitWebView* NativeWebViewOf(const ICoreWebView2* browser)
 {
     const auto* webKit = dynamic_cast<const WebKitBrowser*>(browser);
     return webKit && webKit->IsOpen() ? webKit->Native() : nullptr;
+}
+
+std::optional<std::string> MainResponseHeader(const ICoreWebView2* browser, const char* name)
+{
+    WebKitWebView* const view = NativeWebViewOf(browser);
+    WebKitWebResource* const resource = view ? webkit_web_view_get_main_resource(view) : nullptr;
+    WebKitURIResponse* const response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    SoupMessageHeaders* const headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    const char* const value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
 }
 
 std::optional<std::string> TakeLoadLostWithNetwork(ICoreWebView2& browser)

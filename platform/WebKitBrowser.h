@@ -20,6 +20,10 @@ ComRef<ICoreWebView2Controller> CreateWebKitController(wxWindow& parent);
 // browser or once the browser is closed.
 WebKitWebView* NativeWebViewOf(const ICoreWebView2* browser);
 
+// The header `name` of the response to the main resource of the page the
+// browser shows; nothing without such a response or header.
+std::optional<std::string> MainResponseHeader(const ICoreWebView2* browser, const char* name);
+
 // The address of the browser's last load when the engine's network process
 // ended under it, once; nothing otherwise.
 std::optional<std::string> TakeLoadLostWithNetwork(ICoreWebView2& browser);

@@ -609,7 +609,7 @@ void CCompareBatch::CheckMemory()
         return;
     const std::size_t ceilingKiB = m_settings.memoryCeilingMiB * 1024;
     const std::size_t rssKiB = platform::OwnTreeRssKiB();
-    const std::size_t treeKiB = rssKiB > ceilingKiB ? platform::OwnTreeMemory().pssKiB : rssKiB;
+    const std::size_t treeKiB = rssKiB > ceilingKiB ? platform::OwnTreePssKiB() : rssKiB;
     m_nextMemoryLook = now + (treeKiB > ceilingKiB / 2 ? std::chrono::seconds(1) : std::chrono::seconds(5));
     if (treeKiB <= ceilingKiB)
         return;
