@@ -1,5 +1,6 @@
 #include "browser/PageExtractor.h"
 
+#include "browser/EmbeddedScripts.h"
 #include "res/EmbeddedFiles.h"
 
 #include <nlohmann/json.hpp>
@@ -8,30 +9,6 @@ namespace {
 
 constexpr const char* kWorldName = "talvern-compare";
 constexpr const char* kLinkCheckHandler = "talvernLinkCheck";
-
-// The embedded script `name` with each placeholder replaced by a JSON value.
-std::string ScriptWith(std::string_view name, const std::vector<std::pair<std::string, nlohmann::json>>& values)
-{
-    std::string script(res::EmbeddedText(name));
-    for (const auto& [placeholder, value] : values) {
-        const std::size_t at = script.rfind(placeholder);
-        if (at != std::string::npos)
-            script.replace(at, placeholder.size(), value.dump());
-    }
-    return script;
-}
-
-// The JSON text a script returned as a string, out of the JSON of that
-// string; nothing when the script threw or returned something else.
-std::optional<std::string> ScriptText(const std::optional<std::string>& json)
-{
-    if (!json)
-        return std::nullopt;
-    const auto value = nlohmann::json::parse(*json, nullptr, false);
-    if (!value.is_string())
-        return std::nullopt;
-    return value.get<std::string>();
-}
 
 } // namespace
 

@@ -1,10 +1,10 @@
 #include "browser/ReportPictures.h"
 
+#include "browser/EmbeddedScripts.h"
 #include "compare/PictureSteps.h"
 #include "compare/ReportHtml.h"
 #include "platform/PageCapture.h"
 #include "platform/ScriptWorld.h"
-#include "res/EmbeddedFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,12 +22,10 @@ using CssBox = std::array<double, 4>; // x, y, width, height in CSS pixels
 std::vector<std::optional<CssBox>> BoxesOf(const std::optional<std::string>& json)
 {
     std::vector<std::optional<CssBox>> boxes;
-    if (!json)
+    const std::optional<std::string> text = ScriptText(json);
+    if (!text)
         return boxes;
-    const auto result = nlohmann::json::parse(*json, nullptr, false);
-    if (!result.is_string())
-        return boxes;
-    const auto list = nlohmann::json::parse(result.get<std::string>(), nullptr, false);
+    const auto list = nlohmann::json::parse(*text, nullptr, false);
     if (!list.is_array())
         return boxes;
     for (const auto& box : list) {
@@ -155,16 +153,15 @@ void ReportPictures::Take(const platform::ICoreWebView2* kr, const platform::ICo
         run->worlds[side] = std::make_unique<platform::ScriptWorld>(run->browsers[side], kWorldName);
         if (paths[side].empty() || !run->worlds[side]->IsAttached())
             continue;
-        std::string script(res::EmbeddedText("scripts/boxes.js"));
-        script.replace(script.rfind("PATHS"), 5, nlohmann::json(paths[side]).dump());
         ++run->pending;
-        run->worlds[side]->Evaluate(script, [this, weak = std::weak_ptr(run), side](std::optional<std::string> json) {
-            const auto alive = weak.lock();
-            if (!alive)
-                return;
-            alive->editions[side].boxes = BoxesOf(json);
-            OnPartDone(alive);
-        });
+        run->worlds[side]->Evaluate(ScriptWith("scripts/boxes.js", {{"PATHS", paths[side]}}),
+                                    [this, weak = std::weak_ptr(run), side](std::optional<std::string> json) {
+                                        const auto alive = weak.lock();
+                                        if (!alive)
+                                            return;
+                                        alive->editions[side].boxes = BoxesOf(json);
+                                        OnPartDone(alive);
+                                    });
     }
 }
 

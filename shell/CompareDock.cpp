@@ -103,7 +103,7 @@ std::pair<ViewPage, ViewPage> CCompareDock::Browsers() const
     return {pageOf(m_views.Korean()), pageOf(m_views.Us())};
 }
 
-void CCompareDock::OnPageCompleted(platform::ICoreWebView2*, const site::NavigationOutcome& outcome)
+void CCompareDock::OnPageCompleted(const site::NavigationOutcome& outcome)
 {
     if (outcome.kind != site::CompletionKind::Superseded)
         CompareShownPair();

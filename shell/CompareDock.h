@@ -28,7 +28,7 @@ public:
     void SetPinnedPairs(const site::PinnedPairs& pinned) { m_controller->SetPinnedPairs(&pinned); }
 
     // A view's browser finished a navigation.
-    void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);
+    void OnPageCompleted(const site::NavigationOutcome& outcome);
     // A view's page moved within its document, which raises no completion.
     void OnPageMovedWithinDocument();
 

@@ -221,10 +221,10 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
         SetTitle(caption);
 }
 
-void CMainFrame::OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome)
+void CMainFrame::OnPageCompleted(const site::NavigationOutcome& outcome)
 {
     if (m_compareDock)
-        m_compareDock->OnPageCompleted(sender, outcome);
+        m_compareDock->OnPageCompleted(outcome);
 }
 
 void CMainFrame::OnViewsChanged()

@@ -46,7 +46,7 @@ public:
     const shell::Workspace& GetWorkspace() const { return *m_workspace; }
 
     // A view's browser finished a navigation: the compare pane may have a new pair.
-    void OnPageCompleted(platform::ICoreWebView2* sender, const site::NavigationOutcome& outcome);
+    void OnPageCompleted(const site::NavigationOutcome& outcome);
     // A view's page moved to another address without a load (a history route
     // or a fragment): so may the compare pane's pair.
     void OnPageMovedWithinDocument();

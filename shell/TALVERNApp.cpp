@@ -408,7 +408,7 @@ bool CTALVERNApp::ProcessCommandLine()
     return false;
 }
 
-void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* sender,
+void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICoreWebView2* /*sender*/,
                                    const platform::ICoreWebView2NavigationCompletedEventArgs* args)
 {
     const site::NavigationOutcome outcome = OutcomeOf(args);
@@ -424,7 +424,7 @@ void CTALVERNApp::MirrorNavigation(const site::MirrorView& view, platform::ICore
         m_noticeView = &view;
     }
     if (m_mainFrame)
-        m_mainFrame->OnPageCompleted(sender, outcome);
+        m_mainFrame->OnPageCompleted(outcome);
 }
 
 CTALVERNView* CTALVERNApp::ActiveView() const
