@@ -48,7 +48,6 @@ public:
         Lease& operator=(const Lease&) = delete;
         ~Lease();
         void Release();
-        bool Holds() const { return !m_slots.empty(); }
 
     private:
         friend class HostLimiter;

@@ -148,6 +148,19 @@ void RestoreSiteWide(const nlohmann::json& siteWide, std::vector<PageReport>& pa
     }
 }
 
+// The CSV's header row.
+std::vector<std::string> CsvColumns()
+{
+    using res::TextId;
+    std::vector<std::string> columns;
+    for (const TextId id : {TextId::ReportColumnKrUrl, TextId::ReportColumnUsUrl, TextId::ReportColumnUntranslated,
+                            TextId::ReportColumnKind, TextId::ReportColumnSubject, TextId::ReportColumnProblem,
+                            TextId::ReportColumnKrText, TextId::ReportColumnKrLocator, TextId::ReportColumnUsText,
+                            TextId::ReportColumnUsLocator, TextId::ReportColumnPages})
+        columns.push_back(res::Utf8Text(id));
+    return columns;
+}
+
 std::string ShareText(const std::optional<TranslationShare>& share)
 {
     const std::optional<double> percent = share ? share->Percent() : std::nullopt;
@@ -158,7 +171,11 @@ std::string ShareText(const std::optional<TranslationShare>& share)
 
 std::string ReportJson(const std::vector<PageReport>& pages, ReportStatus status)
 {
-    const ReportLayout layout = LayOutReport(pages);
+    return ReportJson(pages, LayOutReport(pages), status);
+}
+
+std::string ReportJson(const std::vector<PageReport>& pages, const ReportLayout& layout, ReportStatus status)
+{
     // Where each page stands in the file, for the site-wide section to name.
     std::vector<std::size_t> written(pages.size());
     for (std::size_t at = 0; at < layout.order.size(); ++at)
@@ -190,12 +207,10 @@ std::string ReportJson(const std::vector<PageReport>& pages, ReportStatus status
     for (const std::size_t p : layout.order) {
         const PageReport& page = pages[p];
         ordered_json findings = ordered_json::array();
-        std::vector<Finding> listed;
         for (std::size_t i = 0; i < page.findings.size(); ++i) {
             if (layout.inSiteWide[p][i])
                 continue;
             const Finding& f = page.findings[i];
-            listed.push_back(f);
             findings.push_back({{"kind", KindName(f.kind)},
                                 {"subject", f.subject},
                                 {"problem", f.problem},
@@ -215,7 +230,7 @@ std::string ReportJson(const std::vector<PageReport>& pages, ReportStatus status
         }
         ordered_json counts = ordered_json::object();
         for (const FindingKind kind : kAllKinds)
-            counts[std::string(KindName(kind))] = FlaggedCount(listed, kind);
+            counts[std::string(KindName(kind))] = ListedFlaggedCount(page, layout.inSiteWide[p], kind);
         entry["counts"] = std::move(counts);
         entry["findings"] = std::move(findings);
         list.push_back(std::move(entry));
@@ -255,21 +270,13 @@ std::variant<std::vector<PageReport>, ReportProblem> ParseReportJson(std::string
     }
 }
 
-std::vector<std::string> CsvColumns()
-{
-    using res::TextId;
-    std::vector<std::string> columns;
-    for (const TextId id : {TextId::ReportColumnKrUrl, TextId::ReportColumnUsUrl, TextId::ReportColumnUntranslated,
-                            TextId::ReportColumnKind, TextId::ReportColumnSubject, TextId::ReportColumnProblem,
-                            TextId::ReportColumnKrText, TextId::ReportColumnKrLocator, TextId::ReportColumnUsText,
-                            TextId::ReportColumnUsLocator, TextId::ReportColumnPages})
-        columns.push_back(res::Utf8Text(id));
-    return columns;
-}
-
 std::string ReportCsv(const std::vector<PageReport>& pages)
 {
-    const ReportLayout layout = LayOutReport(pages);
+    return ReportCsv(pages, LayOutReport(pages));
+}
+
+std::string ReportCsv(const std::vector<PageReport>& pages, const ReportLayout& layout)
+{
     std::string out = "\xEF\xBB\xBF";
     const std::vector<std::string> columns = CsvColumns();
     AppendCsvRow(out, {columns.begin(), columns.end()});

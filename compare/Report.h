@@ -60,7 +60,13 @@ struct PageReport {
 // before the run was stopped or while it still goes on.
 enum class ReportStatus { Partial, Complete };
 
+// Defined in ReportLayout.h: a caller writing several files of one report
+// lays its pages out once and gives the layout to each.
+struct ReportLayout;
+
 std::string ReportJson(const std::vector<PageReport>& pages, ReportStatus status);
+// As above, with `layout` the LayOutReport of `pages`.
+std::string ReportJson(const std::vector<PageReport>& pages, const ReportLayout& layout, ReportStatus status);
 
 // The version of the JSON format ReportJson writes; ParseReportJson reads it
 // and every older one.
@@ -79,8 +85,7 @@ std::variant<std::vector<PageReport>, ReportProblem> ParseReportJson(std::string
 // per failed pair; Korean column and kind names, an element named by its
 // locator only.
 std::string ReportCsv(const std::vector<PageReport>& pages);
-
-// The CSV's header row.
-std::vector<std::string> CsvColumns();
+// As above, with `layout` the LayOutReport of `pages`.
+std::string ReportCsv(const std::vector<PageReport>& pages, const ReportLayout& layout);
 
 } // namespace compare

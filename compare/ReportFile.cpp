@@ -134,22 +134,36 @@ bool ReplaceFileInPieces(const fs::path& path, const std::function<bool(const Co
 
 bool WriteReportData(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
 {
+    return WriteReportData(files, pages, LayOutReport(pages), status);
+}
+
+bool WriteReportData(const ReportFiles& files, const std::vector<PageReport>& pages, const ReportLayout& layout,
+                     ReportStatus status)
+{
     // The JSON last: it says whether the run is complete, and is the file a
     // resumed run reads.
-    return ReplaceFile(files.csv, ReportCsv(pages)) && ReplaceFile(files.json, ReportJson(pages, status));
+    return ReplaceFile(files.csv, ReportCsv(pages, layout)) &&
+           ReplaceFile(files.json, ReportJson(pages, layout, status));
 }
 
 bool WriteReportHtml(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status,
                      const PicturesOf& picturesOf)
 {
+    return WriteReportHtml(files, pages, LayOutReport(pages), status, picturesOf);
+}
+
+bool WriteReportHtml(const ReportFiles& files, const std::vector<PageReport>& pages, const ReportLayout& layout,
+                     ReportStatus status, const PicturesOf& picturesOf)
+{
     return ReplaceFileInPieces(
-        files.html, [&](const ContentSink& sink) { return WriteReportHtml(pages, status, picturesOf, sink); });
+        files.html, [&](const ContentSink& sink) { return WriteReportHtml(pages, layout, status, picturesOf, sink); });
 }
 
 bool WriteReport(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)
 {
-    return WriteReportHtml(files, pages, status, [&pages](std::size_t page) { return pages[page].pictures; }) &&
-           WriteReportData(files, pages, status);
+    const ReportLayout layout = LayOutReport(pages);
+    return WriteReportHtml(files, pages, layout, status, [&pages](std::size_t page) { return pages[page].pictures; }) &&
+           WriteReportData(files, pages, layout, status);
 }
 
 std::variant<std::vector<PageReport>, ExistingReportProblem> ReadExistingReport(const ReportFiles& files)

@@ -6,6 +6,7 @@
 
 #include "compare/Report.h"
 #include "compare/ReportHtml.h"
+#include "compare/ReportLayout.h"
 
 #include <filesystem>
 #include <functional>
@@ -57,11 +58,18 @@ bool ReplaceFileInPieces(const std::filesystem::path& path, const std::function<
 
 // The CSV and the JSON file; false when either could not be replaced.
 bool WriteReportData(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status);
+// As above, with `layout` the LayOutReport of `pages`, for a caller that
+// writes the HTML file of the same pages too.
+bool WriteReportData(const ReportFiles& files, const std::vector<PageReport>& pages, const ReportLayout& layout,
+                     ReportStatus status);
 
 // The HTML file, written as it is made, each page's pictures asked from
 // `picturesOf` as its turn comes.
 bool WriteReportHtml(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status,
                      const PicturesOf& picturesOf);
+// As above, with `layout` the LayOutReport of `pages`.
+bool WriteReportHtml(const ReportFiles& files, const std::vector<PageReport>& pages, const ReportLayout& layout,
+                     ReportStatus status, const PicturesOf& picturesOf);
 
 // All three files, with the pictures the pages hold; false when any could
 // not be replaced.

@@ -115,9 +115,7 @@ void AppendSummary(std::string& out, const std::vector<PageReport>& pages, const
         }
         out += "<td class=\"number\">" + HtmlEscaped(ShareText(page.share)) + "</td>";
         for (std::size_t k = 0; k < std::size(kAllKinds); ++k) {
-            int count = 0;
-            for (std::size_t i = 0; i < page.findings.size(); ++i)
-                count += page.findings[i].flagged && page.findings[i].kind == kAllKinds[k] && !layout.inSiteWide[p][i];
+            const int count = ListedFlaggedCount(page, layout.inSiteWide[p], kAllKinds[k]);
             totals[k] += count;
             out += "<td class=\"number\">" + std::to_string(count) + "</td>";
         }
@@ -229,7 +227,12 @@ std::string Base64(std::string_view bytes)
 bool WriteReportHtml(const std::vector<PageReport>& pages, ReportStatus status, const PicturesOf& picturesOf,
                      const HtmlSink& sink)
 {
-    const ReportLayout layout = LayOutReport(pages);
+    return WriteReportHtml(pages, LayOutReport(pages), status, picturesOf, sink);
+}
+
+bool WriteReportHtml(const std::vector<PageReport>& pages, const ReportLayout& layout, ReportStatus status,
+                     const PicturesOf& picturesOf, const HtmlSink& sink)
+{
     const std::string title = Utf8Text(TextId::ReportHtmlTitle);
     std::string out = "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\"><title>" + title +
                       "</title><style>" + kStyle + "</style></head><body><h1>" + title + "</h1>";

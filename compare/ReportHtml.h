@@ -28,6 +28,9 @@ using HtmlSink = std::function<bool(std::string_view piece)>;
 // held at a time; false when `sink` refused a piece.
 bool WriteReportHtml(const std::vector<PageReport>& pages, ReportStatus status, const PicturesOf& picturesOf,
                      const HtmlSink& sink);
+// As above, with `layout` the LayOutReport of `pages`.
+bool WriteReportHtml(const std::vector<PageReport>& pages, const ReportLayout& layout, ReportStatus status,
+                     const PicturesOf& picturesOf, const HtmlSink& sink);
 
 // The whole report at once, with the pictures the pages hold.
 std::string ReportHtml(const std::vector<PageReport>& pages, ReportStatus status);

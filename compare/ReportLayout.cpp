@@ -133,4 +133,12 @@ ReportLayout LayOutReport(const std::vector<PageReport>& pages)
     return layout;
 }
 
+int ListedFlaggedCount(const PageReport& page, const std::vector<bool>& inSiteWide, FindingKind kind)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < page.findings.size(); ++i)
+        count += page.findings[i].flagged && page.findings[i].kind == kind && !inSiteWide[i];
+    return count;
+}
+
 } // namespace compare

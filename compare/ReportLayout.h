@@ -44,6 +44,11 @@ struct ReportLayout {
 // so on every compared page of a run of that many.
 ReportLayout LayOutReport(const std::vector<PageReport>& pages);
 
+// The flagged findings of `kind` listed with `page` itself: those not said
+// in the site-wide section. `inSiteWide` is the page's row of
+// ReportLayout::inSiteWide.
+int ListedFlaggedCount(const PageReport& page, const std::vector<bool>& inSiteWide, FindingKind kind);
+
 // The section a Korean page is in: the first path segment below the
 // edition's root ("docs" for https://host/ko-kr/docs/a/b), empty for the
 // root itself.

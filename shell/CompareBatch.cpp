@@ -654,21 +654,26 @@ bool CCompareBatch::WriteReport(compare::ReportStatus status, bool withHtml)
 {
     m_writeTimer.Stop();
     const std::vector<compare::PageReport> pages = Pages();
+    // Laid out once for the HTML and the data files alike; timed with the
+    // data files, which every write makes.
+    const auto layoutStart = std::chrono::steady_clock::now();
+    const compare::ReportLayout layout = compare::LayOutReport(pages);
+    const auto layoutTook = std::chrono::steady_clock::now() - layoutStart;
     bool written = true;
     if (withHtml) {
         const auto start = std::chrono::steady_clock::now();
-        written = compare::WriteReportHtml(m_files, pages, status,
+        written = compare::WriteReportHtml(m_files, pages, layout, status,
                                            [this, &pages](std::size_t page) { return m_spool.Load(pages[page]); });
         m_lastHtml = std::chrono::steady_clock::now();
         m_lastHtmlTook = m_lastHtml - start;
         m_pagesSinceHtml = 0;
     }
     const auto start = std::chrono::steady_clock::now();
-    written = compare::WriteReportData(m_files, pages, status) && written;
+    written = compare::WriteReportData(m_files, pages, layout, status) && written;
     if (!written)
         std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
     m_lastWrite = std::chrono::steady_clock::now();
-    m_lastWriteTook = m_lastWrite - start;
+    m_lastWriteTook = m_lastWrite - start + layoutTook;
     if (m_lastWriteTook > kQuickWrite)
         platform::ReturnFreedMemory();
     return written;
