@@ -86,6 +86,19 @@ json VisitedJson(const VisitedPage& page)
     return visited;
 }
 
+// The Korean and the US address of a visited pair, as the report names it.
+struct PairUrls {
+    std::string kr;
+    std::string us;
+};
+
+PairUrls PairOf(const VisitedPage& page)
+{
+    if (page.page.edition == site::RegionKr)
+        return {page.page.url, page.counterpart};
+    return {page.counterpart, page.page.url};
+}
+
 } // namespace
 
 std::optional<std::string> CounterpartOf(const site::SiteTable& table, const FoundPage& page,
@@ -116,9 +129,10 @@ std::string CrawlRecordJson(const CrawlRecord& record, compare::ReportStatus sta
     json pages = json::array();
     json oneEdition = json::array();
     for (const VisitedPage& page : record.visited) {
-        pages.push_back(VisitedJson(page));
+        json visited = VisitedJson(page);
         if (page.verdict == Verdict::OneEdition)
-            oneEdition.push_back(VisitedJson(page));
+            oneEdition.push_back(visited);
+        pages.push_back(std::move(visited));
     }
     json queued = json::array();
     for (const FoundPage& page : record.queued)
@@ -183,13 +197,6 @@ void Restore(Frontier& frontier, const ResumedCrawl& resumed)
         frontier.AddEarlierExclusion(url);
     for (const FoundPage& page : resumed.toVisit)
         frontier.Add(page.url, page.found);
-}
-
-PairUrls PairOf(const VisitedPage& page)
-{
-    if (page.page.edition == site::RegionKr)
-        return {page.page.url, page.counterpart};
-    return {page.counterpart, page.page.url};
 }
 
 std::vector<compare::PageReport> KeptReports(const std::vector<compare::PageReport>& reports,

@@ -84,11 +84,4 @@ void Restore(Frontier& frontier, const ResumedCrawl& resumed);
 std::vector<compare::PageReport> KeptReports(const std::vector<compare::PageReport>& reports,
                                              const std::vector<VisitedPage>& finished);
 
-// The Korean and the US address of a visited pair, as the report names it.
-struct PairUrls {
-    std::string kr;
-    std::string us;
-};
-PairUrls PairOf(const VisitedPage& page);
-
 } // namespace crawl

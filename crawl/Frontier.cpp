@@ -96,8 +96,9 @@ bool Frontier::Add(std::string_view url, const Discovery& found)
 
 void Frontier::MarkVisited(std::string_view url)
 {
-    m_seen.insert(NormalisedUrl(url));
-    m_visitedAside.insert(NormalisedUrl(url));
+    std::string normalised = NormalisedUrl(url);
+    m_seen.insert(normalised);
+    m_visitedAside.insert(std::move(normalised));
 }
 
 void Frontier::AddEarlierVisit(std::string_view url, std::string_view counterpart)
@@ -110,8 +111,9 @@ void Frontier::AddEarlierVisit(std::string_view url, std::string_view counterpar
 
 void Frontier::AddEarlierExclusion(std::string_view url)
 {
-    if (m_seen.insert(NormalisedUrl(url)).second)
-        m_excluded.push_back(NormalisedUrl(url));
+    std::string normalised = NormalisedUrl(url);
+    if (m_seen.insert(normalised).second)
+        m_excluded.push_back(std::move(normalised));
 }
 
 std::optional<FoundPage> Frontier::Next()

@@ -82,7 +82,6 @@ public:
     std::size_t Known() const;
     std::vector<FoundPage> Queued() const { return {m_queue.begin(), m_queue.end()}; }
     const std::vector<std::string>& Excluded() const { return m_excluded; }
-    const site::SiteTable& Table() const { return m_table; }
 
 private:
     const site::SiteTable& m_table;

@@ -46,27 +46,23 @@ bool NamesAgent(std::string_view token, std::string_view agent)
     return !token.empty() && Lower(token) == Lower(agent);
 }
 
-bool MatchesFrom(std::string_view pattern, std::string_view text)
-{
-    if (pattern.empty())
-        return true;
-    if (pattern == "$")
-        return text.empty();
-    if (pattern.front() == '*') {
-        for (std::size_t skip = 0; skip <= text.size(); ++skip) {
-            if (MatchesFrom(pattern.substr(1), text.substr(skip)))
-                return true;
-        }
-        return false;
-    }
-    return !text.empty() && pattern.front() == text.front() && MatchesFrom(pattern.substr(1), text.substr(1));
-}
-
 } // namespace
 
 bool RobotsPatternMatches(std::string_view pattern, std::string_view pathAndQuery)
 {
-    return MatchesFrom(pattern, pathAndQuery);
+    if (pattern.empty())
+        return true;
+    if (pattern == "$")
+        return pathAndQuery.empty();
+    if (pattern.front() == '*') {
+        for (std::size_t skip = 0; skip <= pathAndQuery.size(); ++skip) {
+            if (RobotsPatternMatches(pattern.substr(1), pathAndQuery.substr(skip)))
+                return true;
+        }
+        return false;
+    }
+    return !pathAndQuery.empty() && pattern.front() == pathAndQuery.front() &&
+           RobotsPatternMatches(pattern.substr(1), pathAndQuery.substr(1));
 }
 
 RobotsRules RobotsRules::DisallowAll()

@@ -1,5 +1,7 @@
 #include "crawl/Sitemap.h"
 
+#include "res/Utf8.h"
+
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -51,25 +53,6 @@ std::optional<Tag> NextTag(std::string_view xml, std::size_t from)
     }
 }
 
-void AppendUtf8(std::string& out, unsigned long code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The text between <loc> and </loc>: trimmed, references read, CDATA kept as written.
 std::string LocationText(std::string_view text)
 {
@@ -105,7 +88,7 @@ std::string LocationText(std::string_view text)
             const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code,
                                                       hex ? 16 : 10);
             if (error == std::errc() && end == digits.data() + digits.size() && code <= 0x10FFFF)
-                AppendUtf8(out, code);
+                res::AppendUtf8(out, static_cast<char32_t>(code));
             else
                 out.append(text.substr(i, semicolon - i + 1));
         } else

@@ -55,6 +55,13 @@ int HreflangRank(std::string_view hreflang, SiteRegion edition)
     return EqualFoldingAscii(tag, edition == RegionKr ? "ko" : "en") ? 1 : 0;
 }
 
+// Whether an hreflang tag names the language of `edition`: ko, ko-KR for
+// the Korean edition, en, en-US for the US one, in any case.
+bool HreflangNamesEdition(std::string_view hreflang, SiteRegion edition)
+{
+    return HreflangRank(hreflang, edition) > 0;
+}
+
 // How a switcher's link names the edition it leads to ("한국어", "한국" and
 // "영어" written as escapes: the Korean texts of the program live in its table).
 constexpr std::array<std::string_view, 5> kKoreanNames = {"\uD55C\uAD6D\uC5B4", "korean", "ko", "ko-kr",
@@ -214,11 +221,6 @@ bool PinnedPairs::IsPinned(std::string_view url, std::string_view other) const
         return (SamePage(pair.kr, url) && SamePage(pair.us, other)) ||
                (SamePage(pair.us, url) && SamePage(pair.kr, other));
     });
-}
-
-bool HreflangNamesEdition(std::string_view hreflang, SiteRegion edition)
-{
-    return HreflangRank(hreflang, edition) > 0;
 }
 
 std::optional<Counterpart> ResolveCounterpart(const SiteTable& table, std::string_view url, SiteRegion edition,

@@ -81,10 +81,6 @@ private:
 // `pageUrl`; anything else in the header is passed over.
 std::vector<PageAlternate> AlternatesFromLinkHeader(std::string_view header, std::string_view pageUrl);
 
-// Whether an hreflang tag names the language of `edition`: ko, ko-KR for
-// the Korean edition, en, en-US for the US one, in any case.
-bool HreflangNamesEdition(std::string_view hreflang, SiteRegion edition);
-
 // The other edition's address for the page `url` of `edition`, and where it
 // came from: a pinned pair, the page's alternates for the other edition that
 // lie in its site, its language switcher, the root swap, in that order.

@@ -564,12 +564,12 @@ void FollowingEngine::Follow(const FollowContext& context, Record& from, const F
     }
 
     Target resolved = CounterpartOf(context, url, fromRegion);
-    std::u16string target = resolved.url;
+    std::u16string target = std::move(resolved.url);
     // Where the counterpart was sent as this load started, or as it committed.
     std::u16string predicted = std::exchange(from.counterpartSentTo, target);
-    if (predicted.empty())
-        predicted = CounterpartOf(context, from.startedUrl, fromRegion).url;
     if (followed.correctsStart) {
+        if (predicted.empty())
+            predicted = CounterpartOf(context, from.startedUrl, fromRegion).url;
         // Sent to the page predicted and still on its way: its own commit
         // tells whether it was redirected there too.
         if (to.duty == Duty::LoadsOwedNavigation && !UrlsDiffer(to.owedUrl, predicted)) {
