@@ -83,6 +83,16 @@ std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, std:
     return std::max(std::chrono::seconds(0), std::chrono::ceil<std::chrono::seconds>(*date - now));
 }
 
+bool AsksToWait(int httpStatus)
+{
+    return httpStatus == 429 || httpStatus == 503;
+}
+
+std::chrono::seconds HostWait(std::string_view retryAfter, std::chrono::system_clock::time_point now)
+{
+    return std::min(ParseRetryAfter(retryAfter, now).value_or(kWaitWithoutRetryAfter), kLongestWait);
+}
+
 struct HostLimiter::Lease::State {
     struct Request {
         std::map<std::string, int> slots;

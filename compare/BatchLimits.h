@@ -30,6 +30,18 @@ std::optional<long> ParseCount(std::string_view text, long least);
 // HTTP date; a date already past is no wait. Nothing for any other text.
 std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now);
 
+// A page or file is asked for at most this many times while its host asks to wait.
+inline constexpr int kMaxLoads = 6;
+// The longest a host's Retry-After is taken at, and the wait when it names none.
+inline constexpr std::chrono::seconds kLongestWait{120};
+inline constexpr std::chrono::seconds kWaitWithoutRetryAfter{2};
+
+// Whether an answer's status asks to come back later: 429 or 503.
+bool AsksToWait(int httpStatus);
+// How long to leave a host alone that asked to wait, from its Retry-After
+// header (empty when it sent none), within the limits above.
+std::chrono::seconds HostWait(std::string_view retryAfter, std::chrono::system_clock::time_point now);
+
 // Slots of requests in flight, per host. A request for some slots on some
 // hosts is granted all at once or waits, so that jobs that each need both
 // editions' hosts never hold one while waiting for the other; a host held

@@ -399,11 +399,10 @@ void CCompareBatch::OnBothLoaded(Job& job)
     std::optional<std::chrono::seconds> wait;
     for (int side = 0; side < 2; ++side) {
         const int status = job.loaded[side]->httpStatus;
-        if ((status != 429 && status != 503) || job.page->loads >= kMaxLoads)
+        if (!compare::AsksToWait(status) || job.page->loads >= compare::kMaxLoads)
             continue;
         const auto header = platform::MainResponseHeader(job.browsers[side].Get(), "Retry-After");
-        const auto asked = header ? compare::ParseRetryAfter(*header, std::chrono::system_clock::now()) : std::nullopt;
-        const std::chrono::seconds hostWait = std::min(asked.value_or(kWaitWithoutRetryAfter), kLongestWait);
+        const std::chrono::seconds hostWait = compare::HostWait(header.value_or(""), std::chrono::system_clock::now());
         const std::string origin = site::OriginOf(side == 0 ? job.page->page.krUrl : job.page->page.usUrl);
         m_limiter.HoldBack(origin, std::chrono::steady_clock::now() + hostWait);
         wait = std::max(wait.value_or(hostWait), hostWait);

@@ -68,12 +68,6 @@ public:
     // A page that has not loaded in both views after this long has failed.
     static constexpr int kPageTimeoutMs = 30000;
     static constexpr int kRequestsPerHost = 4;
-    // A page is loaded at most this many times while its host asks to wait.
-    static constexpr int kMaxLoads = 6;
-    // The longest a host's Retry-After is taken at, and the wait when it
-    // names none.
-    static constexpr std::chrono::seconds kLongestWait{120};
-    static constexpr std::chrono::seconds kWaitWithoutRetryAfter{2};
     // The HTML report reads every page's pictures back: it is written again
     // after this many pages or this long, whichever comes first, at the start
     // and at the end of the run.

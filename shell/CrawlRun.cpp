@@ -112,10 +112,8 @@ void CCrawlRun::OnFetched(const platform::FetchedText& fetched)
 {
     Fetch fetch = m_fetches.front();
     // A host that asks to wait is waited for as the batch waits for it.
-    if ((fetched.httpStatus == 429 || fetched.httpStatus == 503) &&
-        ++m_fetches.front().tries < CCompareBatch::kMaxLoads) {
-        const auto asked = compare::ParseRetryAfter(fetched.retryAfter, std::chrono::system_clock::now());
-        const auto wait = std::min(asked.value_or(CCompareBatch::kWaitWithoutRetryAfter), CCompareBatch::kLongestWait);
+    if (compare::AsksToWait(fetched.httpStatus) && ++m_fetches.front().tries < compare::kMaxLoads) {
+        const auto wait = compare::HostWait(fetched.retryAfter, std::chrono::system_clock::now());
         m_retryTimer.StartOnce(static_cast<int>(std::chrono::milliseconds(wait).count()));
         return;
     }
