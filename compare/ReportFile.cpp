@@ -12,6 +12,7 @@
 #include <system_error>
 
 namespace compare {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -130,6 +131,12 @@ bool ReplaceFileInPieces(const fs::path& path, const std::function<bool(const Co
     if (error)
         fs::remove(temporary, error);
     return !error;
+}
+
+std::string Utf8Path(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 bool WriteReportData(const ReportFiles& files, const std::vector<PageReport>& pages, ReportStatus status)

@@ -17,6 +17,9 @@
 
 namespace compare {
 
+// A path as UTF-8, for the messages that name a report's files.
+std::string Utf8Path(const std::filesystem::path& path);
+
 struct ReportFiles {
     std::filesystem::path json;
     std::filesystem::path csv;

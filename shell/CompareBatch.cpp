@@ -21,15 +21,9 @@ using platform::ComRef;
 using res::TextId;
 using res::Utf8Text;
 
-std::string Utf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string FolderRefusalText(const compare::FolderRefusal& refusal)
 {
-    const std::string path = Utf8(refusal.path);
+    const std::string path = compare::Utf8Path(refusal.path);
     switch (refusal.problem) {
     case compare::FolderProblem::Missing:
         return Utf8Text(TextId::FolderStart) + path + Utf8Text(TextId::FolderMissing);
@@ -63,15 +57,16 @@ std::string ExistingReportText(compare::ExistingReportProblem problem)
 std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, bool resume)
 {
     BatchReport report{compare::ReportFilesFor(path), {}};
-    const std::string refused = "TALVERN: " + Utf8Text(TextId::ReportCannotBeWritten) + Utf8(report.files.json) + " - ";
+    const std::string refused = "TALVERN: " + Utf8Text(TextId::ReportCannotBeWritten) +
+                                compare::Utf8Path(report.files.json) + " - ";
     if (const auto refusal = compare::PrepareReportFolder(report.files))
         return refused + FolderRefusalText(*refusal);
     if (!resume)
         return report;
     auto existing = compare::ReadExistingReport(report.files);
     if (const auto* problem = std::get_if<compare::ExistingReportProblem>(&existing)) {
-        return Utf8Text(TextId::ResumeReportStart) + Utf8(report.files.json) + Utf8Text(TextId::ResumeReportIs) +
-               ExistingReportText(*problem) + Utf8Text(TextId::ResumeReportKept);
+        return Utf8Text(TextId::ResumeReportStart) + compare::Utf8Path(report.files.json) +
+               Utf8Text(TextId::ResumeReportIs) + ExistingReportText(*problem) + Utf8Text(TextId::ResumeReportKept);
     }
     report.kept = std::move(std::get<std::vector<compare::PageReport>>(existing));
     return report;
@@ -578,8 +573,6 @@ void CCompareBatch::Record(Job& job, compare::PageReport report)
     else
         std::cerr << res::Utf8Text(res::TextId::BatchFailed) << report.error << '\n';
     m_anyFailed = m_anyFailed || !report.error.empty();
-    StorePictures(report);
-    report.pictures = {};
     m_source->Completed(page.page, report);
     m_results.emplace(page.order, std::move(report));
     CheckMemory();
@@ -594,7 +587,8 @@ void CCompareBatch::StorePictures(const compare::PageReport& report)
 {
     if (!m_spool.Store(report) && !m_spoolFailed) {
         m_spoolFailed = true;
-        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << Utf8(m_files.pictures) << '\n';
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportPicturesNotWritten) << compare::Utf8Path(m_files.pictures)
+                  << '\n';
     }
 }
 
@@ -670,7 +664,7 @@ bool CCompareBatch::WriteReport(compare::ReportStatus status, bool withHtml)
     const auto start = std::chrono::steady_clock::now();
     written = compare::WriteReportData(m_files, pages, layout, status) && written;
     if (!written)
-        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_files.json) << '\n';
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << compare::Utf8Path(m_files.json) << '\n';
     m_lastWrite = std::chrono::steady_clock::now();
     m_lastWriteTook = m_lastWrite - start + layoutTook;
     if (m_lastWriteTook > kQuickWrite)
@@ -698,7 +692,7 @@ void CCompareBatch::EndStopped()
 {
     WriteReport(compare::ReportStatus::Partial, true);
     std::cerr << "TALVERN: " << Utf8Text(TextId::SignalStart) << *m_stopSignal << Utf8Text(TextId::SignalStopped)
-              << Utf8(m_files.json) << '\n';
+              << compare::Utf8Path(m_files.json) << '\n';
     m_onDone(128 + *m_stopSignal);
 }
 
@@ -712,6 +706,6 @@ void CCompareBatch::Finish()
         std::cerr << "TALVERN: " << Utf8Text(TextId::BatchViewsRenewedStart) << m_recycled
                   << Utf8Text(TextId::BatchViewsRenewedEnd) << '\n';
     if (written)
-        std::cerr << Utf8(m_files.json) << ", " << Utf8(m_files.csv) << '\n';
+        std::cerr << compare::Utf8Path(m_files.json) << ", " << compare::Utf8Path(m_files.csv) << '\n';
     m_onDone(written && !m_anyFailed ? 0 : 1);
 }

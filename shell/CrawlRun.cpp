@@ -1,6 +1,7 @@
 #include "shell/CrawlRun.h"
 
 #include "compare/BatchLimits.h"
+#include "compare/ReportFile.h"
 #include "crawl/Sitemap.h"
 #include "res/TextTable.h"
 #include "site/Url.h"
@@ -21,12 +22,6 @@ const std::string kUserAgent = "TALVERN";
 std::string RootOf(const site::SiteTable& table, site::SiteRegion edition)
 {
     return site::Utf8FromUtf16(edition == site::RegionKr ? table.m_strKrRootUrl : table.m_strUsRootUrl);
-}
-
-std::string Utf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 } // namespace
@@ -55,7 +50,7 @@ CCrawlRun::ReadEarlierRecord(const compare::ReportFiles& files)
     text << file.rdbuf();
     const std::optional<crawl::CrawlRecord> record = file ? crawl::ParseCrawlRecord(text.str()) : std::nullopt;
     if (!record)
-        return Utf8Text(TextId::CrawlRecordStart) + Utf8(path) + Utf8Text(TextId::CrawlRecordNotOurs);
+        return Utf8Text(TextId::CrawlRecordStart) + compare::Utf8Path(path) + Utf8Text(TextId::CrawlRecordNotOurs);
     return std::optional(crawl::Resume(*record));
 }
 
@@ -194,8 +189,8 @@ int CCrawlRun::Finished() const
     }
     const bool written = m_source->WriteRecord();
     if (!written)
-        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << Utf8(m_recordPath) << '\n';
+        std::cerr << "TALVERN: " << Utf8Text(TextId::ReportCannotBeWritten) << compare::Utf8Path(m_recordPath) << '\n';
     std::cerr << Utf8Text(TextId::CrawlOneEditionStart) << oneEdition << Utf8Text(TextId::CrawlOneEditionEnd)
-              << Utf8(m_recordPath) << '\n';
+              << compare::Utf8Path(m_recordPath) << '\n';
     return written && !anyFailed ? 0 : 1;
 }
