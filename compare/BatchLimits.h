@@ -30,6 +30,17 @@ std::optional<long> ParseCount(std::string_view text, long least);
 // HTTP date; a date already past is no wait. Nothing for any other text.
 std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value, std::chrono::system_clock::time_point now);
 
+// How a batch shares the machine: how many pairs of views run at once, and
+// when a pair's views are made anew to give their engine's memory back.
+struct BatchSettings {
+    int jobs = 1;
+    // A job's views are replaced after this many pages...
+    int recyclePages = 100;
+    // ...and every job's, as each finishes its page, while the whole process
+    // tree's proportional set size is above this.
+    std::size_t memoryCeilingMiB = 1536;
+};
+
 // A page or file is asked for at most this many times while its host asks to wait.
 inline constexpr int kMaxLoads = 6;
 // The longest a host's Retry-After is taken at, and the wait when it names none.

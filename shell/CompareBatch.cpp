@@ -154,8 +154,8 @@ struct CCompareBatch::Job {
 };
 
 CCompareBatch::CCompareBatch(wxWindow& parent, const site::SiteTable& table, std::vector<std::string> sameInBoth,
-                             BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
-                             BatchReport report, ReadyTest ready, DoneHandler onDone)
+                             compare::BatchSettings settings, std::unique_ptr<compare::PageSource> source,
+                             std::string listName, BatchReport report, ReadyTest ready, DoneHandler onDone)
     : m_parent(parent), m_table(table), m_sameInBoth(std::move(sameInBoth)), m_settings(settings),
       m_source(std::move(source)), m_ready(std::move(ready)), m_listName(std::move(listName)),
       m_files(std::move(report.files)), m_onDone(std::move(onDone)), m_spool(m_files.pictures)

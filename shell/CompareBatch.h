@@ -41,17 +41,6 @@ struct BatchReport {
 // that is not one of ours is never overwritten.
 std::variant<BatchReport, std::string> OpenBatchReport(const std::string& path, bool resume);
 
-// How a batch shares the machine: how many pairs of views run at once, and
-// when a pair's views are made anew to give their engine's memory back.
-struct BatchSettings {
-    int jobs = 1;
-    // A job's views are replaced after this many pages...
-    int recyclePages = 100;
-    // ...and every job's, as each finishes its page, while the whole process
-    // tree's proportional set size is above this.
-    std::size_t memoryCeilingMiB = 1536;
-};
-
 // Runs the pages of a source through `settings.jobs` pairs of views of its
 // own, hidden in `parent`, each with its own comparison; at most
 // kRequestsPerHost requests (page loads and link checks) are in flight to
@@ -75,7 +64,7 @@ public:
     static constexpr std::chrono::minutes kHtmlEvery{5};
 
     CCompareBatch(wxWindow& parent, const site::SiteTable& table, std::vector<std::string> sameInBoth,
-                  BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
+                  compare::BatchSettings settings, std::unique_ptr<compare::PageSource> source, std::string listName,
                   BatchReport report, ReadyTest ready, DoneHandler onDone);
     ~CCompareBatch();
     CCompareBatch(const CCompareBatch&) = delete;
@@ -136,7 +125,7 @@ private:
     wxWindow& m_parent;
     const site::SiteTable& m_table;
     std::vector<std::string> m_sameInBoth;
-    BatchSettings m_settings;
+    compare::BatchSettings m_settings;
     std::unique_ptr<compare::PageSource> m_source;
     ReadyTest m_ready;
     std::string m_listName;

@@ -128,7 +128,8 @@ void CCompareDock::CompareShownPair()
 }
 
 void CCompareDock::RunBatch(std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
-                            BatchSettings settings, CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone)
+                            compare::BatchSettings settings, CCompareBatch::ReadyTest ready,
+                            CCompareBatch::DoneHandler onDone)
 {
     m_batch = std::make_unique<CCompareBatch>(m_frame, m_table, m_controller->SameInBoth(), settings, std::move(source),
                                               std::move(listName), std::move(report), std::move(ready),

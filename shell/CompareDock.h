@@ -35,7 +35,7 @@ public:
     // Runs the batch comparison of the source's pages in views of its own;
     // `ready` tells when the start-up schedule lets it begin.
     void RunBatch(std::unique_ptr<compare::PageSource> source, std::string listName, BatchReport report,
-                  BatchSettings settings, CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone);
+                  compare::BatchSettings settings, CCompareBatch::ReadyTest ready, CCompareBatch::DoneHandler onDone);
     // Stops the batch that runs, if one does, keeping its report so far.
     void StopBatch(int signal);
     // The start-up schedule went on: a batch waiting for it may begin.

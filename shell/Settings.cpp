@@ -101,12 +101,12 @@ void WriteShowAgreeing(wxConfigBase& store, bool show)
     SaveStore(store);
 }
 
-std::variant<BatchRecycling, std::string> ReadBatchRecycling(const wxConfigBase& store)
+std::variant<compare::BatchSettings, std::string> ReadBatchSettings(const wxConfigBase& store)
 {
-    BatchRecycling recycling;
-    std::size_t pages = static_cast<std::size_t>(recycling.recyclePages);
+    compare::BatchSettings settings;
+    std::size_t pages = static_cast<std::size_t>(settings.recyclePages);
     for (const auto& [key, value] : {std::pair{"Compare/BatchRecyclePages", &pages},
-                                     std::pair{"Compare/BatchMemoryCeilingMiB", &recycling.memoryCeilingMiB}}) {
+                                     std::pair{"Compare/BatchMemoryCeilingMiB", &settings.memoryCeilingMiB}}) {
         const auto text = StoreEntry(store, key);
         if (!text)
             continue;
@@ -118,8 +118,8 @@ std::variant<BatchRecycling, std::string> ReadBatchRecycling(const wxConfigBase&
         }
         *value = static_cast<std::size_t>(*count);
     }
-    recycling.recyclePages = static_cast<int>(pages);
-    return recycling;
+    settings.recyclePages = static_cast<int>(pages);
+    return settings;
 }
 
 namespace {

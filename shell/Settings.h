@@ -2,6 +2,7 @@
 // placement) and the two site hosts read from it.
 #pragma once
 
+#include "compare/BatchLimits.h"
 #include "site/Counterpart.h"
 #include "site/HostSettings.h"
 #include "site/SiteTable.h"
@@ -46,13 +47,10 @@ bool ReadShowAgreeing(const wxConfigBase& store);
 void WriteShowAgreeing(wxConfigBase& store, bool show);
 
 // [Compare] BatchRecyclePages and BatchMemoryCeilingMiB: when a batch
-// makes its views anew; the built-in values where unset, or the refusal of
-// a value that is no whole number of at least 1.
-struct BatchRecycling {
-    int recyclePages = 100;
-    std::size_t memoryCeilingMiB = 1536;
-};
-std::variant<BatchRecycling, std::string> ReadBatchRecycling(const wxConfigBase& store);
+// makes its views anew; the built-in values where unset (and one job, which
+// the command line sets), or the refusal of a value that is no whole number
+// of at least 1.
+std::variant<compare::BatchSettings, std::string> ReadBatchSettings(const wxConfigBase& store);
 
 // [Session] Kr and Us: the page each edition's tab showed as the last run
 // ended, empty for its home; only a page of that edition is kept or read.

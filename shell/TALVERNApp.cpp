@@ -217,13 +217,13 @@ bool CTALVERNApp::ReadBatchList()
 // recycling settings and the report of --report.
 std::optional<BatchReport> CTALVERNApp::OpenBatchRun()
 {
-    const auto recycling = settings::ReadBatchRecycling(*wxConfigBase::Get());
-    if (const auto* refusal = std::get_if<std::string>(&recycling)) {
+    const auto batchSettings = settings::ReadBatchSettings(*wxConfigBase::Get());
+    if (const auto* refusal = std::get_if<std::string>(&batchSettings)) {
         RefuseSetting(*refusal);
         return std::nullopt;
     }
-    const auto& [recyclePages, memoryCeilingMiB] = std::get<settings::BatchRecycling>(recycling);
-    m_batchSettings = {m_jobs, recyclePages, memoryCeilingMiB};
+    m_batchSettings = std::get<compare::BatchSettings>(batchSettings);
+    m_batchSettings.jobs = m_jobs;
     auto report = OpenBatchReport(m_compareReport.utf8_string(), m_resume);
     if (const auto* refusal = std::get_if<std::string>(&report)) {
         std::cerr << *refusal << '\n';

@@ -153,7 +153,7 @@ private:
     bool m_resume = false;
     // --jobs N, and the settings' recycling of the batch's views.
     int m_jobs = 1;
-    BatchSettings m_batchSettings;
+    compare::BatchSettings m_batchSettings;
     std::optional<compare::BatchList> m_batchList;
     std::optional<BatchReport> m_batchReport;
     std::optional<int> m_batchStatus;
