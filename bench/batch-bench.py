@@ -23,33 +23,16 @@ import sys
 import tempfile
 import time
 
-from benchsite import HERE, Display, start_site
+from benchsite import HERE, Display, process_tree, program_environment, start_site
 
 SOURCE = os.path.dirname(HERE)
 DOCSITE = os.path.join(SOURCE, "tests", "testsite", "docsite.py")
 SAMPLE_S = 2.0
 
 
-def children_map():
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
-    return children
-
-
 def tree_pss_kib(root):
-    children = children_map()
-    total, todo = 0, [root]
-    while todo:
-        pid = todo.pop()
-        todo.extend(children.get(pid, ()))
+    total = 0
+    for pid in process_tree(root):
         try:
             with open(f"/proc/{pid}/smaps_rollup", encoding="ascii") as rollup:
                 for line in rollup:
@@ -112,9 +95,6 @@ def main():
                     listing = os.path.join(directory, "list.txt")
                     with open(listing, "w", encoding="ascii") as out:
                         subprocess.run([sys.executable, DOCSITE, "--pages", str(pairs)], stdout=out, check=True)
-                    environment = dict(os.environ, DISPLAY=display, WEBKIT_DISABLE_COMPOSITING_MODE="1",
-                                       NO_AT_BRIDGE="1", TALVERN_KR_HOST=site["kr"], TALVERN_US_HOST=site["us"],
-                                       TALVERN_EXTRA_CERTIFICATE=site["cert"])
                     runs = [("bare engine", [bare, f"--list={listing}"], True)]
                     runs += [(f"--jobs {count}", [program, f"--compare={listing}",
                                                   "--report", os.path.join(directory, f"report-{count}.json"),
@@ -123,7 +103,7 @@ def main():
                     for name, command, is_bare in runs:
                         home = os.path.join(directory, f"home-{len(results)}")
                         os.makedirs(os.path.join(home, "config"))
-                        run_environment = dict(environment, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+                        run_environment = program_environment(display, site, home, os.path.join(home, "config"))
                         results[name] = run_one(command, run_environment, os.path.join(directory, f"{len(results)}.err"),
                                                 pairs, is_bare)
                         print(f"{pairs} pairs, {name}: {results[name]}", file=sys.stderr, flush=True)

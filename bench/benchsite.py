@@ -1,5 +1,6 @@
-"""What the whole-program benchmarks share: a display to run in and the
-project's test site, started and waited for."""
+"""What the whole-program benchmarks share: a display to run in, the
+project's test site started and waited for, the program's environment
+against it, and the process tree a program started."""
 
 import json
 import os
@@ -36,6 +37,35 @@ class Display:
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
+
+
+def program_environment(display, site, home, config, base=None):
+    """The environment of a program run against `site` on `display`, with
+    `home` and its settings folder `config`, on top of `base` (this one's)."""
+    return dict(os.environ if base is None else base, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=config,
+                TALVERN_KR_HOST=site["kr"], TALVERN_US_HOST=site["us"], TALVERN_EXTRA_CERTIFICATE=site["cert"],
+                WEBKIT_DISABLE_COMPOSITING_MODE="1", NO_AT_BRIDGE="1")
+
+
+def process_tree(root):
+    """`root` and every process below it, `root` first."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
+                # The command name may hold spaces; the fields after its ')' do not.
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo.extend(children.get(pid, ()))
+    return tree
 
 
 def start_site(directory, site_folder, *options):

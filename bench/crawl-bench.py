@@ -22,7 +22,7 @@ import sys
 import tempfile
 import time
 
-from benchsite import HERE, BenchError, Display, start_site
+from benchsite import HERE, BenchError, Display, program_environment, start_site
 
 
 def run_crawl(talvern, display, jobs, delay_ms):
@@ -31,11 +31,9 @@ def run_crawl(talvern, display, jobs, delay_ms):
         try:
             home = os.path.join(directory, "home")
             os.makedirs(os.path.join(home, ".config"))
-            environment = {**{k: v for k, v in os.environ.items() if not k.startswith("TALVERN_")},
-                           "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"), "DISPLAY": display,
-                           "TALVERN_KR_HOST": site["kr"], "TALVERN_US_HOST": site["us"],
-                           "TALVERN_EXTRA_CERTIFICATE": site["cert"], "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
-                           "NO_AT_BRIDGE": "1"}
+            environment = program_environment(
+                display, site, home, os.path.join(home, ".config"),
+                base={k: v for k, v in os.environ.items() if not k.startswith("TALVERN_")})
             report = os.path.join(directory, "out", "site.json")
             start = time.monotonic()
             status = subprocess.run([talvern, "--crawl", "--report", report, "--jobs", str(jobs)], env=environment,

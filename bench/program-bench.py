@@ -66,7 +66,7 @@ import typing
 import urllib.parse
 
 import benchsite
-from benchsite import BenchError, Display
+from benchsite import BenchError, Display, process_tree, program_environment
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SUBRESOURCES = 15
@@ -151,31 +151,6 @@ def page(locale, rest):
 def loaded(locale, rest):
     """The load report of a page of the test site."""
     return f"/{locale}/game/load/done?page=" + urllib.parse.quote(page(locale, rest), safe="")
-
-
-def children_map():
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    # The command name may hold spaces; the fields after its ')' do not.
-                    parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                pass
-    return parents
-
-
-def process_tree(root):
-    parents = children_map()
-    tree, frontier = [root], [root]
-    while frontier:
-        parent = frontier.pop()
-        for pid, ppid in parents.items():
-            if ppid == parent:
-                tree.append(pid)
-                frontier.append(pid)
-    return tree
 
 
 def memory_of_tree(root):
@@ -391,9 +366,7 @@ def run_trial(program, command, display, directory, setup):
         # The program's choice of layout, as its settings store keeps it.
         with open(os.path.join(config, "TALVERN.conf"), "w", encoding="utf-8") as settings:
             settings.write(f"[View]\nSideBySide={int(layout == 'side by side')}\n")
-        env = dict(os.environ, DISPLAY=display, HOME=home_dir, XDG_CONFIG_HOME=config,
-                   TALVERN_KR_HOST=site["kr"], TALVERN_US_HOST=site["us"], TALVERN_EXTRA_CERTIFICATE=site["cert"],
-                   WEBKIT_DISABLE_COMPOSITING_MODE="1", NO_AT_BRIDGE="1")
+        env = program_environment(display, site, home_dir, config)
         if program == "bare" and layout == "side by side":
             command = [*command, "--side-by-side"]
         errors_path = os.path.join(directory, "program.err")
