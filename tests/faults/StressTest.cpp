@@ -242,7 +242,7 @@ protected:
     void Settle()
     {
         const auto quiet = [this] { return !IsLoading(*m_kr) && !IsLoading(*m_us) && NothingOwed(); };
-        EXPECT_TRUE(RunUntil(quiet, kLoadTimeout)) << "the views did not come to rest";
+        EXPECT_TRUE(RunUntil(quiet, kLoadTimeout)) << "the views did not come to rest:" << ViewsState();
     }
 
     // Every navigation following sent came out of the event that follows it
